@@ -1,0 +1,72 @@
+#include "OndrelProcessor.h"
+
+#include "../ui/OndrelEditor.h"
+
+OndrelProcessor::OndrelProcessor()
+    : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      parameters (*this, nullptr, "OndrelParameters", createParameterLayout()),
+      engine (parameters)
+{
+}
+
+OndrelProcessor::~OndrelProcessor() = default;
+
+const juce::String OndrelProcessor::getName() const { return "Ondrel"; }
+
+void OndrelProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    engine.prepare (sampleRate, maximumExpectedSamplesPerBlock);
+    setLatencySamples (engine.getLimiterLookahead());
+}
+
+void OndrelProcessor::releaseResources() { engine.reset(); }
+
+void OndrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    TransportInfo transport;
+
+    // The standalone application always runs on its own tempo.
+    if (wrapperType != wrapperType_Standalone)
+    {
+        if (auto* playHead = getPlayHead())
+        {
+            if (const auto position = playHead->getPosition())
+            {
+                if (const auto ppq = position->getPpqPosition())
+                {
+                    transport.hostValid = true;
+                    transport.hostPlaying = position->getIsPlaying();
+                    transport.ppqPosition = *ppq;
+                    transport.hostBpm = position->getBpm().orFallback (120.0);
+                }
+            }
+        }
+    }
+
+    engine.render (buffer, midi, transport);
+}
+
+double OndrelProcessor::getTailLengthSeconds() const { return 3.0; }
+bool OndrelProcessor::acceptsMidi() const { return true; }
+bool OndrelProcessor::producesMidi() const { return false; }
+juce::AudioProcessorEditor* OndrelProcessor::createEditor() { return new OndrelEditor (*this); }
+bool OndrelProcessor::hasEditor() const { return true; }
+int OndrelProcessor::getNumPrograms() { return 1; }
+int OndrelProcessor::getCurrentProgram() { return 0; }
+void OndrelProcessor::setCurrentProgram (int) {}
+const juce::String OndrelProcessor::getProgramName (int) { return {}; }
+void OndrelProcessor::changeProgramName (int, const juce::String&) {}
+
+void OndrelProcessor::getStateInformation (juce::MemoryBlock&) {}
+
+void OndrelProcessor::setStateInformation (const void*, int) {}
+
+bool OndrelProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    return layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo()
+           && layouts.getMainInputChannelSet().size() == 0;
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new OndrelProcessor(); }

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "AudioEngine.h"
+#include "ParameterLayout.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+
+// The factory the plug-in wrappers call once.
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
+
+class OndrelProcessor : public juce::AudioProcessor
+{
+public:
+    OndrelProcessor();
+    ~OndrelProcessor() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    AudioEngine& getEngine() noexcept { return engine; }
+
+    juce::AudioProcessorValueTreeState parameters;
+    AudioEngine engine;
+
+    // Whole-state loads and INITs so far; the editor polls it (written and read on the message thread,
+    // atomic because hosts may call the state functions from elsewhere).
+    std::atomic<int32_t> stateRevision { 0 };
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OndrelProcessor)
+};

@@ -16,3 +16,10 @@ void AudioEngine::render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&, c
     if (! buffer.hasBeenCleared())
         buffer.clear();
 }
+
+void AudioEngine::triggerDrumPreview (DrumInstrument instrument) noexcept
+{
+    const auto value = static_cast<int32_t> (instrument);
+    if (value >= 0 && value < numDrumInstruments)
+        pendingDrumTriggers.fetch_or (int32_t { 1 } << value);
+}

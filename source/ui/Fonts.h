@@ -1,0 +1,14 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+// The default typeface at a given height; JUCE 8 wants FontOptions where JUCE 7 takes the height directly.
+inline juce::Font makeFont (float height, bool bold = false)
+{
+    const int style = bold ? juce::Font::bold : juce::Font::plain;
+#if JUCE_MAJOR_VERSION >= 8
+    return juce::Font (juce::FontOptions (height, style));
+#else
+    return juce::Font (height, style);
+#endif
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <initializer_list>
+#include <memory>
+#include <utility>
+#include <vector>
+
+// The synth voice's fourteen knobs, grouped under painted boxes; every value lives in the parameter tree.
+class SynthPanel : public juce::Component
+{
+public:
+    explicit SynthPanel (juce::AudioProcessorValueTreeState& parameters);
+    ~SynthPanel() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+private:
+    struct Knob
+    {
+        juce::Slider slider;
+        juce::Label label;
+        std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
+    };
+
+    struct Group
+    {
+        juce::String name;
+        juce::Colour colour;
+        int firstKnob = 0;
+        int knobCount = 0;
+    };
+
+    using KnobSpec = std::pair<const char*, const char*>; // knob text, parameter id
+
+    void addGroup (juce::AudioProcessorValueTreeState& parameters, const juce::String& name, juce::Colour colour,
+                   std::initializer_list<KnobSpec> knobSpecs);
+    int getKnobWidth() const noexcept;
+
+    std::vector<std::unique_ptr<Knob>> knobs;
+    std::vector<Group> groups;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SynthPanel)
+};

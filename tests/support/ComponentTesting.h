@@ -1,0 +1,51 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <vector>
+
+namespace juce
+{
+template <typename T>
+void PrintTo (const Rectangle<T>& r, std::ostream* os)
+{
+    *os << "(" << r.getX() << ", " << r.getY() << ", " << r.getWidth() << ", " << r.getHeight() << ")";
+}
+
+inline void PrintTo (const Colour& c, std::ostream* os) { *os << "0x" << c.toDisplayString (true).toStdString(); }
+} // namespace juce
+
+// A press and release through the button's own mouse handlers, with the given buttons and keys held.
+inline void clickWith (juce::Button& button, juce::ModifierKeys mods)
+{
+    const auto centre = button.getLocalBounds().getCentre().toFloat();
+    const auto now = juce::Time::getCurrentTime();
+    const juce::MouseEvent event (juce::Desktop::getInstance().getMainMouseSource(), centre, mods,
+                                  juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &button, &button,
+                                  now, centre, now, 1, false);
+    auto& component = static_cast<juce::Component&> (button); // the handlers are public on Component
+    component.mouseDown (event);
+    component.mouseUp (event);
+}
+
+inline void leftClick (juce::Button& button) { clickWith (button, juce::ModifierKeys::leftButtonModifier); }
+
+// The direct children of a panel that are of type T, in the order they were added.
+template <typename T>
+std::vector<T*> childrenOfType (juce::Component& parent)
+{
+    std::vector<T*> found;
+    for (auto* child : parent.getChildren())
+        if (auto* typed = dynamic_cast<T*> (child))
+            found.push_back (typed);
+    return found;
+}
+
+// The panel drawn headless, children included, one pixel per unit.
+inline juce::Image snapshot (juce::Component& component)
+{
+    return component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
+}

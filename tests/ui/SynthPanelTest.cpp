@@ -1,0 +1,135 @@
+#include "engine/OndrelProcessor.h"
+#include "support/ComponentTesting.h"
+#include "support/JuceStringPrinting.h"
+#include "ui/Palette.h"
+#include "ui/SynthPanel.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct KnobCase
+{
+    const char* text;
+    const char* parameterId;
+    juce::Colour colour;
+};
+
+const KnobCase knobCases[] = {
+    { "WAVE", "osc_waveform", Palette::synthAccent },      { "TUNE", "osc_tune", Palette::synthAccent },
+    { "PULSE W.", "osc_pulsewidth", Palette::synthAccent }, { "CUTOFF", "filter_cutoff", Palette::synthAccent },
+    { "RESO", "filter_resonance", Palette::synthAccent },   { "ENV MOD", "filter_envmod", Palette::synthAccent },
+    { "DRIVE", "filter_drive", Palette::synthAccent },      { "ATTACK", "env_attack", Palette::synthAccent },
+    { "DECAY", "env_decay", Palette::synthAccent },         { "SUSTAIN", "env_sustain", Palette::synthAccent },
+    { "RELEASE", "env_release", Palette::synthAccent },     { "ACCENT", "accent_level", Palette::drumAccent },
+    { "SLIDE T.", "slide_time", Palette::drumAccent },      { "DIST", "synth_dist", Palette::drumAccent },
+};
+
+struct SynthPanelFixture : ::testing::Test
+{
+    SynthPanelFixture() { panel.setBounds (0, 0, 1388, 110); } // the size the editor gives it
+
+    OndrelProcessor processor;
+    SynthPanel panel { processor.parameters };
+    std::vector<juce::Slider*> sliders = childrenOfType<juce::Slider> (panel);
+    std::vector<juce::Label*> labels = childrenOfType<juce::Label> (panel);
+};
+} // namespace
+
+TEST_F (SynthPanelFixture, EachKnobIsNamedColouredAndAttachedToItsParameterBothWays)
+{
+    ASSERT_EQ (sliders.size(), std::size (knobCases));
+    ASSERT_EQ (labels.size(), std::size (knobCases));
+
+    for (size_t i = 0; i < std::size (knobCases); ++i)
+    {
+        const auto& knob = knobCases[i];
+        SCOPED_TRACE (knob.text);
+        auto& slider = *sliders[i];
+        auto& parameter = *processor.parameters.getParameter (knob.parameterId);
+
+        EXPECT_EQ (labels[i]->getText(), knob.text);
+        EXPECT_FLOAT_EQ (labels[i]->getFont().getHeight(), 10.0f);
+        EXPECT_EQ (slider.findColour (juce::Slider::rotarySliderFillColourId), knob.colour);
+        EXPECT_EQ (slider.getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
+        EXPECT_EQ (slider.getTextBoxPosition(), juce::Slider::TextBoxBelow);
+        EXPECT_EQ (slider.getTextBoxWidth(), 70);
+        EXPECT_EQ (slider.getTextBoxHeight(), 15);
+        EXPECT_TRUE (slider.isTextBoxEditable());
+
+        // The range is the parameter's own; a change from elsewhere (state restore, INIT) moves the knob.
+        EXPECT_DOUBLE_EQ (slider.getMinimum(), parameter.getNormalisableRange().start);
+        EXPECT_DOUBLE_EQ (slider.getMaximum(), parameter.getNormalisableRange().end);
+        parameter.setValueNotifyingHost (0.8f);
+        EXPECT_NEAR (slider.getValue(), parameter.convertFrom0to1 (0.8f), 1e-4 * (slider.getMaximum() - slider.getMinimum()));
+
+        // Turning the knob reaches the parameter at once.
+        slider.setValue (slider.getMinimum(), juce::sendNotificationSync);
+        EXPECT_FLOAT_EQ (parameter.getValue(), 0.0f);
+    }
+}
+
+TEST_F (SynthPanelFixture, WaveValueBoxShowsTheWaveformName)
+{
+    auto& wave = *sliders[0];
+    processor.parameters.getParameter ("osc_waveform")->setValueNotifyingHost (1.0f); // last choice
+
+    EXPECT_DOUBLE_EQ (wave.getValue(), 3.0);
+    EXPECT_EQ (wave.getTextFromValue (wave.getValue()), "Square");
+    EXPECT_DOUBLE_EQ (wave.getValueFromText ("Pulse"), 2.0);
+}
+
+TEST_F (SynthPanelFixture, KnobColumnsShareThePanelWidthEvenly)
+{
+    // 1388 / 14 = 99 pixels per column, from x = 0, whatever group the knob is in.
+    for (int i = 0; i < (int) sliders.size(); ++i)
+    {
+        SCOPED_TRACE (knobCases[i].text);
+        EXPECT_EQ (labels[(size_t) i]->getBounds(), juce::Rectangle<int> (99 * i, 16, 99, 12));
+        EXPECT_EQ (sliders[(size_t) i]->getBounds(), juce::Rectangle<int> (99 * i + 4, 28, 91, 80));
+    }
+}
+
+TEST_F (SynthPanelFixture, GroupBoxesSpanTheirKnobColumnsLessTwoPixelsEachSide)
+{
+    struct Box
+    {
+        const char* name;
+        int x, width;
+        juce::Colour nameColour;
+    };
+    const Box boxes[] = { { "OSCILLATOR", 2, 293, Palette::synthAccent },
+                          { "FILTER", 299, 392, Palette::synthAccent },
+                          { "ENVELOPE", 695, 392, Palette::synthAccent },
+                          { "303", 1091, 194, Palette::drumAccent },
+                          { "FX", 1289, 95, Palette::drumAccent } };
+
+    const auto image = snapshot (panel);
+    const auto isPanel = [&] (int x, int y) { return image.getPixelAt (x, y) == Palette::panel; };
+    const auto near = [] (juce::Colour a, juce::Colour b)
+    {
+        return std::abs (a.getRed() - b.getRed()) < 40 && std::abs (a.getGreen() - b.getGreen()) < 40
+               && std::abs (a.getBlue() - b.getBlue()) < 40;
+    };
+
+    for (const auto& box : boxes)
+    {
+        SCOPED_TRACE (box.name);
+        // Row 60 runs between the knobs and clear of the rounded corners.
+        EXPECT_TRUE (isPanel (box.x, 60));
+        EXPECT_FALSE (isPanel (box.x - 1, 60));
+        EXPECT_TRUE (isPanel (box.x + box.width - 1, 60));
+        EXPECT_FALSE (isPanel (box.x + box.width, 60));
+        EXPECT_TRUE (isPanel (box.x + box.width / 2, 109)) << "the box runs the full height of 110";
+
+        // The name is written in the group's colour from 6 pixels inside the box, in the top 14 rows.
+        int namePixels = 0;
+        for (int y = 2; y < 14; ++y)
+            for (int x = box.x + 6; x < box.x + box.width - 6; ++x)
+                namePixels += near (image.getPixelAt (x, y), box.nameColour) ? 1 : 0;
+        EXPECT_GT (namePixels, 0);
+        for (int y = 0; y < 16; ++y)
+            for (int x = box.x; x < box.x + 5; ++x)
+                EXPECT_FALSE (near (image.getPixelAt (x, y), box.nameColour)) << x << ", " << y;
+    }
+}

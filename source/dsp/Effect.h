@@ -7,7 +7,8 @@
 class Effect : public DSPModule
 {
 public:
-    virtual void setMix (float mix) = 0;
+    // Wet share of the output; an effect without a dry path (the limiter) ignores it.
+    virtual void setMix (float) {}
 
     // Processes the buffer in place.
     virtual void process (juce::AudioBuffer<float>& buffer) = 0;

@@ -1,0 +1,54 @@
+#include "Distortion.h"
+
+#include <algorithm>
+#include <cmath>
+
+void Distortion::prepare (double newSampleRate, int)
+{
+    sampleRate = newSampleRate;
+}
+
+void Distortion::reset() {}
+
+void Distortion::setMix (float newMix)
+{
+    mix = std::clamp (newMix, 0.0f, 1.0f);
+}
+
+void Distortion::setDrive (float newDrive) noexcept
+{
+    drive = std::max (1.0f, newDrive);
+}
+
+void Distortion::setMode (int newMode) noexcept
+{
+    mode = newMode;
+}
+
+float Distortion::shape (float x, int curve) noexcept
+{
+    switch (curve)
+    {
+        case Tanh:     return std::tanh (x);
+        case HardClip: return std::clamp (x, -1.0f, 1.0f);
+        case SoftClip: return x >= 0.0f ? 1.0f - std::exp (-x) : std::exp (x) - 1.0f;
+        case SineFold: return std::sin (x * 3.1415927f);
+        default:       return 0.0f;
+    }
+}
+
+void Distortion::process (juce::AudioBuffer<float>& buffer)
+{
+    const auto dry = 1.0f - mix;
+
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+    {
+        auto* samples = buffer.getWritePointer (channel);
+
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            const auto s = samples[i];
+            samples[i] = dry * s + mix * shape (s * drive, mode);
+        }
+    }
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Effect.h"
+
+#include <cstdint>
+
+// Memoryless waveshaper with four curves, blended with the dry signal.
+class Distortion : public Effect
+{
+    double sampleRate = 44100.0;
+    float drive = 1.0f; // at least 1
+    float mix = 1.0f;   // [0, 1]
+    int32_t mode = 2;   // 0 tanh, 1 hard clip, 2 exponential soft clip, 3 sine fold, anything else silent
+
+public:
+    enum Mode : int32_t { Tanh = 0, HardClip = 1, SoftClip = 2, SineFold = 3 };
+
+    void prepare (double newSampleRate, int maximumBlockSize) override;
+    void reset() override;
+
+    void setMix (float newMix) override;
+    void setDrive (float newDrive) noexcept;
+    void setMode (int newMode) noexcept;
+
+    void process (juce::AudioBuffer<float>& buffer) override;
+
+    // The curve alone, for an already driven sample.
+    static float shape (float x, int mode) noexcept;
+
+    double getSampleRate() const noexcept { return sampleRate; }
+    float getDrive() const noexcept { return drive; }
+    float getMix() const noexcept { return mix; }
+    int getMode() const noexcept { return mode; }
+};

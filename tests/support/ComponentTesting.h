@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <ostream>
+#include <string>
 #include <vector>
 
 namespace juce
@@ -48,4 +50,16 @@ std::vector<T*> childrenOfType (juce::Component& parent)
 inline juce::Image snapshot (juce::Component& component)
 {
     return component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
+}
+
+inline std::string describe (juce::Colour c) { return "0x" + c.toDisplayString (true).toStdString(); }
+
+// Anti-aliasing and alpha rounding move a channel by a few steps at most.
+inline ::testing::AssertionResult coloursClose (juce::Colour expected, juce::Colour seen, int tolerance = 6)
+{
+    const auto near = [tolerance] (juce::uint8 a, juce::uint8 b) { return std::abs ((int) a - (int) b) <= tolerance; };
+    if (near (expected.getRed(), seen.getRed()) && near (expected.getGreen(), seen.getGreen())
+        && near (expected.getBlue(), seen.getBlue()) && near (expected.getAlpha(), seen.getAlpha()))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "expected " << describe (expected) << ", seen " << describe (seen);
 }

@@ -1,0 +1,180 @@
+#include "MixerPanel.h"
+
+#include "Fonts.h"
+#include "Palette.h"
+
+#include <algorithm>
+#include <tuple>
+#include <utility>
+
+namespace
+{
+const char* const stripNames[MixerPanel::numStrips] { "SYNTH", "KICK", "SNARE", "HATS", "CLAP", "TOMS", "CYMBAL", "PERC" };
+
+juce::String stripId (int k, const char* suffix) { return "ch" + juce::String (k + 1) + "_" + suffix; }
+} // namespace
+
+MixerPanel::MixerPanel (juce::AudioProcessorValueTreeState& parameters)
+{
+    for (int k = 0; k < numStrips; ++k)
+    {
+        auto& s = strips[(size_t) k];
+        // Only the synth strip is green; the drum groups share the drum colour.
+        const auto colour = k == 0 ? Palette::synthAccent : Palette::drumAccent;
+
+        s.nameLabel.setText (stripNames[k], juce::dontSendNotification);
+        s.nameLabel.setJustificationType (juce::Justification::centred);
+        s.nameLabel.setFont (makeFont (11.0f, true));
+        s.nameLabel.setColour (juce::Label::textColourId, colour);
+        addAndMakeVisible (s.nameLabel);
+
+        s.volumeSlider.setSliderStyle (juce::Slider::LinearVertical);
+        s.volumeSlider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 60, 15);
+        s.volumeSlider.setColour (juce::Slider::thumbColourId, colour);
+        addAndMakeVisible (s.volumeSlider);
+
+        const std::tuple<juce::Slider&, juce::Label&, const char*, juce::Colour> knobs[] {
+            { s.panKnob, s.panLabel, "PAN", Palette::text },
+            { s.revKnob, s.revLabel, "REV", Palette::synthAccent },
+            { s.dlyKnob, s.dlyLabel, "DLY", Palette::synthAccent },
+        };
+
+        for (auto& [knob, label, text, fill] : knobs)
+        {
+            knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+            knob.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+            knob.setColour (juce::Slider::rotarySliderFillColourId, fill);
+            // No room for a text box: the value shows in a bubble while dragging or hovering.
+            knob.setPopupDisplayEnabled (true, true, this, 2000);
+            addAndMakeVisible (knob);
+
+            label.setText (text, juce::dontSendNotification);
+            label.setFont (makeFont (9.0f));
+            label.setJustificationType (juce::Justification::centred);
+            addAndMakeVisible (label);
+        }
+
+        s.muteButton.setButtonText ("M");
+        s.muteButton.setClickingTogglesState (true);
+        s.muteButton.setColour (juce::TextButton::buttonOnColourId, Palette::mute);
+        addAndMakeVisible (s.muteButton);
+
+        s.soloButton.setButtonText ("S");
+        s.soloButton.setClickingTogglesState (true);
+        s.soloButton.setColour (juce::TextButton::buttonOnColourId, Palette::playhead);
+        addAndMakeVisible (s.soloButton);
+
+        s.volumeAttachment = std::make_unique<SliderAttachment> (parameters, stripId (k, "vol"), s.volumeSlider);
+        s.panAttachment = std::make_unique<SliderAttachment> (parameters, stripId (k, "pan"), s.panKnob);
+        s.revAttachment = std::make_unique<SliderAttachment> (parameters, stripId (k, "rev"), s.revKnob);
+        s.dlyAttachment = std::make_unique<SliderAttachment> (parameters, stripId (k, "dly"), s.dlyKnob);
+        s.muteAttachment = std::make_unique<ButtonAttachment> (parameters, stripId (k, "mute"), s.muteButton);
+        s.soloAttachment = std::make_unique<ButtonAttachment> (parameters, stripId (k, "solo"), s.soloButton);
+    }
+
+    const std::tuple<juce::Slider&, juce::Label&, const char*> aux[] {
+        { reverbSizeKnob, sizeLabel, "SIZE" },
+        { reverbDampKnob, dampLabel, "DAMP" },
+        { delayTimeKnob, timeLabel, "TIME" },
+        { delayFeedbackKnob, feedbackLabel, "FEEDBACK" },
+    };
+
+    for (auto& [knob, label, text] : aux)
+    {
+        knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+        knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 60, 15);
+        addAndMakeVisible (knob);
+
+        label.setText (text, juce::dontSendNotification);
+        label.setFont (makeFont (10.0f));
+        label.setJustificationType (juce::Justification::centred);
+        addAndMakeVisible (label);
+    }
+
+    reverbSizeAttachment = std::make_unique<SliderAttachment> (parameters, "reverb_size", reverbSizeKnob);
+    reverbDampAttachment = std::make_unique<SliderAttachment> (parameters, "reverb_damp", reverbDampKnob);
+    delayTimeAttachment = std::make_unique<SliderAttachment> (parameters, "delay_time", delayTimeKnob);
+    delayFeedbackAttachment = std::make_unique<SliderAttachment> (parameters, "delay_feedback", delayFeedbackKnob);
+}
+
+int MixerPanel::getStripWidth() const noexcept { return std::max (0, getWidth() - auxWidth) / numStrips; }
+
+void MixerPanel::paint (juce::Graphics& g)
+{
+    const int stripWidth = getStripWidth();
+    const int height = std::max (0, getHeight());
+
+    g.setColour (Palette::panel);
+    for (int k = 0; k < numStrips; ++k)
+        g.fillRoundedRectangle ((float) (2 + k * stripWidth), 0.0f, (float) std::max (0, stripWidth - 4), (float) height,
+                                4.0f);
+
+    const auto aux = getLocalBounds().removeFromRight (auxWidth);
+    const int boxWidth = std::max (0, aux.getWidth() - 4);
+    const int boxHeight = std::max (0, aux.getHeight());
+    g.fillRoundedRectangle ((float) (aux.getX() + 2), (float) aux.getY(), (float) boxWidth, (float) boxHeight, 4.0f);
+
+    g.setFont (makeFont (10.0f, true));
+    g.setColour (Palette::synthAccent);
+    const int inner = std::max (0, boxWidth - 12);
+    const int half = inner / 2;
+    const int captionHeight = std::min (14, std::max (0, boxHeight - 4));
+    g.drawText ("REVERB  (SEND REV)", aux.getX() + 8, aux.getY() + 2, half, captionHeight,
+                juce::Justification::centredLeft, true);
+    g.drawText ("DELAY  (SEND DLY)", aux.getX() + 8 + half, aux.getY() + 2, inner - half, captionHeight,
+                juce::Justification::centredLeft, true);
+}
+
+void MixerPanel::resized()
+{
+    const int stripWidth = getStripWidth();
+
+    for (int k = 0; k < numStrips; ++k)
+    {
+        auto& s = strips[(size_t) k];
+        auto area = juce::Rectangle<int> (k * stripWidth, 0, stripWidth, getHeight()).reduced (6, 4);
+        const int half = area.getWidth() / 2;
+
+        s.nameLabel.setBounds (area.removeFromTop (16));
+
+        auto row = area.removeFromTop (20);
+        s.muteButton.setBounds (row.removeFromLeft (half).reduced (2, 1));
+        s.soloButton.setBounds (row.reduced (2, 1));
+
+        area.removeFromTop (4);
+        auto knobColumn = area.removeFromLeft (half);
+        s.volumeSlider.setBounds (area);
+
+        const int third = knobColumn.getHeight() / 3;
+        const std::pair<juce::Slider&, juce::Label&> knobs[] {
+            { s.panKnob, s.panLabel }, { s.revKnob, s.revLabel }, { s.dlyKnob, s.dlyLabel }
+        };
+
+        for (auto& [knob, label] : knobs)
+        {
+            auto slot = knobColumn.removeFromTop (third);
+            label.setBounds (slot.removeFromTop (11));
+            const int side = std::min (half, slot.getHeight());
+            knob.setBounds (slot.withSizeKeepingCentre (side, side));
+        }
+    }
+
+    auto aux = getLocalBounds().removeFromRight (auxWidth).reduced (6, 4);
+    aux.removeFromTop (16);
+    const int columnWidth = aux.getWidth() / 4;
+    const auto knobRow = aux.removeFromTop (100);
+    const int labelHeight = std::min (12, knobRow.getHeight());
+
+    const std::pair<juce::Slider&, juce::Label&> columns[] {
+        { reverbSizeKnob, sizeLabel }, { reverbDampKnob, dampLabel },
+        { delayTimeKnob, timeLabel }, { delayFeedbackKnob, feedbackLabel },
+    };
+
+    for (int c = 0; c < 4; ++c)
+    {
+        const int x = aux.getX() + c * columnWidth;
+        columns[c].second.setBounds (x, knobRow.getY(), columnWidth, labelHeight);
+        columns[c].first.setBounds (x + 2, knobRow.getY() + labelHeight, std::max (0, columnWidth - 4),
+                                    std::max (0, knobRow.getHeight() - labelHeight));
+    }
+}

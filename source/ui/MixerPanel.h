@@ -1,0 +1,44 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <memory>
+
+// Eight channel strips (synth and seven drum groups) and the AUX settings of the two send effects.
+class MixerPanel : public juce::Component
+{
+public:
+    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
+    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
+
+    struct StripControls
+    {
+        juce::Label nameLabel;
+        juce::Slider volumeSlider, panKnob, revKnob, dlyKnob;
+        juce::Label panLabel, revLabel, dlyLabel;
+        juce::TextButton muteButton, soloButton;
+        std::unique_ptr<SliderAttachment> volumeAttachment, panAttachment, revAttachment, dlyAttachment;
+        std::unique_ptr<ButtonAttachment> muteAttachment, soloAttachment;
+    };
+
+    static constexpr int numStrips = 8;
+    static constexpr int auxWidth = 300;
+
+    explicit MixerPanel (juce::AudioProcessorValueTreeState& parameters);
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    std::array<StripControls, numStrips> strips;
+
+    juce::Slider reverbSizeKnob, reverbDampKnob, delayTimeKnob, delayFeedbackKnob;
+    juce::Label sizeLabel, dampLabel, timeLabel, feedbackLabel;
+    std::unique_ptr<SliderAttachment> reverbSizeAttachment, reverbDampAttachment, delayTimeAttachment,
+        delayFeedbackAttachment;
+
+private:
+    int getStripWidth() const noexcept;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MixerPanel)
+};

@@ -138,5 +138,5 @@ TEST (LookAndFeel, ColourTableMapsControlsToThePalette)
     };
 
     for (const auto& [id, colour] : table)
-        EXPECT_EQ (describe (colour), describe (lookAndFeel.findColour (id))) << "colour id 0x" << std::hex << id;
+        EXPECT_EQ (colour, lookAndFeel.findColour (id)) << "colour id 0x" << std::hex << id;
 }

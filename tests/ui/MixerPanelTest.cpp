@@ -75,11 +75,10 @@ TEST_F (MixerPanelTest, StripsAndAuxShowTheirNamesAndColours)
         SCOPED_TRACE (names[k]);
 
         EXPECT_EQ (juce::String (names[k]), s.nameLabel.getText());
-        EXPECT_EQ (describe (stripColour), describe (s.nameLabel.findColour (juce::Label::textColourId)));
-        EXPECT_EQ (describe (stripColour), describe (s.volumeSlider.findColour (juce::Slider::thumbColourId)));
-        EXPECT_EQ (describe (Palette::text), describe (s.panKnob.findColour (juce::Slider::rotarySliderFillColourId)));
-        EXPECT_EQ (describe (Palette::synthAccent),
-                   describe (s.dlyKnob.findColour (juce::Slider::rotarySliderFillColourId)));
+        EXPECT_EQ (stripColour, s.nameLabel.findColour (juce::Label::textColourId));
+        EXPECT_EQ (stripColour, s.volumeSlider.findColour (juce::Slider::thumbColourId));
+        EXPECT_EQ (Palette::text, s.panKnob.findColour (juce::Slider::rotarySliderFillColourId));
+        EXPECT_EQ (Palette::synthAccent, s.dlyKnob.findColour (juce::Slider::rotarySliderFillColourId));
         EXPECT_EQ (juce::String ("PAN|REV|DLY|M|S"), s.panLabel.getText() + "|" + s.revLabel.getText() + "|"
                                                          + s.dlyLabel.getText() + "|" + s.muteButton.getButtonText()
                                                          + "|" + s.soloButton.getButtonText());
@@ -98,8 +97,8 @@ TEST_F (MixerPanelTest, MuteAndSoloLatchAndLightInTheirColours)
     auto& mute = *fixture.processor->parameters.getRawParameterValue ("ch3_mute");
     auto& solo = *fixture.processor->parameters.getRawParameterValue ("ch3_solo");
 
-    click (strip.muteButton);
-    click (strip.soloButton);
+    leftClick (strip.muteButton);
+    leftClick (strip.soloButton);
     EXPECT_EQ (1.0f, mute.load());
     EXPECT_EQ (1.0f, solo.load());
     EXPECT_TRUE (strip.muteButton.getToggleState());
@@ -112,7 +111,7 @@ TEST_F (MixerPanelTest, MuteAndSoloLatchAndLightInTheirColours)
     EXPECT_TRUE (coloursClose (Palette::panel.withMultipliedSaturation (0.9f), probe (panel.strips[3].muteButton), 12))
         << "an unlit mute button";
 
-    click (strip.muteButton);
+    leftClick (strip.muteButton);
     EXPECT_EQ (0.0f, mute.load());
     EXPECT_EQ (1.0f, solo.load()) << "solo stays latched";
 }

@@ -1,5 +1,6 @@
 #include "OndrelProcessor.h"
 
+#include "../sequencer/DemoPatterns.h"
 #include "../ui/OndrelEditor.h"
 
 OndrelProcessor::OndrelProcessor()
@@ -62,6 +63,16 @@ void OndrelProcessor::changeProgramName (int, const juce::String&) {}
 void OndrelProcessor::getStateInformation (juce::MemoryBlock&) {}
 
 void OndrelProcessor::setStateInformation (const void*, int) {}
+
+void OndrelProcessor::resetToInit()
+{
+    for (auto* parameter : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            ranged->setValueNotifyingHost (ranged->getDefaultValue());
+
+    loadDemoPatterns (engine.getPatternBank());
+    ++stateRevision;
+}
 
 bool OndrelProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {

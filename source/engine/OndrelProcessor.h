@@ -37,6 +37,10 @@ public:
 
     AudioEngine& getEngine() noexcept { return engine; }
 
+    // INIT, on the message thread: every parameter to its default (hosts and attachments hear it), the demo
+    // patterns back, and a new state revision so the editor refreshes. The transport keeps running.
+    void resetToInit();
+
     juce::AudioProcessorValueTreeState parameters;
     AudioEngine engine;
 

@@ -1,0 +1,56 @@
+#include "PatternBank.h"
+
+#include <algorithm>
+
+namespace
+{
+int64_t floorMod (int64_t value, int64_t divisor) noexcept { return ((value % divisor) + divisor) % divisor; }
+
+int64_t floorDiv (int64_t value, int64_t divisor) noexcept
+{
+    const auto quotient = value / divisor;
+    return (value % divisor != 0 && value < 0) ? quotient - 1 : quotient;
+}
+} // namespace
+
+void PatternBank::resetAll() noexcept
+{
+    for (auto& pattern : synthPatterns)
+        pattern = SynthPattern {};
+
+    for (auto& pattern : drumPatterns)
+        pattern = DrumPattern {};
+
+    static const std::vector<int> firstPatternOnly { 0 };
+    setChain (firstPatternOnly);
+}
+
+void PatternBank::setChain (const std::vector<int>& numbers) noexcept
+{
+    const auto n = std::clamp (static_cast<int> (std::min<size_t> (numbers.size(), maxChainLength)), 1, maxChainLength);
+
+    chainLength.exchange (1);
+
+    for (int i = 0; i < n; ++i)
+        chain[(size_t) i] = numbers.empty() ? 0 : std::clamp (numbers[(size_t) i], 0, numPatterns - 1);
+
+    chainLength.exchange (n);
+}
+
+int PatternBank::getChainEntry (int index) const noexcept
+{
+    return index >= 0 && index < maxChainLength ? chain[(size_t) index].load() : 0;
+}
+
+int PatternBank::patternNumberForStep (int64_t step) const noexcept
+{
+    const auto bar = floorDiv (step, SynthPattern::numSteps);
+    const auto length = chainLength.load();
+    const auto position = floorMod (bar, length);
+    return static_cast<int> (floorMod (chain[(size_t) position].load(), numPatterns));
+}
+
+int PatternBank::stepInPattern (int64_t step, int32_t length) noexcept
+{
+    return static_cast<int> (floorMod (step, std::clamp (length, 1, SynthPattern::numSteps)));
+}

@@ -1,0 +1,147 @@
+#include "SequencerClock.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+int64_t floorDiv (int64_t value, int64_t divisor) noexcept
+{
+    const auto quotient = value / divisor;
+    return (value % divisor != 0 && value < 0) ? quotient - 1 : quotient;
+}
+
+bool isOdd (int64_t value) noexcept { return (value % 2) != 0; }
+
+// Beyond this a quarter-note position no longer resolves single ticks (and would overflow the tick counter), so
+// such a host position is treated like no position at all. About 16 000 years at 120 BPM.
+constexpr double maxHostPosition = 1.0e12;
+
+bool isUsableHostPosition (double ppq) noexcept { return std::isfinite (ppq) && std::abs (ppq) <= maxHostPosition; }
+} // namespace
+
+void SequencerClock::prepare (double newSampleRate) noexcept
+{
+    sampleRate = newSampleRate;
+    eventCount = 0;
+}
+
+double SequencerClock::tickTime (int64_t tick) const noexcept
+{
+    // Odd steps are late by up to half a sixteenth; each gate lasts half of its own (swung) step.
+    const double swingOffset = (swing - 0.5) * 0.5;
+    const auto stepStart = [swingOffset] (int64_t step) { return 0.25 * (double) step + (isOdd (step) ? swingOffset : 0.0); };
+
+    const auto step = floorDiv (tick, 2);
+    const auto start = stepStart (step);
+
+    if (! isOdd (tick))
+        return start;
+
+    return start + (stepStart (step + 1) - start) * 0.5;
+}
+
+void SequencerClock::process (int numSamples, const TransportInfo& transport) noexcept
+{
+    eventCount = 0;
+    stoppedThisBlock = false;
+
+    double blockTempo = tempo;
+
+    if (transport.hostValid && transport.hostPlaying && isUsableHostPosition (transport.ppqPosition))
+    {
+        // Requests made while the host runs are dropped, not remembered for later.
+        startRequested.store (false);
+        stopRequested.store (false);
+
+        // std::max with the floor first: a NaN tempo from the host falls back to the floor too.
+        const double hostTempo = std::max (1.0, transport.hostBpm);
+
+        if (playing && hostSynced)
+        {
+            // Hosts round their positions; only a jump of more than a few samples counts as a relocation.
+            const double tolerance = std::max (hostTempo / (sampleRate * 60.0) * 4.0, 0.01);
+            if (std::abs (transport.ppqPosition - positionBeats) > tolerance)
+                needsRelocate = true;
+        }
+        else
+        {
+            needsRelocate = true;
+        }
+
+        playing = true;
+        hostSynced = true;
+        positionBeats = transport.ppqPosition;
+        blockTempo = hostTempo;
+    }
+    else
+    {
+        if (hostSynced)
+        {
+            hostSynced = false;
+            stoppedThisBlock = stoppedThisBlock || playing;
+            playing = false;
+        }
+
+        if (stopRequested.exchange (false))
+        {
+            stoppedThisBlock = stoppedThisBlock || playing;
+            playing = false;
+        }
+
+        if (startRequested.exchange (false))
+        {
+            stoppedThisBlock = stoppedThisBlock || playing;
+            playing = true;
+            positionBeats = 0.0;
+            nextTick = 0;
+            needsRelocate = false;
+        }
+    }
+
+    publishedPlaying.store (playing);
+    publishedHostSynced.store (hostSynced);
+    publishedTempo.store (blockTempo);
+
+    if (! playing)
+    {
+        currentStep.store (-1);
+        return;
+    }
+
+    const double beatsPerSample = blockTempo / (sampleRate * 60.0);
+
+    if (needsRelocate)
+    {
+        // Every tick lies within an eighth of a beat after k/8, so two ticks back is always early enough.
+        auto tick = static_cast<int64_t> (std::floor (positionBeats * 8.0)) - 2;
+        while (tickTime (tick) < positionBeats - 1.0e-9)
+            ++tick;
+
+        nextTick = tick;
+        needsRelocate = false;
+    }
+
+    while (eventCount < maxStepEvents)
+    {
+        const auto tick = nextTick;
+        const auto step = floorDiv (tick, 2);
+
+        // Late ticks (a small host jump, or the event cap cut the last block short) play at the block start.
+        const double offset = std::max (0.0, std::ceil ((tickTime (tick) - positionBeats) / beatsPerSample - 0.0001));
+        if (offset >= numSamples)
+            break;
+
+        const bool isStart = ! isOdd (tick);
+        events[(size_t) eventCount++] = { isStart ? StepEventKind::StepStart : StepEventKind::GateEnd,
+                                          static_cast<int32_t> (offset),
+                                          step };
+
+        if (isStart)
+            currentStep.store (static_cast<int32_t> (((step % 16) + 16) % 16));
+
+        ++nextTick;
+    }
+
+    positionBeats += numSamples * beatsPerSample;
+}

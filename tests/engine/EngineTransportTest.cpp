@@ -1,0 +1,144 @@
+#include "support/ProcessorFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+void renderBlock (OndrelProcessor& processor, int numSamples, const TransportInfo& transport = {})
+{
+    juce::AudioBuffer<float> buffer (2, numSamples);
+    juce::MidiBuffer midi;
+    processor.getEngine().render (buffer, midi, transport);
+}
+} // namespace
+
+TEST (EngineTransport, ANewProcessorHasAStoppedClock)
+{
+    PreparedProcessor p;
+    const auto& clock = p.processor->getEngine().getClock();
+    EXPECT_FALSE (clock.isPlaying());
+    EXPECT_FALSE (clock.isHostSynced());
+    EXPECT_EQ (clock.getCurrentStep(), -1);
+
+    renderBlock (*p.processor, 512);
+    EXPECT_FALSE (clock.isPlaying()) << "nothing plays until asked";
+}
+
+TEST (EngineTransport, StartFromTheEditorPlaysAndStopsAtTheNextBlocks)
+{
+    PreparedProcessor p;
+    auto& clock = p.processor->getEngine().getClock();
+
+    clock.requestStart();
+    renderBlock (*p.processor, 512);
+    EXPECT_TRUE (clock.isPlaying());
+    EXPECT_EQ (clock.getCurrentStep(), 0);
+
+    // 40 blocks of 512 at 120 BPM: 20992 samples, step 3 started at 16538.
+    for (int block = 1; block < 41; ++block)
+        renderBlock (*p.processor, 512);
+    EXPECT_EQ (clock.getCurrentStep(), 3);
+
+    clock.requestStop();
+    renderBlock (*p.processor, 512);
+    EXPECT_FALSE (clock.isPlaying());
+    EXPECT_EQ (clock.getCurrentStep(), -1);
+}
+
+TEST (EngineTransport, TempoAndSwingFollowTheirParameters)
+{
+    PreparedProcessor p;
+    auto& clock = p.processor->getEngine().getClock();
+
+    p.setParameter ("bpm", 90.0f);
+    p.setParameter ("swing", 75.0f);
+    renderBlock (*p.processor, 64);
+    EXPECT_DOUBLE_EQ (clock.tempo, 90.0);
+    EXPECT_FLOAT_EQ (clock.swing, 0.75f) << "75 % is a swing fraction of 0.75";
+    EXPECT_DOUBLE_EQ (clock.getTempo(), 90.0) << "published for the editor";
+
+    // Prepare reads them as well, before any block.
+    p.setParameter ("bpm", 170.0f);
+    p.setParameter ("swing", 62.0f);
+    p.processor->prepareToPlay (48000.0, 256);
+    EXPECT_DOUBLE_EQ (clock.tempo, 170.0);
+    EXPECT_FLOAT_EQ (clock.swing, 0.62f);
+}
+
+TEST (EngineTransport, ALongBlockIsPlayedInPreparedSizePieces)
+{
+    // At 200 BPM and 44100 Hz the gate end of step 0 is at 0.125 beats = 1653.75 -> sample 1654. Two 1000-sample
+    // blocks at the prepared size 512 are played as 512 + 488 + 512 + 488, so the clock's last call covers samples
+    // 1512 .. 1999 and holds that tick at 1654 - 1512 = 142; one call per block would have put it at 654.
+    PreparedProcessor p (44100.0, 512);
+    p.setParameter ("bpm", 200.0f);
+    auto& clock = p.processor->getEngine().getClock();
+    clock.requestStart();
+
+    renderBlock (*p.processor, 1000);
+    renderBlock (*p.processor, 1000);
+    ASSERT_EQ (clock.eventCount, 1);
+    EXPECT_EQ (clock.events[0].kind, StepEventKind::GateEnd);
+    EXPECT_EQ (clock.events[0].sampleOffset, 142);
+    EXPECT_EQ (clock.events[0].step, 0);
+}
+
+TEST (EngineTransport, EachPieceSeesTheHostPositionAtItsOwnFirstSample)
+{
+    // A host at 120 BPM: a 1000-sample block is played as 512 + 488. The second piece must be told the host was at
+    // 512 / 22050 beats there; told 0 instead, the clock would see a 0.023-beat jump back, relocate and play step 0
+    // a second time.
+    PreparedProcessor p (44100.0, 512);
+    auto& clock = p.processor->getEngine().getClock();
+
+    TransportInfo host;
+    host.hostValid = true;
+    host.hostPlaying = true;
+    host.hostBpm = 120.0;
+
+    int startsOfStepZero = 0;
+    for (int block = 0; block < 3; ++block)
+    {
+        host.ppqPosition = block * 1000 / 22050.0;
+        renderBlock (*p.processor, 1000, host);
+        EXPECT_TRUE (clock.isHostSynced());
+        for (int i = 0; i < clock.eventCount; ++i)
+            startsOfStepZero += (clock.events[(size_t) i].kind == StepEventKind::StepStart && clock.events[(size_t) i].step == 0);
+    }
+
+    EXPECT_EQ (startsOfStepZero, 0) << "step 0 started in the first piece, which was not the last call";
+    EXPECT_EQ (clock.getCurrentStep(), 0) << "3000 samples is before step 1 at 5513";
+}
+
+TEST (EngineTransport, TransportSurvivesReleaseAndPrepare)
+{
+    PreparedProcessor p;
+    auto& clock = p.processor->getEngine().getClock();
+    clock.requestStart();
+    renderBlock (*p.processor, 512);
+
+    p.processor->releaseResources();
+    p.processor->prepareToPlay (48000.0, 128);
+    renderBlock (*p.processor, 128);
+    EXPECT_TRUE (clock.isPlaying());
+    EXPECT_FALSE (clock.stoppedThisBlock);
+    EXPECT_EQ (clock.getCurrentStep(), 0);
+}
+
+TEST (EngineTransport, BlocksThatCannotSoundDoNotRunTheClock)
+{
+    PreparedProcessor p;
+    auto& clock = p.processor->getEngine().getClock();
+    clock.requestStart();
+
+    juce::AudioBuffer<float> mono (1, 512);
+    juce::AudioBuffer<float> empty (2, 0);
+    juce::MidiBuffer midi;
+    p.processor->getEngine().render (mono, midi, {});
+    p.processor->getEngine().render (empty, midi, {});
+    EXPECT_FALSE (clock.isPlaying()) << "the request waits for a block that plays";
+
+    renderBlock (*p.processor, 512);
+    EXPECT_TRUE (clock.isPlaying());
+    EXPECT_EQ (clock.getCurrentStep(), 0);
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "Envelope.h"
+
+#include <cstdint>
+
+// The amplifier: linear attack to 1, exponential decay to sustain, hold, exponential release.
+class ADSREnvelope : public Envelope
+{
+public:
+    enum Stage : int32_t { Idle = 0, Attack = 1, Decay = 2, Sustain = 3, Release = 4 };
+
+private:
+    double sampleRate = 44100.0;
+    int32_t stage = Idle;
+    float level = 0.0f;
+    float attack = 0.01f;  // seconds from 0 to 1
+    float decay = 0.3f;    // time constant, seconds
+    float sustain = 0.5f;  // [0, 1]
+    float release = 0.3f;  // time constant, seconds
+    float attackIncrement = 0.0f;    // all three stay 0 until prepare
+    float decayCoefficient = 0.0f;
+    float releaseCoefficient = 0.0f;
+
+public:
+    void prepare (double newSampleRate, int maximumBlockSize) override;
+    void reset() override;
+
+    void noteOn() override;
+    void noteOff() override;
+    float process() override;
+    bool isActive() const override;
+
+    void setAttack (float seconds);
+    void setDecay (float seconds);
+    void setSustain (float newLevel);
+    void setRelease (float seconds);
+    void updateCoefficients();
+
+    int getStage() const noexcept { return stage; }
+    float getLevel() const noexcept { return level; }
+    float getSustain() const noexcept { return sustain; }
+    float getAttackIncrement() const noexcept { return attackIncrement; }
+    float getDecayCoefficient() const noexcept { return decayCoefficient; }
+    float getReleaseCoefficient() const noexcept { return releaseCoefficient; }
+};

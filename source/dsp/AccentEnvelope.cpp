@@ -1,0 +1,103 @@
+#include "AccentEnvelope.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+// -4.6: falls to 1% (e^-4.6) in the given time.
+constexpr float toOnePercent = -4.6f;
+constexpr float accentedDecaySeconds = 0.02f;
+constexpr float silence = 0.0001f;
+} // namespace
+
+void AccentEnvelope::prepare (double newSampleRate, int)
+{
+    sampleRate = newSampleRate;
+    updateCoefficients();
+}
+
+void AccentEnvelope::reset()
+{
+    stage = Idle;
+    level = 0.0f;
+}
+
+void AccentEnvelope::updateCoefficients()
+{
+    const auto sr = static_cast<float> (sampleRate);
+    // Four time constants in one millisecond.
+    attackCoefficient = 1.0f - std::exp (-4.0f / (sr * 0.001f));
+    decayMultiplier = std::exp (toOnePercent / (sr * decayTime));
+    activeDecayMultiplier = decayMultiplier;
+}
+
+void AccentEnvelope::noteOn()
+{
+    accented = false;
+    stage = Attack;
+    activeDecayMultiplier = decayMultiplier;
+    peak = amount;
+}
+
+void AccentEnvelope::noteOff() {}
+
+bool AccentEnvelope::isActive() const { return stage != Idle; }
+
+void AccentEnvelope::setDecay (float seconds)
+{
+    decayTime = std::max (0.001f, seconds);
+    updateCoefficients();
+}
+
+void AccentEnvelope::setAmount (float newAmount) { amount = std::clamp (newAmount, 0.0f, 1.0f); }
+
+void AccentEnvelope::trigger (bool accent, float accentLevel, float resonance)
+{
+    accented = accent;
+    stage = Attack;
+
+    if (accent)
+    {
+        peak = amount + accentLevel * (resonance * 0.5f + 0.5f);
+        activeDecayMultiplier = std::exp (toOnePercent / (static_cast<float> (sampleRate) * accentedDecaySeconds));
+    }
+    else
+    {
+        activeDecayMultiplier = decayMultiplier;
+        peak = amount;
+    }
+}
+
+float AccentEnvelope::process()
+{
+    switch (stage)
+    {
+        case Idle:
+            level = 0.0f;
+            return 0.0f;
+
+        case Attack:
+            level = (peak - level + 0.001f) * attackCoefficient + level;
+            if (level >= peak * 0.99f)
+            {
+                level = peak;
+                stage = Decay;
+                return peak;
+            }
+            return level;
+
+        case Decay:
+            level *= activeDecayMultiplier;
+            if (level < silence)
+            {
+                stage = Idle;
+                level = 0.0f;
+                return 0.0f;
+            }
+            return level;
+
+        default:
+            return level;
+    }
+}

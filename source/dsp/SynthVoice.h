@@ -1,0 +1,108 @@
+#pragma once
+
+#include "ADSREnvelope.h"
+#include "AccentEnvelope.h"
+#include "DiodeLadderFilter.h"
+#include "PolyBLEPOscillator.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+// The monophonic bass-line voice: oscillator into ladder filter, amplifier envelope, accent envelope sweeping the
+// cutoff, exponential slides between legato notes. Played by the step sequencer and by MIDI (last-note priority).
+// Everything here runs on the audio thread.
+class SynthVoice
+{
+public:
+    static constexpr int maxHeldNotes = 16;
+
+    // Fetches the parameter handles once; the tree must outlive the voice.
+    explicit SynthVoice (juce::AudioProcessorValueTreeState& parameters);
+
+    void prepare (double newSampleRate, int blockSize);
+    void reset();
+
+    // Once per host block, before rendering.
+    void updateParameters();
+
+    // A legato note while the gate is held slides to the new pitch without retriggering anything.
+    void startNote (int note, bool legato, bool accent);
+    void releaseNote();
+
+    // Adds numSamples of output into out, acting on each MIDI event of [startSample, startSample + numSamples) at
+    // its own sample; startSample is out[0]'s position in the MIDI buffer's coordinates.
+    void render (float* out, int numSamples, const juce::MidiBuffer& midi, int startSample);
+
+    static float noteToFrequency (int note) noexcept;
+
+    bool isSounding() const noexcept { return ampEnvelope.isActive(); }
+    bool isGateHeld() const noexcept { return gateHeld; }
+    bool isSliding() const noexcept { return sliding; }
+    float getCurrentFrequency() const noexcept { return currentFrequency; }
+    float getSlideTarget() const noexcept { return slideTarget; }
+    float getGlideRatio() const noexcept { return glideRatio; }
+    float getAccentGain() const noexcept { return accentGain; }
+    float getTuneRatio() const noexcept { return tuneRatio; }
+    float getCutoffTarget() const noexcept { return cutoffTarget; }
+    float getCutoffSmoothed() const noexcept { return cutoffSmoothed; }
+    int getLastNote() const noexcept { return lastNote; }
+    int getHeldCount() const noexcept { return heldCount; }
+    int getHeldNote (int index) const noexcept { return heldNotes[(size_t) index]; }
+
+    const PolyBLEPOscillator& getOscillator() const noexcept { return oscillator; }
+    const DiodeLadderFilter& getFilter() const noexcept { return filter; }
+    const ADSREnvelope& getAmpEnvelope() const noexcept { return ampEnvelope; }
+    const AccentEnvelope& getFilterEnvelope() const noexcept { return filterEnvelope; }
+
+private:
+    void handleMidiEvent (const juce::uint8* data, int numBytes);
+    void midiNoteOn (int note, int velocity);
+    void midiNoteOff (int note);
+    void forgetHeldNote (int note);
+
+    double sampleRate = 44100.0;
+    PolyBLEPOscillator oscillator;
+    DiodeLadderFilter filter;
+    ADSREnvelope ampEnvelope;     // its activity decides whether the voice sounds
+    AccentEnvelope filterEnvelope;
+    float cutoffTarget = 0.0f;    // Hz
+    float cutoffSmoothed = 0.0f;  // Hz, advanced every sample
+    float smoothingCoefficient = 1.0f;
+    float currentFrequency = 440.0f; // Hz, before tuning
+    float tuneRatio = 1.0f;
+    float cutoffParameter = 500.0f;
+    float resonance = 0.0f;
+    float accentLevel = 0.5f;
+    float slideTime = 0.06f;      // seconds
+    float accentGain = 1.0f;
+    float slideTarget = 440.0f;
+    float glideRatio = 1.0f;      // per-sample frequency factor while sliding
+    bool sliding = false;
+    bool gateHeld = false;
+    int32_t lastNote = -1;
+    std::array<int32_t, maxHeldNotes> heldNotes {}; // oldest first
+    int32_t heldCount = 0;
+
+    struct Handles
+    {
+        std::atomic<float>* waveform;
+        std::atomic<float>* tune;
+        std::atomic<float>* pulseWidth;
+        std::atomic<float>* cutoff;
+        std::atomic<float>* resonance;
+        std::atomic<float>* drive;
+        std::atomic<float>* envMod;
+        std::atomic<float>* attack;
+        std::atomic<float>* decay;
+        std::atomic<float>* sustain;
+        std::atomic<float>* release;
+        std::atomic<float>* accentLevel;
+        std::atomic<float>* slideTime;
+    };
+    Handles handles;
+
+    JUCE_DECLARE_NON_COPYABLE (SynthVoice)
+};

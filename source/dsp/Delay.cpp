@@ -1,0 +1,78 @@
+#include "Delay.h"
+
+#include <algorithm>
+#include <cmath>
+
+void Delay::prepare (double newSampleRate, int)
+{
+    sampleRate = newSampleRate;
+    const auto length = static_cast<size_t> (std::max (0.0, sampleRate * 2.0));
+    bufferLeft.resize (length, 0.0f);
+    bufferRight.resize (length, 0.0f);
+    writePosition = 0;
+}
+
+void Delay::reset()
+{
+    std::fill (bufferLeft.begin(), bufferLeft.end(), 0.0f);
+    std::fill (bufferRight.begin(), bufferRight.end(), 0.0f);
+    writePosition = 0;
+    filterLeft = 0.0f;
+    filterRight = 0.0f;
+}
+
+void Delay::setMix (float newMix)
+{
+    mix = std::clamp (newMix, 0.0f, 1.0f);
+}
+
+void Delay::setDelayTime (float seconds) noexcept
+{
+    delayTime = std::clamp (seconds, 0.001f, 2.0f);
+}
+
+void Delay::setFeedback (float amount) noexcept
+{
+    feedback = std::clamp (amount, 0.0f, 0.95f);
+}
+
+void Delay::process (juce::AudioBuffer<float>& buffer)
+{
+    const auto length = static_cast<int> (bufferLeft.size());
+
+    // Never prepared (or a rate too low for a two-sample line): nothing to delay with.
+    if (length < 2 || buffer.getNumChannels() < 1)
+        return;
+
+    const auto delaySamples = std::clamp (static_cast<int> (static_cast<double> (delayTime) * sampleRate), 1, length - 1);
+    const auto a = 1.0f - std::exp ((dampingFrequency / static_cast<float> (sampleRate)) * -6.2831855f);
+    const auto dry = 1.0f - mix;
+
+    auto* left = buffer.getWritePointer (0);
+    const auto stereo = buffer.getNumChannels() > 1;
+    auto* right = stereo ? buffer.getWritePointer (1) : left;
+
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        auto readPosition = writePosition - delaySamples;
+        if (readPosition < 0)
+            readPosition += length;
+
+        const auto yl = bufferLeft[static_cast<size_t> (readPosition)];
+        const auto yr = bufferRight[static_cast<size_t> (readPosition)];
+
+        filterLeft = (yl - filterLeft) * a + filterLeft;
+        filterRight = (yr - filterRight) * a + filterRight;
+
+        bufferLeft[static_cast<size_t> (writePosition)] = filterLeft * feedback + left[i];
+        bufferRight[static_cast<size_t> (writePosition)] = filterRight * feedback + right[i];
+
+        // A mono channel is blended once; blending it as both sides would scale its dry part twice.
+        left[i] = dry * left[i] + yl * mix;
+        if (stereo)
+            right[i] = dry * right[i] + yr * mix;
+
+        if (++writePosition == length)
+            writePosition = 0;
+    }
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Effect.h"
+
+#include <cstdint>
+#include <vector>
+
+// Stereo feedback delay of up to two seconds; a fixed low-pass in the loop darkens every repeat.
+class Delay : public Effect
+{
+    double sampleRate = 44100.0;
+    std::vector<float> bufferLeft;  // two seconds after prepare
+    std::vector<float> bufferRight;
+    int32_t writePosition = 0;
+    float delayTime = 0.375f;       // seconds, [0.001, 2]
+    float feedback = 0.4f;          // [0, 0.95]
+    float mix = 0.3f;               // [0, 1]
+    float dampingFrequency = 8000.0f;
+    float filterLeft = 0.0f;
+    float filterRight = 0.0f;
+
+public:
+    void prepare (double newSampleRate, int maximumBlockSize) override;
+    void reset() override;
+
+    void setMix (float newMix) override;
+    void setDelayTime (float seconds) noexcept;
+    void setFeedback (float amount) noexcept;
+
+    void process (juce::AudioBuffer<float>& buffer) override;
+
+    float getMix() const noexcept { return mix; }
+    float getDelayTime() const noexcept { return delayTime; }
+    float getFeedback() const noexcept { return feedback; }
+    int getLineLength() const noexcept { return static_cast<int> (bufferLeft.size()); }
+};

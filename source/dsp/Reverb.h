@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Effect.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+// Stereo reverberator: the framework's, with room size, damping and wet/dry set from here.
+class Reverb : public Effect
+{
+    juce::dsp::Reverb reverb;
+    float roomSize = 0.5f; // [0, 1]
+    float damping = 0.5f;  // [0, 1]
+    float width = 1.0f;
+    float mix = 0.2f;      // wet level; dry is 1 - mix
+
+public:
+    void prepare (double sampleRate, int maximumBlockSize) override;
+    void reset() override;
+
+    void setMix (float newMix) override;
+    void setRoomSize (float newRoomSize);
+    void setDamping (float newDamping);
+
+    // Hands the settings to the reverberator, which glides to them.
+    void updateParameters();
+
+    // Mono or stereo; other channel counts pass through unchanged.
+    void process (juce::AudioBuffer<float>& buffer) override;
+
+    const juce::Reverb::Parameters& getParameters() const noexcept { return reverb.getParameters(); }
+    float getRoomSize() const noexcept { return roomSize; }
+    float getDamping() const noexcept { return damping; }
+    float getMix() const noexcept { return mix; }
+};

@@ -1,0 +1,179 @@
+#include "dsp/Delay.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+// Runs `length` samples through the delay in blocks of 512, an impulse of 1 at sample 0 on the left only.
+juce::AudioBuffer<float> impulseThrough (Delay& delay, int length)
+{
+    juce::AudioBuffer<float> buffer (2, length);
+    buffer.clear();
+    buffer.setSample (0, 0, 1.0f);
+
+    for (int start = 0; start < length; start += 512)
+    {
+        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, start, std::min (512, length - start));
+        delay.process (block);
+    }
+    return buffer;
+}
+
+Delay preparedDelay (float seconds, float feedback)
+{
+    Delay delay;
+    delay.prepare (44100.0, 512);
+    delay.setMix (1.0f);
+    delay.setDelayTime (seconds);
+    delay.setFeedback (feedback);
+    return delay;
+}
+
+std::vector<int> nonZeroPositions (const juce::AudioBuffer<float>& buffer, int channel)
+{
+    std::vector<int> positions;
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+        if (buffer.getSample (channel, i) != 0.0f)
+            positions.push_back (i);
+    return positions;
+}
+} // namespace
+
+TEST (Delay, EchoArrivesAtTheTruncatedSampleCount)
+{
+    struct Case
+    {
+        float setTo;
+        float stored;
+        int echoAt;
+        const char* why;
+    };
+
+    const Case cases[] = {
+        { 0.375f, 0.375f, 16537, "0.375 x 44100 = 16537.5, truncated" },
+        { 5.0f, 2.0f, 88199, "2 s is the whole 88200-sample line; one less is the longest delay" },
+        { 0.0f, 0.001f, 44, "1 ms = 44.1 samples" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto delay = preparedDelay (c.setTo, 0.0f);
+        ASSERT_EQ (delay.getLineLength(), 88200);
+        EXPECT_EQ (delay.getDelayTime(), c.stored) << "setDelayTime(" << c.setTo << ")";
+
+        const auto output = impulseThrough (delay, 90000);
+
+        EXPECT_EQ (nonZeroPositions (output, 0), std::vector<int> { c.echoAt }) << c.why;
+        EXPECT_EQ (output.getSample (0, c.echoAt), 1.0f) << "the first echo is full band and full level";
+        EXPECT_TRUE (nonZeroPositions (output, 1).empty()) << "the right line hears nothing of the left";
+    }
+}
+
+TEST (Delay, SettersClampSilently)
+{
+    Delay delay;
+
+    delay.setFeedback (1.2f);
+    EXPECT_EQ (delay.getFeedback(), 0.95f);
+    delay.setFeedback (-1.0f);
+    EXPECT_EQ (delay.getFeedback(), 0.0f);
+    delay.setMix (1.5f);
+    EXPECT_EQ (delay.getMix(), 1.0f);
+    delay.setMix (-0.5f);
+    EXPECT_EQ (delay.getMix(), 0.0f);
+}
+
+TEST (Delay, EveryRepeatIsQuieterAndDarkerThanTheLast)
+{
+    // 1/128 s is exact in float: 344.53 samples, so echoes every 344 samples, with feedback 0.5.
+    const int d = 344;
+    auto delay = preparedDelay (0.0078125f, 0.5f);
+    const auto output = impulseThrough (delay, d * 5);
+
+    // Peak and width (samples above 1 % of the peak) of the echo that starts at k x d.
+    auto echo = [&output, d] (int k)
+    {
+        float peak = 0.0f;
+        for (int i = k * d; i < (k + 1) * d; ++i)
+            peak = std::max (peak, std::abs (output.getSample (0, i)));
+
+        int width = 0;
+        for (int i = k * d; i < (k + 1) * d; ++i)
+            width += std::abs (output.getSample (0, i)) > 0.01f * peak ? 1 : 0;
+
+        return std::make_pair (peak, width);
+    };
+
+    EXPECT_EQ (echo (1), std::make_pair (1.0f, 1)) << "the first echo is the impulse itself";
+
+    for (int k = 2; k <= 4; ++k)
+    {
+        const auto [peak, width] = echo (k);
+        const auto [previousPeak, previousWidth] = echo (k - 1);
+        EXPECT_LE (peak, 0.5f * previousPeak) << "echo " << k << " against echo " << k - 1;
+        EXPECT_GT (width, previousWidth) << "echo " << k << " is smeared wider by one more pass of the low-pass";
+    }
+
+    // The low-pass passes DC at unit gain, so each repeat's area is exactly half the one before.
+    float area = 0.0f;
+    for (int i = 2 * d; i < 3 * d; ++i)
+        area += output.getSample (0, i);
+    EXPECT_NEAR (area, 0.5f, 1.0e-4f);
+}
+
+TEST (Delay, MonoBufferFeedsBothLinesAndBlendsOnce)
+{
+    auto delay = preparedDelay (0.001f, 0.0f);
+    delay.setMix (0.5f);
+
+    juce::AudioBuffer<float> buffer (1, 100);
+    buffer.clear();
+    buffer.setSample (0, 0, 1.0f);
+    delay.process (buffer);
+
+    // Half dry at 0, half wet at 44: the dry part is scaled once, not once per side.
+    EXPECT_EQ (buffer.getSample (0, 0), 0.5f);
+    EXPECT_EQ (buffer.getSample (0, 44), 0.5f);
+    EXPECT_EQ (nonZeroPositions (buffer, 0), (std::vector<int> { 0, 44 }));
+
+    // Both lines were fed: a stereo block now plays the same echo on both sides.
+    delay.setMix (1.0f);
+    delay.reset();
+    juce::AudioBuffer<float> mono (1, 1);
+    mono.setSample (0, 0, 1.0f);
+    delay.process (mono);
+    juce::AudioBuffer<float> stereo (2, 100);
+    stereo.clear();
+    delay.process (stereo);
+    EXPECT_EQ (stereo.getSample (0, 43), 1.0f);
+    EXPECT_EQ (stereo.getSample (1, 43), 1.0f);
+}
+
+TEST (Delay, ResetSilencesTheLinesAndTheLoopFilter)
+{
+    auto delay = preparedDelay (0.01f, 0.95f);
+    impulseThrough (delay, 1000);
+
+    delay.reset();
+
+    juce::AudioBuffer<float> silence (2, 20000);
+    silence.clear();
+    delay.process (silence);
+    EXPECT_TRUE (nonZeroPositions (silence, 0).empty());
+    EXPECT_TRUE (nonZeroPositions (silence, 1).empty());
+}
+
+TEST (Delay, UnpreparedDelayLeavesTheBufferAlone)
+{
+    Delay delay;
+    juce::AudioBuffer<float> buffer (2, 16);
+    buffer.clear();
+    buffer.setSample (0, 3, 0.7f);
+
+    delay.process (buffer);
+
+    EXPECT_EQ (buffer.getSample (0, 3), 0.7f);
+}

@@ -1,0 +1,116 @@
+#include "dsp/Reverb.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+TEST (Reverb, SettingsReachTheReverberatorClamped)
+{
+    struct Case
+    {
+        float mix, roomSize, damping;
+        float wet, dry, expectedRoom, expectedDamping;
+    };
+
+    const Case cases[] = {
+        { 1.0f, 0.5f, 0.5f, 1.0f, 0.0f, 0.5f, 0.5f },
+        { 0.25f, 0.8f, 0.1f, 0.25f, 0.75f, 0.8f, 0.1f },
+        { 1.5f, 1.5f, -0.2f, 1.0f, 0.0f, 1.0f, 0.0f },
+        { -1.0f, -3.0f, 7.0f, 0.0f, 1.0f, 0.0f, 1.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        Reverb reverb;
+        reverb.setMix (c.mix);
+        reverb.setRoomSize (c.roomSize);
+        reverb.setDamping (c.damping);
+
+        const auto& p = reverb.getParameters();
+        EXPECT_EQ (p.wetLevel, c.wet) << "mix " << c.mix;
+        EXPECT_EQ (p.dryLevel, c.dry) << "mix " << c.mix;
+        EXPECT_EQ (p.roomSize, c.expectedRoom) << "room size " << c.roomSize;
+        EXPECT_EQ (p.damping, c.expectedDamping) << "damping " << c.damping;
+        EXPECT_EQ (p.width, 1.0f);
+        EXPECT_EQ (p.freezeMode, 0.0f);
+    }
+}
+
+TEST (Reverb, FullyWetReturnCarriesNoDrySignal)
+{
+    Reverb reverb;
+    reverb.setMix (1.0f);
+    reverb.prepare (44100.0, 512);
+
+    juce::AudioBuffer<float> buffer (2, 44100);
+    buffer.clear();
+    buffer.setSample (0, 0, 1.0f);
+    buffer.setSample (1, 0, 1.0f);
+
+    for (int start = 0; start < buffer.getNumSamples(); start += 512)
+    {
+        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, start,
+                                        std::min (512, buffer.getNumSamples() - start));
+        reverb.process (block);
+    }
+
+    // Dry level 0: the impulse itself is gone; the shortest comb needs 1116 samples to answer.
+    EXPECT_EQ (buffer.getSample (0, 0), 0.0f);
+    EXPECT_EQ (buffer.getSample (1, 0), 0.0f);
+
+    auto energy = [&buffer] (int channel, int from, int to)
+    {
+        double sum = 0.0;
+        for (int i = from; i < to; ++i)
+            sum += buffer.getSample (channel, i) * buffer.getSample (channel, i);
+        return sum;
+    };
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        const auto early = energy (channel, 0, 11025);
+        const auto late = energy (channel, 33075, 44100);
+        EXPECT_GT (early, 0.0) << "channel " << channel << " has a tail";
+        EXPECT_LT (late, 0.1 * early) << "channel " << channel << " decays";
+    }
+}
+
+TEST (Reverb, ChannelCountsOtherThanMonoOrStereoPassThrough)
+{
+    Reverb reverb;
+    reverb.setMix (1.0f);
+    reverb.prepare (44100.0, 512);
+
+    juce::AudioBuffer<float> three (3, 4);
+    three.clear();
+    three.setSample (2, 1, 0.5f);
+    reverb.process (three);
+    EXPECT_EQ (three.getSample (2, 1), 0.5f);
+
+    // Mono is reverberated too: the dry impulse is removed, the tail arrives later.
+    juce::AudioBuffer<float> mono (1, 4096);
+    mono.clear();
+    mono.setSample (0, 0, 1.0f);
+    reverb.process (mono);
+    EXPECT_EQ (mono.getSample (0, 0), 0.0f);
+    EXPECT_GT (mono.getMagnitude (0, 0, 4096), 0.0f);
+}
+
+TEST (Reverb, ResetClearsTheTail)
+{
+    Reverb reverb;
+    reverb.setMix (1.0f);
+    reverb.setRoomSize (1.0f);
+    reverb.prepare (48000.0, 256);
+
+    juce::AudioBuffer<float> buffer (2, 4096);
+    buffer.clear();
+    buffer.setSample (0, 0, 1.0f);
+    reverb.process (buffer);
+    ASSERT_GT (buffer.getMagnitude (0, 4096), 0.0f);
+
+    reverb.reset();
+    buffer.clear();
+    reverb.process (buffer);
+    EXPECT_EQ (buffer.getMagnitude (0, 4096), 0.0f);
+}

@@ -1,0 +1,309 @@
+#include "engine/Mixer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+constexpr int lookahead = 66; // the limiter's delay at 44100 Hz
+
+struct StripSetting
+{
+    int strip;
+    float gain = 1.0f;
+    float pan = 0.0f;
+    float reverbSend = 0.0f;
+    float delaySend = 0.0f;
+};
+
+void setTargets (Mixer& mixer, const StripSetting& s)
+{
+    auto& strip = mixer.strips[(size_t) s.strip];
+    strip.gain.target = s.gain;
+    strip.pan.target = s.pan;
+    strip.reverbSend.target = s.reverbSend;
+    strip.delaySend.target = s.delaySend;
+}
+
+// Mixes the tracks (one vector per strip, empty for none) in sub-blocks of the given lengths, cycling.
+juce::AudioBuffer<float> mix (Mixer& mixer, const std::vector<std::vector<float>>& tracks, int numSamples,
+                              const std::vector<int>& subBlocks = { 512 })
+{
+    juce::AudioBuffer<float> output (2, numSamples);
+    output.clear();
+
+    for (int start = 0, n = 0; start < numSamples; ++n)
+    {
+        const auto len = std::min (subBlocks[(size_t) n % subBlocks.size()], numSamples - start);
+
+        for (size_t j = 0; j < tracks.size(); ++j)
+            if (static_cast<int> (tracks[j].size()) > start)
+            {
+                mixer.trackBuffers[j] = tracks[j].data() + start;
+                mixer.trackLengths[j] = std::min (len, static_cast<int> (tracks[j].size()) - start);
+            }
+
+        juce::AudioBuffer<float> view (output.getArrayOfWritePointers(), 2, start, len);
+        mixer.process (view, len);
+        start += len;
+    }
+    return output;
+}
+
+std::vector<float> constant (float value, int numSamples = 4096)
+{
+    return std::vector<float> ((size_t) numSamples, value);
+}
+} // namespace
+
+TEST (Mixer, PrepareSetsTheMasterCeilingAndFullyWetReturns)
+{
+    Mixer mixer;
+    mixer.prepare (48000.0, 256);
+
+    EXPECT_NEAR (mixer.limiter.getThreshold(), 0.966050863f, 1.0e-7f) << "-0.3 dBFS";
+    EXPECT_EQ (mixer.limiter.getLookahead(), 72);
+    EXPECT_EQ (mixer.reverb.getParameters().wetLevel, 1.0f);
+    EXPECT_EQ (mixer.reverb.getParameters().dryLevel, 0.0f);
+    EXPECT_EQ (mixer.delay.getMix(), 1.0f);
+    EXPECT_EQ (mixer.reverbBus.getNumSamples(), 256);
+    EXPECT_EQ (mixer.delayBus.getNumChannels(), 2);
+}
+
+TEST (Mixer, PanIsConstantPower)
+{
+    struct Case
+    {
+        float pan;
+        float left, right; // of a 0.5 signal
+    };
+
+    const Case cases[] = {
+        { -1.0f, 0.5f, 0.0f },
+        { 0.0f, 0.5f * 0.70710677f, 0.5f * 0.70710677f },
+        { 0.5f, 0.5f * 0.38268343f, 0.5f * 0.92387953f }, // cos and sin of 3 pi / 8
+        { 1.0f, 0.0f, 0.5f },
+    };
+
+    for (const auto& c : cases)
+    {
+        Mixer mixer;
+        setTargets (mixer, { .strip = 0, .pan = c.pan });
+        mixer.prepare (44100.0, 512);
+
+        const auto out = mix (mixer, { constant (0.5f) }, 1024);
+
+        EXPECT_NEAR (out.getSample (0, lookahead + 100), c.left, 1.0e-6f) << "pan " << c.pan;
+        EXPECT_NEAR (out.getSample (1, lookahead + 100), c.right, 1.0e-6f) << "pan " << c.pan;
+    }
+}
+
+TEST (Mixer, SoloAndMuteDecideWhoIsHeardAndWhoFeedsTheSends)
+{
+    // Strips 1..3 carry 0.01, 0.02 and 0.04, panned hard left, each sending fully into a 1 ms delay.
+    // The right channel then holds only the delay return (the send sum), the left holds dry + return.
+    struct Case
+    {
+        bool mute[3];
+        bool solo[3];
+        float audible; // sum of the audible strips
+        const char* what;
+    };
+
+    const Case cases[] = {
+        { { false, false, false }, { false, false, false }, 0.07f, "all heard" },
+        { { false, true, false }, { false, false, false }, 0.05f, "muting strip 2 silences it and its send" },
+        { { false, false, false }, { true, false, false }, 0.01f, "soloing strip 1 silences the others" },
+        { { false, false, false }, { true, false, true }, 0.05f, "two solos are both heard" },
+        { { false, true, false }, { false, true, false }, 0.0f, "soloed and muted is silent, and silences the rest" },
+        { { true, false, false }, { true, false, true }, 0.04f, "a muted solo is silent beside a plain solo" },
+    };
+
+    for (const auto& c : cases)
+    {
+        Mixer mixer;
+        for (int j = 0; j < 3; ++j)
+        {
+            setTargets (mixer, { .strip = j, .pan = -1.0f, .delaySend = 1.0f });
+            mixer.strips[(size_t) j].mute = c.mute[j];
+            mixer.strips[(size_t) j].solo = c.solo[j];
+        }
+        mixer.prepare (44100.0, 512);
+        mixer.delay.setDelayTime (0.001f);
+        mixer.delay.setFeedback (0.0f);
+
+        const auto out = mix (mixer, { constant (0.01f), constant (0.02f), constant (0.04f) }, 1024);
+        const auto at = lookahead + 200;
+
+        EXPECT_NEAR (out.getSample (1, at), c.audible, 1.0e-6f) << c.what << ": delay send";
+        EXPECT_NEAR (out.getSample (0, at) - out.getSample (1, at), c.audible, 1.0e-6f) << c.what << ": dry";
+    }
+}
+
+TEST (Mixer, PrepareSnapsSmoothersSoNoFadeIsHeard)
+{
+    Mixer mixer;
+    setTargets (mixer, { .strip = 0, .gain = 0.8f, .pan = -1.0f });
+    mixer.master.target = 0.5f;
+
+    // At construction the strip's gain is 0 and the master 1; prepare jumps both to their targets.
+    mixer.prepare (44100.0, 512);
+    const auto out = mix (mixer, { constant (0.5f) }, 512);
+
+    EXPECT_FLOAT_EQ (out.getSample (0, lookahead), 0.5f * 0.8f * 0.5f);
+}
+
+TEST (Mixer, StripsGlideOverTenMillisecondsAndTheMasterOverTwenty)
+{
+    struct Case
+    {
+        bool moveMaster;
+        int timeConstant; // samples at 44100 Hz
+    };
+
+    const Case cases[] = { { false, 441 }, { true, 882 } };
+
+    for (const auto& c : cases)
+    {
+        Mixer mixer;
+        setTargets (mixer, { .strip = 0, .gain = c.moveMaster ? 1.0f : 0.0f, .pan = -1.0f });
+        mixer.master.target = c.moveMaster ? 0.0f : 1.0f;
+        mixer.prepare (44100.0, 512);
+
+        // The block after prepare asks for a jump from 0 to 1.
+        if (c.moveMaster)
+            mixer.master.target = 1.0f;
+        else
+            mixer.strips[0].gain.target = 1.0f;
+
+        const auto out = mix (mixer, { constant (0.5f) }, 4096);
+
+        // After one time constant the gain has covered 1 - e^-1 = 63.2 % of the jump.
+        const auto reached = out.getSample (0, lookahead + c.timeConstant - 1) / 0.5f;
+        EXPECT_NEAR (reached, 1.0f - std::exp (-1.0f), 2.0e-3f) << (c.moveMaster ? "master" : "strip");
+        EXPECT_LT (out.getSample (0, lookahead) / 0.5f, 0.01f) << "the jump is not heard at once";
+    }
+}
+
+TEST (Mixer, WithAllStripsSilentOnlyTheEffectTailsRemain)
+{
+    // A 0.5 impulse on strip 1, hard left, sent to both effects; the master at 0.5. After the first
+    // sub-block no track is set at all.
+    Mixer mixer;
+    setTargets (mixer, { .strip = 0, .pan = -1.0f, .reverbSend = 1.0f, .delaySend = 1.0f });
+    mixer.master.target = 0.5f;
+    mixer.prepare (44100.0, 512);
+    mixer.delay.setFeedback (0.0f);
+
+    std::vector<float> impulse (512, 0.0f);
+    impulse[0] = 0.5f;
+    const auto out = mix (mixer, { impulse }, 20000);
+
+    // The same send signal through a reverb of its own gives the expected tail.
+    Reverb reference;
+    reference.setMix (1.0f);
+    reference.prepare (44100.0, 512);
+    juce::AudioBuffer<float> tail (2, 20000 - lookahead);
+    tail.clear();
+    tail.setSample (0, 0, 0.5f);
+    tail.setSample (1, 0, 0.5f);
+    reference.process (tail);
+
+    const int echo = 16537; // the default 0.375 s delay
+    for (int i = 1; i < tail.getNumSamples(); ++i)
+    {
+        const auto fromDelay = i == echo ? 0.5f : 0.0f;
+        const auto expected = 0.5f * (tail.getSample (1, i) + fromDelay);
+        ASSERT_FLOAT_EQ (out.getSample (1, lookahead + i), expected) << "right channel, " << i << " samples on";
+    }
+    EXPECT_FLOAT_EQ (out.getSample (0, lookahead), 0.25f) << "the dry impulse, left only";
+    EXPECT_GT (tail.getMagnitude (1, 1, 10000), 0.0f) << "the reference has a tail to compare";
+}
+
+TEST (Mixer, SubBlockLengthDoesNotChangeTheMix)
+{
+    // Noise on two strips with moving targets, into short echoes and the reverb.
+    juce::Random random (7);
+    std::vector<float> noise (6000), other (6000);
+    for (size_t i = 0; i < noise.size(); ++i)
+    {
+        noise[i] = random.nextFloat() - 0.5f;
+        other[i] = random.nextFloat() - 0.5f;
+    }
+
+    auto makeMixer = []
+    {
+        auto mixer = std::make_unique<Mixer>();
+        setTargets (*mixer, { .strip = 0, .gain = 0.5f, .pan = -0.3f, .reverbSend = 0.4f, .delaySend = 0.6f });
+        setTargets (*mixer, { .strip = 1, .gain = 1.0f, .pan = 0.7f, .reverbSend = 0.2f, .delaySend = 0.1f });
+        mixer->prepare (44100.0, 512);
+        mixer->delay.setDelayTime (0.003f);
+        mixer->delay.setFeedback (0.6f);
+        mixer->strips[1].gain.target = 0.2f;
+        return mixer;
+    };
+
+    auto whole = makeMixer();
+    auto pieces = makeMixer();
+
+    const auto expected = mix (*whole, { noise, other }, 6000);
+    const auto seen = mix (*pieces, { noise, other }, 6000, { 100, 512, 37, 300, 1 });
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < 6000; ++i)
+            ASSERT_EQ (seen.getSample (channel, i), expected.getSample (channel, i)) << "channel " << channel << ", " << i;
+}
+
+TEST (Mixer, UnsetAndShortTracksCountAsSilenceAndAreForgottenAfterProcess)
+{
+    Mixer mixer;
+    setTargets (mixer, { .strip = 0, .pan = -1.0f });
+    setTargets (mixer, { .strip = 7, .pan = 1.0f });
+    mixer.prepare (44100.0, 512);
+
+    const auto track = constant (0.5f, 512);
+    mixer.trackBuffers[0] = track.data();
+    mixer.trackLengths[0] = 10; // only 10 valid samples
+    mixer.trackBuffers[7] = nullptr;
+    mixer.trackLengths[7] = 512;
+
+    juce::AudioBuffer<float> out (2, 512);
+    mixer.process (out, 512);
+
+    EXPECT_EQ (out.getSample (0, lookahead + 9), 0.5f);
+    EXPECT_EQ (out.getSample (0, lookahead + 10), 0.0f);
+    EXPECT_EQ (out.getMagnitude (1, 0, 512), 0.0f) << "a null track is silence";
+
+    for (size_t j = 0; j < Mixer::numStrips; ++j)
+    {
+        EXPECT_EQ (mixer.trackBuffers[j], nullptr) << "strip " << j + 1;
+        EXPECT_EQ (mixer.trackLengths[j], 0) << "strip " << j + 1;
+    }
+}
+
+TEST (Mixer, EveryStripAtFullTiltStaysUnderTheCeiling)
+{
+    Mixer mixer;
+    for (int j = 0; j < Mixer::numStrips; ++j)
+        setTargets (mixer, { .strip = j, .gain = 2.0f, .pan = 0.0f, .reverbSend = 1.0f, .delaySend = 1.0f });
+    mixer.prepare (44100.0, 512);
+    mixer.delay.setFeedback (0.95f);
+    mixer.delay.setDelayTime (0.01f);
+
+    std::vector<std::vector<float>> tracks;
+    for (int j = 0; j < Mixer::numStrips; ++j)
+    {
+        std::vector<float> square (44100);
+        for (size_t i = 0; i < square.size(); ++i)
+            square[i] = (i / (50 + 10 * (size_t) j)) % 2 == 0 ? 1.0f : -1.0f;
+        tracks.push_back (std::move (square));
+    }
+
+    const auto out = mix (mixer, tracks, 44100);
+
+    const auto ceiling = mixer.limiter.getThreshold();
+    EXPECT_LE (out.getMagnitude (0, 44100), ceiling);
+    EXPECT_GT (out.getMagnitude (0, 44100), 0.9f * ceiling) << "limited, not silenced";
+}

@@ -1,0 +1,53 @@
+#include "SynthStepPlayer.h"
+
+#include <algorithm>
+
+SynthStepPlayer::SynthStepPlayer (const PatternBank& bankToRead, SynthVoice& voiceToPlay) noexcept
+    : bank (&bankToRead), voice (&voiceToPlay)
+{
+}
+
+void SynthStepPlayer::onStepEvent (const StepEvent& event) noexcept
+{
+    const auto& pattern = bank->synthPatterns[(size_t) bank->patternNumberForStep (event.step)];
+    const auto& step = pattern.steps[(size_t) PatternBank::stepInPattern (event.step, pattern.length)];
+    const bool gate = step.gate;
+
+    switch (event.kind)
+    {
+        case StepEventKind::StepStart:
+            if (! gate)
+            {
+                release();
+                return;
+            }
+            {
+                const auto note = std::clamp<int64_t> ((int64_t) pattern.transpose + step.note, 0, 127);
+                voice->startNote ((int) note, slidePending && noteActive, step.accent);
+                noteActive = true;
+                slidePending = false;
+            }
+            return;
+
+        case StepEventKind::GateEnd:
+            if (gate && step.slide)
+            {
+                // Keep sounding through the next step's start, where its note glides in.
+                slidePending = noteActive;
+                return;
+            }
+            release();
+            return;
+    }
+}
+
+void SynthStepPlayer::onTransportStop() noexcept { release(); }
+
+void SynthStepPlayer::release() noexcept
+{
+    // Only a note this player started; a rest must not cut off a note played from MIDI.
+    if (noteActive)
+        voice->releaseNote();
+    noteActive = false;
+    slidePending = false;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "../dsp/SynthVoice.h"
+#include "../sequencer/PatternBank.h"
+#include "../sequencer/StepEvent.h"
+
+// Turns the clock's step starts and gate ends into the synth voice's notes, slides and releases, reading the step
+// of the pattern the chain selects. Audio thread only.
+class SynthStepPlayer
+{
+public:
+    SynthStepPlayer (const PatternBank& bank, SynthVoice& voice) noexcept;
+
+    // At the event's own sample, after the voice has rendered up to it.
+    void onStepEvent (const StepEvent& event) noexcept;
+
+    // At the start of a (sub-)block in which the clock stopped or restarted.
+    void onTransportStop() noexcept;
+
+    bool isNoteActive() const noexcept { return noteActive; }
+    bool isSlidePending() const noexcept { return slidePending; }
+
+private:
+    void release() noexcept;
+
+    const PatternBank* bank;
+    SynthVoice* voice;
+    bool noteActive = false;   // a sequenced note sounds
+    bool slidePending = false; // the sounding step slides into the next one
+};

@@ -3,6 +3,8 @@
 #include "../sequencer/DemoPatterns.h"
 #include "../ui/OndrelEditor.h"
 
+#include <cmath>
+
 OndrelProcessor::OndrelProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, "OndrelParameters", createParameterLayout()),
@@ -41,6 +43,10 @@ void OndrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
                     transport.hostPlaying = position->getIsPlaying();
                     transport.ppqPosition = *ppq;
                     transport.hostBpm = position->getBpm().orFallback (120.0);
+
+                    // A tempo that is not a number counts as no tempo; it would poison every position after it.
+                    if (! std::isfinite (transport.hostBpm))
+                        transport.hostBpm = 120.0;
                 }
             }
         }

@@ -142,3 +142,58 @@ TEST (EngineTransport, BlocksThatCannotSoundDoNotRunTheClock)
     EXPECT_TRUE (clock.isPlaying());
     EXPECT_EQ (clock.getCurrentStep(), 0);
 }
+
+namespace
+{
+struct FakePlayHead : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override { return info; }
+    PositionInfo info;
+};
+
+std::unique_ptr<OndrelProcessor> makeProcessor (juce::AudioProcessor::WrapperType wrapper)
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin (wrapper);
+    auto processor = std::make_unique<OndrelProcessor>();
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    processor->setPlayConfigDetails (0, 2, 44100.0, 512);
+    processor->prepareToPlay (44100.0, 512);
+    return processor;
+}
+} // namespace
+
+TEST (EngineTransport, APluginHostsPlayHeadDrivesTheClockButTheStandaloneAppIgnoresIt)
+{
+    struct Case { const char* what; juce::AudioProcessor::WrapperType wrapper; double hostBpm; bool synced; double tempo; };
+    const double notANumber = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {
+        { "plug-in", juce::AudioProcessor::wrapperType_VST3, 133.0, true, 133.0 },
+        { "plug-in, tempo not a number", juce::AudioProcessor::wrapperType_VST3, notANumber, true, 120.0 },
+        { "standalone", juce::AudioProcessor::wrapperType_Standalone, 133.0, false, 120.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto processor = makeProcessor (c.wrapper);
+        FakePlayHead playHead;
+        playHead.info.setIsPlaying (true);
+        playHead.info.setBpm (c.hostBpm);
+        playHead.info.setPpqPosition (0.0);
+        processor->setPlayHead (&playHead);
+
+        auto& clock = processor->getEngine().getClock();
+        for (int block = 0; block < 3; ++block)
+        {
+            juce::AudioBuffer<float> buffer (2, 1000);
+            juce::MidiBuffer midi;
+            processor->processBlock (buffer, midi);
+            playHead.info.setPpqPosition ((block + 1) * 1000 * clock.getTempo() / (44100.0 * 60.0));
+        }
+
+        EXPECT_EQ (clock.isHostSynced(), c.synced);
+        EXPECT_EQ (clock.isPlaying(), c.synced);
+        EXPECT_DOUBLE_EQ (clock.getTempo(), c.tempo);
+        processor->setPlayHead (nullptr);
+    }
+}

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <ostream>
+#include <thread>
 #include <vector>
 
 // Lets failing expectations print whole events.
@@ -379,4 +381,34 @@ TEST (SequencerClock, HostTempoIsRaisedToOneBpmAndUnusablePositionsCountAsNoHost
         EXPECT_TRUE (c.stoppedThisBlock) << "position " << ppq;
         EXPECT_EQ (c.eventCount, 0);
     }
+}
+
+TEST (SequencerClock, EditorRequestsAndReadsWhileTheAudioThreadPlays)
+{
+    // The editor presses PLAY and STOP and polls the published state while blocks run; every value it reads must
+    // be a real one (a thread sanitizer build also checks that no access races).
+    SequencerClock clock;
+    clock.prepare (44100.0);
+    std::atomic<bool> done { false };
+
+    std::thread audio ([&]
+    {
+        for (int block = 0; block < 20000; ++block)
+            clock.process (64, {});
+        done = true;
+    });
+
+    int invalid = 0, presses = 0;
+    while (! done)
+    {
+        (presses++ % 2 == 0) ? clock.requestStart() : clock.requestStop();
+        const int step = clock.getCurrentStep();
+        invalid += (step < -1 || step > 15);
+        invalid += (clock.getTempo() != 120.0);
+        invalid += (clock.isHostSynced() ? 1 : 0);
+        clock.isPlaying();
+    }
+    audio.join();
+
+    EXPECT_EQ (invalid, 0);
 }

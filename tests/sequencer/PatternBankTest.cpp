@@ -150,10 +150,13 @@ TEST (PatternBank, AudioThreadReadsOnlyValidValuesWhileTheEditorWrites)
     // The message thread rewrites chains, steps and whole patterns while the audio thread plays them. Every value
     // read must be one a writer stored (a thread sanitizer build also checks that no access races).
     auto bank = std::make_unique<PatternBank>();
-    std::atomic<bool> done { false };
+    std::atomic<bool> playing { false }, done { false };
 
     std::thread editor ([&]
     {
+        while (! playing)
+            std::this_thread::yield();
+
         for (int round = 0; round < 2000; ++round)
         {
             bank->setChain ({ round % 64, 63, 1, 2, 3 });
@@ -170,6 +173,7 @@ TEST (PatternBank, AudioThreadReadsOnlyValidValuesWhileTheEditorWrites)
 
     int64_t step = 0;
     int invalid = 0;
+    playing = true;
     while (! done)
     {
         const int k = bank->patternNumberForStep (step);

@@ -389,16 +389,20 @@ TEST (SequencerClock, EditorRequestsAndReadsWhileTheAudioThreadPlays)
     // be a real one (a thread sanitizer build also checks that no access races).
     SequencerClock clock;
     clock.prepare (44100.0);
-    std::atomic<bool> done { false };
+    std::atomic<bool> editorReady { false }, done { false };
 
     std::thread audio ([&]
     {
+        while (! editorReady)
+            std::this_thread::yield();
+
         for (int block = 0; block < 20000; ++block)
             clock.process (64, {});
         done = true;
     });
 
     int invalid = 0, presses = 0;
+    editorReady = true;
     while (! done)
     {
         (presses++ % 2 == 0) ? clock.requestStart() : clock.requestStop();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -44,6 +45,13 @@ std::vector<T*> childrenOfType (juce::Component& parent)
         if (auto* typed = dynamic_cast<T*> (child))
             found.push_back (typed);
     return found;
+}
+
+// A pixel of the playhead frame's yellow outline, over any of the dark panel colours; orange, green and the text
+// colour all fail it.
+inline bool isPlayheadYellow (juce::Colour c)
+{
+    return c.getRed() > 150 && c.getGreen() > 150 && c.getBlue() < 100 && std::abs (c.getRed() - c.getGreen()) < 40;
 }
 
 // The panel drawn headless, children included, one pixel per unit.

@@ -1,0 +1,182 @@
+#include "DrumPanel.h"
+
+#include "Fonts.h"
+#include "Palette.h"
+
+#include <utility>
+
+namespace
+{
+const char* const rowNames[] = { "KICK",   "SNARE",  "CL HAT", "OP HAT", "CLAP",   "LO TOM",
+                                 "MID TOM", "HI TOM", "CYMBAL", "RIM",    "COWBELL" };
+
+constexpr float plainLevel = 0.75f;
+constexpr float accentLevel = 1.0f;
+} // namespace
+
+void DrumPanel::StepButton::clicked (const juce::ModifierKeys& modifiers)
+{
+    if (onStep)
+        onStep (modifiers.isRightButtonDown() || modifiers.isShiftDown());
+}
+
+DrumPanel::DrumPanel (SequencerClock& clockToFollow, PatternBank& bankToEdit,
+                      std::function<void (DrumInstrument)> triggerFunction)
+    : clock (clockToFollow), bank (bankToEdit), onTrigger (std::move (triggerFunction))
+{
+    static_assert (std::size (rowNames) == numRows);
+
+    for (int i = 0; i < numRows; ++i)
+    {
+        auto& label = rowLabels[(size_t) i];
+        label.setText (rowNames[i], juce::dontSendNotification);
+        label.setFont (makeFont (10.0f, false));
+        label.setJustificationType (juce::Justification::centredRight);
+        label.setColour (juce::Label::textColourId, Palette::text);
+        addAndMakeVisible (label);
+
+        auto& trig = trigButtons[(size_t) i];
+        trig.setButtonText ("TRIG");
+        trig.setTooltip ("Play this sound");
+        trig.setColour (juce::TextButton::buttonColourId, Palette::drumAccent.darker (0.4f));
+        trig.onClick = [this, i]
+        {
+            if (onTrigger)
+                onTrigger (static_cast<DrumInstrument> (i));
+        };
+        addAndMakeVisible (trig);
+
+        for (int j = 0; j < numSteps; ++j)
+        {
+            auto& button = stepButtons[(size_t) i][(size_t) j];
+            button.setTooltip ("Click: step on/off   Right-click / shift-click: accent");
+            button.onStep = [this, i, j] (bool accentGesture) { handleStepClick (i, j, accentGesture); };
+            addAndMakeVisible (button);
+        }
+    }
+
+    refresh();
+    startTimerHz (30);
+}
+
+DrumPanel::~DrumPanel()
+{
+    stopTimer();
+}
+
+DrumStep& DrumPanel::cellAt (int row, int step) noexcept
+{
+    return bank.drumPatterns[0].steps[(size_t) row][(size_t) step];
+}
+
+void DrumPanel::refresh()
+{
+    for (int i = 0; i < numRows; ++i)
+        for (int j = 0; j < numSteps; ++j)
+            updateStepButton (i, j);
+}
+
+void DrumPanel::handleStepClick (int row, int step, bool accentGesture)
+{
+    auto& cell = cellAt (row, step);
+
+    if (accentGesture)
+    {
+        // An accent gesture always leaves the step on: it flips between accented and plain.
+        const bool accented = cell.active && cell.level > DrumStep::accentThreshold;
+        cell.level = accented ? plainLevel : accentLevel;
+        cell.active = true;
+    }
+    else
+    {
+        const bool nowActive = ! cell.active;
+        cell.active = nowActive;
+        // Switching off keeps the level, so nothing else about the step is lost.
+        if (nowActive)
+            cell.level = plainLevel;
+    }
+
+    updateStepButton (row, step);
+}
+
+void DrumPanel::updateStepButton (int row, int step)
+{
+    const auto& cell = cellAt (row, step);
+    auto& button = stepButtons[(size_t) row][(size_t) step];
+
+    // The first step of each beat is a shade lighter, so the bar reads in fours.
+    const auto offColour = step % 4 == 0 ? Palette::stepOff.brighter (0.25f) : Palette::stepOff;
+    const auto onColour = cell.level > DrumStep::accentThreshold ? Palette::drumAccent : Palette::stepOn;
+
+    button.setColour (juce::TextButton::buttonOnColourId, onColour);
+    button.setColour (juce::TextButton::buttonColourId, offColour);
+    button.setToggleState (cell.active, juce::dontSendNotification);
+    button.repaint();
+}
+
+int DrumPanel::getCell() const noexcept
+{
+    return juce::jmax (8, (getWidth() - 150) / 16);
+}
+
+int DrumPanel::getRowHeight() const noexcept
+{
+    return juce::jmax (12, getHeight() / numRows);
+}
+
+void DrumPanel::paint (juce::Graphics& g)
+{
+    const auto cell = getCell();
+    const auto groupStride = 4 * cell + 12;
+
+    g.setColour (Palette::panel);
+    for (int k = 0; k < 4; ++k)
+        g.fillRoundedRectangle ((float) (53 + k * groupStride), 0.0f, (float) juce::jmax (0, 4 * cell + 6),
+                                (float) juce::jmax (0, numRows * getRowHeight()), 4.0f);
+}
+
+void DrumPanel::paintOverChildren (juce::Graphics& g)
+{
+    const auto s = clock.getCurrentStep();
+    if (s < 0)
+        return;
+
+    const auto cell = getCell();
+    const auto groupStride = 4 * cell + 12;
+    const juce::Rectangle<float> frame ((float) (cell * (s % 4) + groupStride * (s / 4)) + 56.5f, 0.5f,
+                                        (float) juce::jmax (0, cell - 1),
+                                        (float) juce::jmax (0, numRows * getRowHeight() - 1));
+
+    g.setColour (Palette::playhead.withAlpha (0.12f));
+    g.fillRoundedRectangle (frame, 3.0f);
+    g.setColour (Palette::playhead.withAlpha (0.8f));
+    g.drawRoundedRectangle (frame, 3.0f, 1.5f);
+}
+
+void DrumPanel::resized()
+{
+    const auto cell = getCell();
+    const auto groupStride = 4 * cell + 12;
+    const auto rowHeight = getRowHeight();
+    const auto trigX = 16 * cell + 102;
+
+    for (int i = 0; i < numRows; ++i)
+    {
+        rowLabels[(size_t) i].setBounds (0, rowHeight * i, 50, rowHeight);
+        trigButtons[(size_t) i].setBounds (trigX, rowHeight * i + 1, 44, rowHeight - 2);
+
+        for (int j = 0; j < numSteps; ++j)
+            stepButtons[(size_t) i][(size_t) j].setBounds (cell * (j % 4) + groupStride * (j / 4) + 58,
+                                                          rowHeight * i + 1, cell - 4, rowHeight - 2);
+    }
+}
+
+void DrumPanel::timerCallback()
+{
+    const auto s = clock.getCurrentStep();
+    if (s != lastStep)
+    {
+        lastStep = s;
+        repaint();
+    }
+}

@@ -1,0 +1,118 @@
+#include "ondrel-render/RenderOptions.h"
+
+#include "support/JuceStringPrinting.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace
+{
+const juce::File workingDirectory ("/home/user/grooves");
+
+RenderOptions parse (const juce::StringArray& arguments) { return RenderOptions::parse (arguments, workingDirectory); }
+} // namespace
+
+TEST (RenderOptions, DefaultsAreFourBarsOfTheStartUpSoundAt44100Into24BitOndrelWav)
+{
+    const auto options = parse ({});
+
+    EXPECT_EQ (options.error, juce::String());
+    EXPECT_FALSE (options.bars.has_value());
+    EXPECT_FALSE (options.seconds.has_value());
+    EXPECT_FALSE (options.bpm.has_value());
+    EXPECT_EQ (options.sampleRate, 44100);
+    EXPECT_EQ (options.blockSize, 512);
+    EXPECT_EQ (options.tailSeconds, 3.0);
+    EXPECT_EQ (options.format, RenderOptions::SampleFormat::int24);
+    EXPECT_TRUE (options.sequencer);
+    EXPECT_EQ (options.preset, juce::File());
+    EXPECT_EQ (options.midi, juce::File());
+    EXPECT_EQ (options.output.getFullPathName(), juce::String ("/home/user/grooves/ondrel.wav"));
+    EXPECT_FALSE (options.showHelp);
+}
+
+TEST (RenderOptions, AcceptsEveryOptionAtTheEdgesOfItsRange)
+{
+    using Check = std::function<bool (const RenderOptions&)>;
+    const struct
+    {
+        juce::StringArray arguments;
+        Check holds;
+    } cases[] = {
+        { { "--bars", "1" }, [] (auto& o) { return o.bars == 1; } },
+        { { "--bars", "999" }, [] (auto& o) { return o.bars == 999; } },
+        { { "--seconds", "0.01" }, [] (auto& o) { return o.seconds == 0.01; } },
+        { { "--seconds", "3600" }, [] (auto& o) { return o.seconds == 3600.0; } },
+        { { "--sample-rate", "22050" }, [] (auto& o) { return o.sampleRate == 22050; } },
+        { { "--sample-rate", "192000" }, [] (auto& o) { return o.sampleRate == 192000; } },
+        { { "--block-size", "1" }, [] (auto& o) { return o.blockSize == 1; } },
+        { { "--block-size", "8192" }, [] (auto& o) { return o.blockSize == 8192; } },
+        { { "--bpm", "60" }, [] (auto& o) { return o.bpm == 60.0; } },
+        { { "--bpm", "200" }, [] (auto& o) { return o.bpm == 200.0; } },
+        { { "--bpm", "97.5" }, [] (auto& o) { return o.bpm == 97.5; } },
+        { { "--tail", "0" }, [] (auto& o) { return o.tailSeconds == 0.0; } },
+        { { "--tail", "60" }, [] (auto& o) { return o.tailSeconds == 60.0; } },
+        { { "--bits", "16" }, [] (auto& o) { return o.format == RenderOptions::SampleFormat::int16; } },
+        { { "--bits", "24" }, [] (auto& o) { return o.format == RenderOptions::SampleFormat::int24; } },
+        { { "--bits", "32f" }, [] (auto& o) { return o.format == RenderOptions::SampleFormat::float32; } },
+        { { "--no-sequencer" }, [] (auto& o) { return ! o.sequencer; } },
+        { { "--help" }, [] (auto& o) { return o.showHelp; } },
+        { { "-h" }, [] (auto& o) { return o.showHelp; } },
+        { { "-o", "out/take.wav" },
+          [] (auto& o) { return o.output.getFullPathName() == "/home/user/grooves/out/take.wav"; } },
+        { { "-o", "/tmp/take.wav" }, [] (auto& o) { return o.output.getFullPathName() == "/tmp/take.wav"; } },
+        { { "--midi", "song.mid" }, [] (auto& o) { return o.midi.getFullPathName() == "/home/user/grooves/song.mid"; } },
+        { { "--preset", "/p/Bass.ondrel" }, [] (auto& o) { return o.preset.getFullPathName() == "/p/Bass.ondrel"; } },
+        { { "--bars", "2", "--bars", "3" }, [] (auto& o) { return o.bars == 3; } }, // the last one counts
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto options = parse (c.arguments);
+        EXPECT_EQ (options.error, juce::String()) << c.arguments.joinIntoString (" ");
+        EXPECT_TRUE (c.holds (options)) << c.arguments.joinIntoString (" ");
+    }
+}
+
+// Each refusal is one line naming the option and what it accepts.
+TEST (RenderOptions, BadValuesAreRefusedWithOneLineNamingTheOptionAndItsRange)
+{
+    const struct
+    {
+        juce::StringArray arguments;
+        const char* message;
+    } cases[] = {
+        { { "--bars", "0" }, "--bars must be a whole number from 1 to 999, not \"0\"" },
+        { { "--bars", "1000" }, "--bars must be a whole number from 1 to 999, not \"1000\"" },
+        { { "--bars", "2.5" }, "--bars must be a whole number from 1 to 999, not \"2.5\"" },
+        { { "--bars", "four" }, "--bars must be a whole number from 1 to 999, not \"four\"" },
+        { { "--bars" }, "--bars needs a value: a whole number from 1 to 999" },
+        { { "--seconds", "0" }, "--seconds must be a number from 0.01 to 3600, not \"0\"" },
+        { { "--seconds", "3600.5" }, "--seconds must be a number from 0.01 to 3600, not \"3600.5\"" },
+        { { "--sample-rate", "22049" }, "--sample-rate must be a whole number from 22050 to 192000, not \"22049\"" },
+        { { "--sample-rate", "192001" }, "--sample-rate must be a whole number from 22050 to 192000, not \"192001\"" },
+        { { "--sample-rate", "44100.5" }, "--sample-rate must be a whole number from 22050 to 192000, not \"44100.5\"" },
+        { { "--block-size", "0" }, "--block-size must be a whole number from 1 to 8192, not \"0\"" },
+        { { "--block-size", "8193" }, "--block-size must be a whole number from 1 to 8192, not \"8193\"" },
+        { { "--bpm", "59.9" }, "--bpm must be a number from 60 to 200, not \"59.9\"" },
+        { { "--bpm", "201" }, "--bpm must be a number from 60 to 200, not \"201\"" },
+        { { "--bpm", "120x" }, "--bpm must be a number from 60 to 200, not \"120x\"" },
+        { { "--bpm", "nan" }, "--bpm must be a number from 60 to 200, not \"nan\"" },
+        { { "--bpm", "" }, "--bpm must be a number from 60 to 200, not \"\"" },
+        { { "--tail", "-1" }, "--tail must be a number from 0 to 60, not \"-1\"" },
+        { { "--tail", "61" }, "--tail must be a number from 0 to 60, not \"61\"" },
+        { { "--bits", "8" }, "--bits must be 16, 24 or 32f, not \"8\"" },
+        { { "--bits", "32" }, "--bits must be 16, 24 or 32f, not \"32\"" },
+        { { "--bits" }, "--bits needs a value: 16, 24 or 32f" },
+        { { "--midi" }, "--midi needs a value: a Standard MIDI File" },
+        { { "--preset" }, "--preset needs a value: a .ondrel preset file" },
+        { { "-o" }, "-o needs a value: the WAV file to write" },
+        { { "--loud" }, "unknown option \"--loud\" (ondrel-render --help lists the options)" },
+        { { "take.wav" }, "unknown option \"take.wav\" (ondrel-render --help lists the options)" },
+        { { "--bars", "4", "--seconds", "2" }, "--bars and --seconds cannot be used together" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (parse (c.arguments).error, juce::String (c.message));
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+
+// What one run of ondrel-render was asked to do, read from its command line.
+struct RenderOptions
+{
+    enum class SampleFormat
+    {
+        int16,
+        int24,
+        float32
+    };
+
+    static constexpr int defaultBars = 4;
+    static constexpr double defaultTailSeconds = 3.0;
+    static constexpr int defaultSampleRate = 44100;
+    static constexpr int defaultBlockSize = 512;
+
+    // Length of the played part; neither set means the default length (see OfflineRender).
+    std::optional<int> bars;
+    std::optional<double> seconds;
+
+    int sampleRate = defaultSampleRate;
+    int blockSize = defaultBlockSize;
+    std::optional<double> bpm;
+    juce::File preset;
+    juce::File midi;
+    bool sequencer = true;
+    double tailSeconds = defaultTailSeconds;
+    SampleFormat format = SampleFormat::int24;
+    juce::File output;
+
+    bool showHelp = false;
+
+    // One line naming the option and what it accepts; empty when the command line was accepted.
+    juce::String error;
+
+    // Relative paths are taken from workingDirectory.
+    static RenderOptions parse (const juce::StringArray& arguments, const juce::File& workingDirectory);
+
+    static juce::String usage();
+
+    static int bitsPerSample (SampleFormat format) noexcept { return format == SampleFormat::int16 ? 16 : format == SampleFormat::int24 ? 24 : 32; }
+};

@@ -1,5 +1,7 @@
 #include "OndrelProcessor.h"
 
+#include "StateDocument.h"
+
 #include "../sequencer/DemoPatterns.h"
 #include "../ui/OndrelEditor.h"
 
@@ -66,9 +68,50 @@ void OndrelProcessor::setCurrentProgram (int) {}
 const juce::String OndrelProcessor::getProgramName (int) { return {}; }
 void OndrelProcessor::changeProgramName (int, const juce::String&) {}
 
-void OndrelProcessor::getStateInformation (juce::MemoryBlock&) {}
+void OndrelProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    if (const auto xml = createStateTree().createXml())
+        copyXmlToBinary (*xml, destData);
+}
 
-void OndrelProcessor::setStateInformation (const void*, int) {}
+void OndrelProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (const auto xml = getXmlFromBinary (data, sizeInBytes))
+        loadStateTree (juce::ValueTree::fromXml (*xml));
+}
+
+juce::ValueTree OndrelProcessor::createStateTree()
+{
+    juce::ValueTree state (StateDocument::stateType);
+    state.setProperty (StateDocument::version, StateDocument::currentVersion, nullptr);
+    state.appendChild (parameters.copyState(), nullptr);
+    state.appendChild (patternsToTree (engine.getPatternBank()), nullptr);
+    return state;
+}
+
+bool OndrelProcessor::loadStateTree (const juce::ValueTree& tree)
+{
+    // Any version is read the same way: every value is clamped and missing ones keep their defaults.
+    if (tree.hasType (StateDocument::stateType))
+    {
+        if (const auto parameterTree = tree.getChildWithName (parameters.state.getType()); parameterTree.isValid())
+            parameters.replaceState (sanitisedParameterTree (parameterTree, parameters));
+
+        if (const auto patterns = tree.getChildWithName (StateDocument::patternsType); patterns.isValid())
+            patternsFromTree (patterns, engine.getPatternBank());
+    }
+    else if (tree.hasType (parameters.state.getType()))
+    {
+        parameters.replaceState (sanitisedParameterTree (tree, parameters));
+    }
+    else
+    {
+        return false;
+    }
+
+    ++stateRevision;
+    return true;
+}
 
 void OndrelProcessor::resetToInit()
 {

@@ -37,6 +37,13 @@ public:
 
     AudioEngine& getEngine() noexcept { return engine; }
 
+    // The "OndrelState" document of every parameter and every non-empty pattern. Message thread.
+    juce::ValueTree createStateTree();
+
+    // Applies an "OndrelState" document, or a bare parameter tree (which leaves the patterns alone); refuses any
+    // other root and then changes nothing. Message thread.
+    bool loadStateTree (const juce::ValueTree& tree);
+
     // INIT, on the message thread: every parameter to its default (hosts and attachments hear it), the demo
     // patterns back, and a new state revision so the editor refreshes. The transport keeps running.
     void resetToInit();

@@ -1,0 +1,204 @@
+#include "StateDocument.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+using Doc = StateDocument;
+
+template <typename Values, typename ToText>
+juce::String joined (const Values& values, ToText toText)
+{
+    juce::StringArray texts;
+    for (const auto& value : values)
+        texts.add (toText (value));
+    return texts.joinIntoString (" ");
+}
+
+juce::String flag (bool on) { return on ? "1" : "0"; }
+
+// Three decimals, so a document stays readable and round-trips to the nearest thousandth.
+juce::String threeDecimals (float value) { return juce::String (value, 3); }
+
+// Every single space separates two entries, so "1  2" has an empty middle entry and "" has none.
+juce::StringArray entries (const juce::ValueTree& node, const juce::Identifier& property)
+{
+    return juce::StringArray::fromTokens (node.getProperty (property).toString(), " ", "");
+}
+
+// Sign and digits; anything else reads as 0. Read wide so a huge number clamps instead of wrapping.
+int integer (const juce::String& text, int low, int high)
+{
+    return (int) std::clamp<juce::int64> (text.getLargeIntValue(), low, high);
+}
+
+int integer (const juce::ValueTree& node, const juce::Identifier& property, int absent, int low, int high)
+{
+    if (! node.hasProperty (property))
+        return absent;
+    return integer (node.getProperty (property).toString(), low, high);
+}
+
+// "nan" parses, but has no place in the instrument: it reads as 0 like any other malformed number.
+float clampedNumber (double value, float low, float high)
+{
+    return std::clamp (std::isnan (value) ? 0.0f : (float) std::clamp (value, (double) low, (double) high), low, high);
+}
+
+float number (const juce::String& text, float low, float high) { return clampedNumber (text.getDoubleValue(), low, high); }
+
+bool synthPatternHasGate (const SynthPattern& pattern)
+{
+    return std::any_of (pattern.steps.begin(), pattern.steps.end(), [] (const SynthStep& s) { return s.gate.load(); });
+}
+
+bool drumPatternHasHit (const DrumPattern& pattern)
+{
+    for (const auto& row : pattern.steps)
+        for (const auto& step : row)
+            if (step.active)
+                return true;
+    return false;
+}
+
+juce::ValueTree synthToTree (const SynthPattern& pattern, int number)
+{
+    const auto& steps = pattern.steps;
+    juce::ValueTree node (Doc::synthType);
+    node.setProperty (Doc::index, number, nullptr);
+    node.setProperty (Doc::length, pattern.length.load(), nullptr);
+    node.setProperty (Doc::transpose, pattern.transpose.load(), nullptr);
+    node.setProperty (Doc::notes, joined (steps, [] (const SynthStep& s) { return juce::String (s.note.load()); }), nullptr);
+    node.setProperty (Doc::gates, joined (steps, [] (const SynthStep& s) { return flag (s.gate); }), nullptr);
+    node.setProperty (Doc::accents, joined (steps, [] (const SynthStep& s) { return flag (s.accent); }), nullptr);
+    node.setProperty (Doc::slides, joined (steps, [] (const SynthStep& s) { return flag (s.slide); }), nullptr);
+    return node;
+}
+
+juce::ValueTree drumToTree (const DrumPattern& pattern, int number)
+{
+    juce::ValueTree node (Doc::drumType);
+    node.setProperty (Doc::index, number, nullptr);
+    node.setProperty (Doc::length, pattern.length.load(), nullptr);
+
+    for (int row = 0; row < DrumPattern::numRows; ++row)
+    {
+        const auto& steps = pattern.steps[(size_t) row];
+        juce::ValueTree track (Doc::trackType);
+        track.setProperty (Doc::index, row, nullptr);
+        track.setProperty (Doc::active, joined (steps, [] (const DrumStep& s) { return flag (s.active); }), nullptr);
+        track.setProperty (Doc::level, joined (steps, [] (const DrumStep& s) { return threeDecimals (s.level); }), nullptr);
+        track.setProperty (Doc::tuning, joined (steps, [] (const DrumStep& s) { return threeDecimals (s.tuning); }), nullptr);
+        track.setProperty (Doc::decay, joined (steps, [] (const DrumStep& s) { return threeDecimals (s.decay); }), nullptr);
+        node.appendChild (track, nullptr);
+    }
+
+    return node;
+}
+
+// Calls apply (step, text) for each step that the list has an entry for; entries past the last step are ignored.
+template <typename Apply>
+void forEachEntry (const juce::ValueTree& node, const juce::Identifier& property, Apply apply)
+{
+    const auto texts = entries (node, property);
+    for (int s = 0; s < std::min (texts.size(), SynthPattern::numSteps); ++s)
+        apply (s, texts[s]);
+}
+
+void synthFromTree (const juce::ValueTree& node, SynthPattern& pattern)
+{
+    auto& steps = pattern.steps;
+    pattern.length = integer (node, Doc::length, 16, 1, SynthPattern::numSteps);
+    pattern.transpose = integer (node, Doc::transpose, 0, -24, 24);
+    forEachEntry (node, Doc::notes, [&] (int s, const juce::String& t) { steps[(size_t) s].note = integer (t, 0, 127); });
+    forEachEntry (node, Doc::gates, [&] (int s, const juce::String& t) { steps[(size_t) s].gate = t.getLargeIntValue() != 0; });
+    forEachEntry (node, Doc::accents, [&] (int s, const juce::String& t) { steps[(size_t) s].accent = t.getLargeIntValue() != 0; });
+    forEachEntry (node, Doc::slides, [&] (int s, const juce::String& t) { steps[(size_t) s].slide = t.getLargeIntValue() != 0; });
+}
+
+void drumFromTree (const juce::ValueTree& node, DrumPattern& pattern)
+{
+    pattern.length = integer (node, Doc::length, 16, 1, DrumPattern::numSteps);
+
+    for (const auto& track : node)
+    {
+        if (! track.hasType (Doc::trackType))
+            continue;
+
+        const auto row = track.hasProperty (Doc::index) ? track.getProperty (Doc::index).toString().getLargeIntValue() : -1;
+        if (row < 0 || row >= DrumPattern::numRows)
+            continue;
+
+        auto& steps = pattern.steps[(size_t) row];
+        forEachEntry (track, Doc::active, [&] (int s, const juce::String& t) { steps[(size_t) s].active = t.getLargeIntValue() != 0; });
+        forEachEntry (track, Doc::level, [&] (int s, const juce::String& t) { steps[(size_t) s].level = number (t, 0.0f, 1.0f); });
+        forEachEntry (track, Doc::tuning, [&] (int s, const juce::String& t) { steps[(size_t) s].tuning = number (t, -24.0f, 24.0f); });
+        forEachEntry (track, Doc::decay, [&] (int s, const juce::String& t) { steps[(size_t) s].decay = number (t, 0.0f, 1.0f); });
+    }
+}
+} // namespace
+
+juce::ValueTree patternsToTree (const PatternBank& bank)
+{
+    juce::ValueTree node (Doc::patternsType);
+
+    juce::StringArray chain;
+    for (int i = 0; i < bank.getChainLength(); ++i)
+        chain.add (juce::String (bank.getChainEntry (i)));
+    node.setProperty (Doc::chain, chain.joinIntoString (" "), nullptr);
+
+    for (int number = 0; number < PatternBank::numPatterns; ++number)
+    {
+        if (const auto& synth = bank.synthPatterns[(size_t) number]; synthPatternHasGate (synth))
+            node.appendChild (synthToTree (synth, number), nullptr);
+
+        if (const auto& drum = bank.drumPatterns[(size_t) number]; drumPatternHasHit (drum))
+            node.appendChild (drumToTree (drum, number), nullptr);
+    }
+
+    return node;
+}
+
+void patternsFromTree (const juce::ValueTree& patterns, PatternBank& bank)
+{
+    if (! patterns.hasType (Doc::patternsType))
+        return;
+
+    bank.resetAll();
+
+    std::vector<int> chain;
+    for (const auto& text : entries (patterns, Doc::chain))
+        chain.push_back (integer (text, 0, PatternBank::numPatterns - 1));
+    bank.setChain (chain);
+
+    for (const auto& child : patterns)
+    {
+        const auto number = (size_t) integer (child, Doc::index, 0, 0, PatternBank::numPatterns - 1);
+
+        if (child.hasType (Doc::synthType))
+            synthFromTree (child, bank.synthPatterns[number]);
+        else if (child.hasType (Doc::drumType))
+            drumFromTree (child, bank.drumPatterns[number]);
+    }
+}
+
+juce::ValueTree sanitisedParameterTree (const juce::ValueTree& parameterTree,
+                                        juce::AudioProcessorValueTreeState& parameters)
+{
+    static const juce::Identifier id { "id" }, value { "value" };
+
+    auto copy = parameterTree.createCopy();
+
+    for (auto child : copy)
+    {
+        auto* parameter = parameters.getParameter (child.getProperty (id).toString());
+        if (parameter == nullptr || ! child.hasProperty (value))
+            continue;
+
+        const auto& range = parameter->getNormalisableRange();
+        child.setProperty (value, clampedNumber ((double) child.getProperty (value), range.start, range.end), nullptr);
+    }
+
+    return copy;
+}

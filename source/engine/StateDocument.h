@@ -1,0 +1,45 @@
+#pragma once
+
+#include "../sequencer/PatternBank.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+// Node and property names of the document that holds everything a user makes: the host blob and the preset
+// files both carry it.
+struct StateDocument
+{
+    static inline const juce::Identifier stateType { "OndrelState" };
+    static inline const juce::Identifier patternsType { "Patterns" };
+    static inline const juce::Identifier synthType { "Synth" };
+    static inline const juce::Identifier drumType { "Drum" };
+    static inline const juce::Identifier trackType { "Track" };
+
+    static inline const juce::Identifier version { "version" };
+    static inline const juce::Identifier chain { "chain" };
+    static inline const juce::Identifier index { "index" };
+    static inline const juce::Identifier length { "length" };
+    static inline const juce::Identifier transpose { "transpose" };
+    static inline const juce::Identifier notes { "notes" };
+    static inline const juce::Identifier gates { "gates" };
+    static inline const juce::Identifier accents { "accents" };
+    static inline const juce::Identifier slides { "slides" };
+    static inline const juce::Identifier active { "active" };
+    static inline const juce::Identifier level { "level" };
+    static inline const juce::Identifier tuning { "tuning" };
+    static inline const juce::Identifier decay { "decay" };
+
+    static constexpr int currentVersion = 2;
+};
+
+// A "Patterns" node with the chain and every pattern that has a gate (synth) or an active step (drum), in pattern
+// order. Values are written as stored.
+juce::ValueTree patternsToTree (const PatternBank& bank);
+
+// Resets the bank and fills it from a "Patterns" node, clamping every value into range; missing values keep their
+// defaults. Does nothing for a node of any other type. Message thread.
+void patternsFromTree (const juce::ValueTree& patterns, PatternBank& bank);
+
+// A deep copy of a parameter tree with every "value" that names a parameter clamped into that parameter's range
+// (a value that is not a number reads as 0), ready for replaceState.
+juce::ValueTree sanitisedParameterTree (const juce::ValueTree& parameterTree,
+                                        juce::AudioProcessorValueTreeState& parameters);

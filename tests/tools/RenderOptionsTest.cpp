@@ -1,10 +1,13 @@
+#include "ondrel-render/RenderCommand.h"
 #include "ondrel-render/RenderOptions.h"
 
 #include "support/JuceStringPrinting.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sstream>
 
 namespace
 {
@@ -75,8 +78,8 @@ TEST (RenderOptions, AcceptsEveryOptionAtTheEdgesOfItsRange)
     }
 }
 
-// Each refusal is one line naming the option and what it accepts.
-TEST (RenderOptions, BadValuesAreRefusedWithOneLineNamingTheOptionAndItsRange)
+// Each refusal is one line naming the option and what it accepts; the program exits with 2 and writes nothing.
+TEST (RenderOptions, BadValuesAreRefusedWithOneLineAndExitCodeTwo)
 {
     const struct
     {
@@ -113,6 +116,35 @@ TEST (RenderOptions, BadValuesAreRefusedWithOneLineNamingTheOptionAndItsRange)
         { { "--bars", "4", "--seconds", "2" }, "--bars and --seconds cannot be used together" },
     };
 
+    ScratchFolder scratch;
+    const auto output = scratch.file ("take.wav");
+
     for (const auto& c : cases)
+    {
         EXPECT_EQ (parse (c.arguments).error, juce::String (c.message));
+
+        auto arguments = c.arguments;
+        arguments.insert (0, output.getFullPathName());
+        arguments.insert (0, "-o");
+        std::ostringstream out, err;
+        const std::atomic<bool> cancelled { false };
+
+        EXPECT_EQ (RenderCommand::run (arguments, scratch.folder, out, err, cancelled, false), 2) << c.message;
+        EXPECT_EQ (err.str(), std::string ("ondrel-render: ") + c.message + "\n");
+        EXPECT_EQ (out.str(), "");
+        EXPECT_FALSE (output.exists()) << c.message;
+    }
+}
+
+TEST (RenderOptions, HelpListsEveryOptionOnStdoutAndExitsWithZero)
+{
+    std::ostringstream out, err;
+    const std::atomic<bool> cancelled { false };
+
+    EXPECT_EQ (RenderCommand::run ({ "--help" }, workingDirectory, out, err, cancelled, false), 0);
+    EXPECT_EQ (err.str(), "");
+
+    for (const auto* option : { "--preset", "--bars", "--seconds", "--sample-rate", "--block-size", "--bpm", "--midi",
+                                 "--no-sequencer", "--tail", "--bits", "-o ", "--help" })
+        EXPECT_NE (out.str().find (option), std::string::npos) << "help does not mention " << option;
 }

@@ -1,0 +1,241 @@
+#include "ondrel-render/OfflineRender.h"
+#include "ondrel-render/RenderCommand.h"
+
+#include "support/JuceStringPrinting.h"
+#include "support/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace
+{
+struct CommandResult
+{
+    int exitCode;
+    std::string out, err;
+};
+
+CommandResult runCommand (const juce::StringArray& arguments, const juce::File& workingDirectory, bool cancelled = false)
+{
+    std::ostringstream out, err;
+    const std::atomic<bool> cancel { cancelled };
+    const auto code = RenderCommand::run (arguments, workingDirectory, out, err, cancel, false);
+    return { code, out.str(), err.str() };
+}
+
+juce::int64 wavLength (const juce::File& file)
+{
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+    return reader != nullptr ? reader->lengthInSamples : -1;
+}
+
+// A preset as the editor's SAVE writes it: the processor's state document with a "presetName" attribute on its root.
+void writePreset (const juce::File& file, float bpm)
+{
+    OndrelProcessor processor;
+    auto* tempo = processor.parameters.getParameter ("bpm");
+    tempo->setValueNotifyingHost (tempo->convertTo0to1 (bpm));
+
+    auto xml = processor.createStateTree().createXml();
+    ASSERT_NE (xml, nullptr);
+    xml->setAttribute ("presetName", file.getFileNameWithoutExtension());
+    ASSERT_TRUE (xml->writeTo (file));
+}
+
+// A document holding only the parameter tree is a valid preset too.
+void writeParametersOnlyPreset (const juce::File& file, float bpm)
+{
+    juce::XmlElement parameters ("OndrelParameters");
+    auto* param = parameters.createNewChildElement ("PARAM");
+    param->setAttribute ("id", "bpm");
+    param->setAttribute ("value", bpm);
+    ASSERT_TRUE (parameters.writeTo (file));
+}
+} // namespace
+
+// Nothing sounds without the sequencer or MIDI, so the peak of this render is known whatever the voices do.
+TEST (RenderCommand, WritesTheFileAndEndsWithPathDurationAndPeak)
+{
+    ScratchFolder scratch;
+    const auto result = runCommand ({ "--no-sequencer", "--seconds", "0.5", "--tail", "0.2", "--sample-rate", "22050",
+                                      "--block-size", "100", "--bits", "16", "-o", "take.wav" },
+                                    scratch.folder);
+
+    EXPECT_EQ (result.exitCode, 0) << result.err;
+    EXPECT_EQ (result.err, "");
+    const auto target = scratch.file ("take.wav");
+    EXPECT_EQ (result.out, "Wrote " + target.getFullPathName().toStdString() + " (0.70 s, peak -inf dBFS)\n");
+    EXPECT_EQ (wavLength (target), 11025 + 4410); // 0.5 s played and 0.2 s of tail at 22050 Hz
+    EXPECT_EQ (scratch.fileNames(), juce::StringArray ("take.wav"));
+}
+
+TEST (RenderCommand, PeakIsReportedInDecibelsWithOneDecimal)
+{
+    EXPECT_EQ (RenderCommand::peakText (0.0f), juce::String ("-inf"));
+    EXPECT_EQ (RenderCommand::peakText (1.0f), juce::String ("0.0"));
+    EXPECT_EQ (RenderCommand::peakText (0.5f), juce::String ("-6.0"));
+    EXPECT_EQ (RenderCommand::peakText (0.1f), juce::String ("-20.0"));
+}
+
+// Bars are counted at the tempo that plays: the preset's, unless --bpm overrides it.
+TEST (RenderCommand, BarsFollowThePresetTempoAndBpmOverridesIt)
+{
+    ScratchFolder scratch;
+    writePreset (scratch.file ("Slow.ondrel"), 90.0f);
+    writeParametersOnlyPreset (scratch.file ("Fast.ondrel"), 160.0f);
+
+    const struct
+    {
+        juce::StringArray arguments;
+        juce::int64 samples;
+    } cases[] = {
+        { { "--bars", "1" }, 44100 },                                    // 120 BPM: 2 s
+        { { "--bars", "2", "--bpm", "150" }, 70560 },                    // 3.2 s
+        { { "--bars", "1", "--preset", "Slow.ondrel" }, 58800 },         // 90 BPM: 2.667 s
+        { { "--bars", "1", "--preset", "Slow.ondrel", "--bpm", "120" }, 44100 },
+        { { "--bars", "1", "--preset", "Fast.ondrel" }, 33075 },           // 160 BPM: 1.5 s
+        { { "--seconds", "1.5", "--preset", "Slow.ondrel" }, 33075 },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto arguments = c.arguments;
+        arguments.addArray ({ "--tail", "0", "--sample-rate", "22050", "--block-size", "2048", "-o", "take.wav" });
+        const auto result = runCommand (arguments, scratch.folder);
+
+        EXPECT_EQ (result.exitCode, 0) << result.err;
+        EXPECT_EQ (wavLength (scratch.file ("take.wav")), c.samples) << c.arguments.joinIntoString (" ");
+    }
+}
+
+TEST (RenderCommand, AnInvalidPresetIsRefusedInTheEditorsWordsAndNothingIsWritten)
+{
+    ScratchFolder scratch;
+    ASSERT_TRUE (scratch.file ("x.ondrel").replaceWithText ("just some text"));
+    ASSERT_TRUE (scratch.file ("Other.ondrel").replaceWithText ("<?xml version=\"1.0\"?>\n<SomethingElse version=\"2\"/>\n"));
+    ASSERT_TRUE (scratch.file ("Empty.ondrel").create());
+
+    for (const auto* name : { "x.ondrel", "Other.ondrel", "Empty.ondrel", "Missing.ondrel" })
+    {
+        const auto result = runCommand ({ "--preset", name, "-o", "take.wav" }, scratch.folder);
+
+        EXPECT_EQ (result.exitCode, 2) << name;
+        EXPECT_EQ (result.err, std::string ("ondrel-render: ") + name + " is not a valid Ondrel preset.\n");
+        EXPECT_EQ (result.out, "");
+    }
+    EXPECT_FALSE (scratch.file ("take.wav").exists());
+}
+
+TEST (RenderCommand, AnUnreadableMidiFileIsRefusedAndNothingIsWritten)
+{
+    ScratchFolder scratch;
+    ASSERT_TRUE (scratch.file ("song.mid").replaceWithText ("MThd but not really"));
+
+    const auto result = runCommand ({ "--midi", "song.mid", "-o", "take.wav" }, scratch.folder);
+
+    EXPECT_EQ (result.exitCode, 2);
+    EXPECT_EQ (result.err, "ondrel-render: --midi: song.mid is not a readable Standard MIDI File\n");
+    EXPECT_FALSE (scratch.file ("take.wav").exists());
+}
+
+TEST (RenderCommand, AnUnwritableOutputExitsWithOne)
+{
+    ScratchFolder scratch;
+    const auto result = runCommand ({ "--seconds", "0.1", "-o", "no such folder/take.wav" }, scratch.folder);
+
+    EXPECT_EQ (result.exitCode, 1);
+    EXPECT_EQ (result.err.rfind ("ondrel-render: could not write " + scratch.file ("no such folder/take.wav").getFullPathName().toStdString(), 0), 0u)
+        << result.err;
+    EXPECT_EQ (scratch.fileNames(), juce::StringArray());
+}
+
+TEST (RenderCommand, AnInterruptedRenderKeepsTheOldFileAndLeavesNoTemporaryFile)
+{
+    ScratchFolder scratch;
+    ASSERT_TRUE (scratch.file ("take.wav").replaceWithText ("last week's take"));
+
+    const auto result = runCommand ({ "--seconds", "0.1", "-o", "take.wav" }, scratch.folder, true);
+
+    EXPECT_EQ (result.exitCode, 130);
+    EXPECT_EQ (result.err, "ondrel-render: interrupted; " + scratch.file ("take.wav").getFullPathName().toStdString()
+                               + " was not written\n");
+    EXPECT_EQ (scratch.file ("take.wav").loadFileAsString(), juce::String ("last week's take"));
+    EXPECT_EQ (scratch.fileNames(), juce::StringArray ("take.wav"));
+}
+
+// Without a length the render lasts 4 bars, or to the end of the MIDI file when that is later.
+TEST (RenderCommand, DefaultLengthCoversFourBarsAndTheWholeMidiFile)
+{
+    ScratchFolder scratch;
+
+    const auto writeSong = [&] (const char* name, int lastTick)
+    {
+        juce::MidiMessageSequence track;
+        track.addEvent (juce::MidiMessage::noteOn (1, 48, (juce::uint8) 100), 0);
+        track.addEvent (juce::MidiMessage::noteOff (1, 48), lastTick);
+        juce::MidiFile file;
+        file.setTicksPerQuarterNote (960);
+        file.addTrack (track);
+        juce::FileOutputStream stream (scratch.file (name));
+        file.writeTo (stream);
+    };
+    writeSong ("short.mid", 960);       // 0.5 s at the file's default 120 BPM
+    writeSong ("long.mid", 960 * 20);   // 20 beats: 10 s
+
+    const struct
+    {
+        juce::StringArray arguments;
+        juce::int64 samples;
+    } cases[] = {
+        { {}, 176400 },                                      // 4 bars at 120 BPM: 8 s
+        { { "--midi", "short.mid" }, 176400 },
+        { { "--midi", "long.mid" }, 220501 },                // up to and including the last event
+        { { "--midi", "short.mid", "--no-sequencer" }, 11026 },
+        { { "--no-sequencer" }, 176400 },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto arguments = c.arguments;
+        arguments.addArray ({ "--tail", "0", "--sample-rate", "22050", "--block-size", "4096", "-o", "take.wav" });
+        const auto result = runCommand (arguments, scratch.folder);
+
+        EXPECT_EQ (result.exitCode, 0) << result.err;
+        EXPECT_EQ (wavLength (scratch.file ("take.wav")), c.samples) << c.arguments.joinIntoString (" ");
+    }
+}
+
+TEST (OfflineRender, StartsTheSequencerFromTheTopAndStopsItForTheTail)
+{
+    ScratchFolder scratch;
+    const std::atomic<bool> cancelled { false };
+
+    const struct
+    {
+        juce::StringArray arguments;
+        bool playingAfter;
+    } cases[] = {
+        { { "--seconds", "0.01", "--tail", "0" }, true },     // one block: step 0 has started
+        { { "--seconds", "0.01", "--tail", "0.01" }, false }, // stopped for the tail
+        { { "--seconds", "0.01", "--tail", "0", "--no-sequencer" }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto options = RenderOptions::parse (c.arguments, scratch.folder);
+        OfflineRender render (options);
+        ASSERT_TRUE (render.setUp()) << render.getError();
+
+        auto& clock = render.getProcessor().getEngine().getClock();
+        EXPECT_FALSE (clock.isPlaying()) << "nothing runs before the first block";
+
+        WavOutput out (scratch.file ("take.wav"), options.sampleRate, 2, options.format);
+        ASSERT_TRUE (out.open());
+        ASSERT_TRUE (render.renderTo (out, {}, cancelled));
+
+        EXPECT_EQ (clock.isPlaying(), c.playingAfter) << c.arguments.joinIntoString (" ");
+        EXPECT_EQ (clock.getCurrentStep(), c.playingAfter ? 0 : -1) << c.arguments.joinIntoString (" ");
+    }
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "MidiSchedule.h"
+#include "RenderOptions.h"
+#include "WavOutput.h"
+
+#include "engine/OndrelProcessor.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+// One offline bounce: the real processor, driven block by block as a host would, from the top of the sequence.
+// The played part lasts the asked length; then the sequencer stops, held MIDI notes are released and the tail rings out.
+class OfflineRender
+{
+public:
+    explicit OfflineRender (const RenderOptions& options);
+    ~OfflineRender();
+
+    // Reads the MIDI file and the preset, sets the tempo, prepares the processor and starts the transport.
+    // False, with getError() set, when an input file is refused.
+    bool setUp();
+
+    juce::int64 getPlayedSamples() const noexcept { return playedSamples; }
+    juce::int64 getTotalSamples() const noexcept { return playedSamples + tailSamples; }
+
+    // Renders everything after setUp into out. progress gets the fraction done after every block. False when
+    // cancelled (getError() stays empty) or when out could not be written (see out.getError()).
+    bool renderTo (WavOutput& out, const std::function<void (double)>& progress, const std::atomic<bool>& cancelled);
+
+    // Largest absolute sample value rendered so far.
+    float getPeak() const noexcept { return peak; }
+
+    OndrelProcessor& getProcessor() noexcept { return *processor; }
+    const juce::String& getError() const noexcept { return error; }
+
+private:
+    RenderOptions options;
+    std::unique_ptr<OndrelProcessor> processor;
+    MidiSchedule midi;
+    bool hasMidi = false;
+
+    juce::int64 playedSamples = 0;
+    juce::int64 tailSamples = 0;
+    float peak = 0.0f;
+    juce::String error;
+};

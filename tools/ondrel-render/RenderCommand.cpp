@@ -1,0 +1,116 @@
+#include "RenderCommand.h"
+
+#include "OfflineRender.h"
+#include "RenderOptions.h"
+#include "WavOutput.h"
+
+#include <cmath>
+
+namespace
+{
+void printError (std::ostream& err, const juce::String& message)
+{
+    err << "ondrel-render: " << message << "\n";
+    err.flush();
+}
+
+// Redraws one line in place; only used when stderr is a terminal.
+class ProgressBar
+{
+public:
+    explicit ProgressBar (std::ostream& stream) : err (stream) {}
+
+    void show (double fraction)
+    {
+        const auto percent = juce::jlimit (0, 100, (int) (fraction * 100.0));
+        if (percent == lastPercent)
+            return;
+        lastPercent = percent;
+
+        const auto filled = percent * width / 100;
+        err << "\r[" << juce::String::repeatedString ("#", filled) << juce::String::repeatedString ("-", width - filled)
+            << "] " << juce::String (percent).paddedLeft (' ', 3) << "%";
+        err.flush();
+    }
+
+    void clear()
+    {
+        if (lastPercent < 0)
+            return;
+        err << "\r" << juce::String::repeatedString (" ", width + 8) << "\r";
+        err.flush();
+    }
+
+private:
+    static constexpr int width = 40;
+    std::ostream& err;
+    int lastPercent = -1;
+};
+} // namespace
+
+juce::String RenderCommand::peakText (float peak)
+{
+    if (! (peak > 0.0f))
+        return "-inf";
+    return juce::String (20.0 * std::log10 ((double) peak), 1);
+}
+
+int RenderCommand::run (const juce::StringArray& arguments, const juce::File& workingDirectory, std::ostream& out,
+                        std::ostream& err, const std::atomic<bool>& cancelled, bool showProgress)
+{
+    const auto options = RenderOptions::parse (arguments, workingDirectory);
+
+    if (options.error.isNotEmpty())
+    {
+        printError (err, options.error);
+        return exitBadInput;
+    }
+
+    if (options.showHelp)
+    {
+        out << RenderOptions::usage();
+        out.flush();
+        return exitWritten;
+    }
+
+    OfflineRender render (options);
+    if (! render.setUp())
+    {
+        printError (err, render.getError());
+        return exitBadInput;
+    }
+
+    WavOutput wav (options.output, options.sampleRate, 2, options.format);
+    if (! wav.open())
+    {
+        printError (err, wav.getError());
+        return exitCouldNotWrite;
+    }
+
+    ProgressBar bar (err);
+    const auto rendered = render.renderTo (wav, [&] (double fraction) { if (showProgress) bar.show (fraction); }, cancelled);
+    bar.clear();
+
+    if (! rendered)
+    {
+        if (wav.getError().isNotEmpty())
+        {
+            printError (err, wav.getError());
+            return exitCouldNotWrite;
+        }
+        printError (err, "interrupted; " + options.output.getFullPathName() + " was not written");
+        return exitInterrupted;
+    }
+
+    if (! wav.commit())
+    {
+        printError (err, wav.getError());
+        return exitCouldNotWrite;
+    }
+
+    const auto seconds = (double) render.getTotalSamples() / options.sampleRate;
+    out << "Wrote " << options.output.getFullPathName() << " (" << juce::String (seconds, 2) << " s, peak "
+        << peakText (render.getPeak()) << " dBFS)\n";
+    out.flush();
+    return exitWritten;
+}

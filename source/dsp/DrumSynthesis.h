@@ -1,0 +1,79 @@
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <random>
+
+// Building blocks shared by the drum voices. Audio is single precision; phases and rates are double.
+
+// Below this every drum amplitude counts as silence.
+inline constexpr float drumSilenceThreshold = 0.0001f;
+
+// Per-sample factor that takes an amplitude to 1% (e^-4.6) after the given number of samples. Never shorter than
+// one sample, so a zero rate or decay cannot divide by zero.
+inline float drumDecayMultiplier (float samples)
+{
+    return std::exp (-4.6f / std::max (1.0f, samples));
+}
+
+// Written with comparisons so that a NaN amount ends at the short end instead of poisoning the multipliers.
+inline float clampDrumDecay (float amount)
+{
+    return amount >= 1.0f ? 1.0f : (amount > 0.01f ? amount : 0.01f);
+}
+
+inline float drumTuningRatio (float semitones)
+{
+    return std::pow (2.0f, semitones / 12.0f);
+}
+
+// Moves a phase in cycles on by one sample of the given pitch; one wrap is enough for any pitch below the rate.
+inline void advanceDrumPhase (double& phase, float frequency, double sampleRate)
+{
+    phase += frequency / sampleRate;
+
+    if (phase >= 1.0)
+        phase -= 1.0;
+}
+
+inline float drumSine (double phase)
+{
+    return static_cast<float> (std::sin (phase * (2.0 * std::numbers::pi)));
+}
+
+// A naive square: +1 in the first half of its cycle, -1 in the second.
+inline float advanceSquare (double& phase, float frequency, double sampleRate)
+{
+    advanceDrumPhase (phase, frequency, sampleRate);
+    return phase < 0.5 ? 1.0f : -1.0f;
+}
+
+// One noise value in [minimum, maximum) from the top 24 bits of the generator's next word, so the sequence is the
+// same with every standard library.
+inline float drawDrumNoise (std::mt19937& generator, float minimum, float maximum)
+{
+    const auto unit = static_cast<float> (static_cast<std::uint32_t> (generator()) >> 8) * 0x1.0p-24f;
+    return (maximum - minimum) * unit + minimum;
+}
+
+// Coefficient of the two-state resonator. It only stays stable while q c^2 + 2c < 4, which the bright hat and
+// cymbal resonators break below about 27 kHz; capping c at 95% of that edge keeps their state bounded there, while
+// at 32 kHz and above (any tuning up to +24 semitones) no voice comes near the cap, so the sound is unchanged.
+// The floor at 0 catches a centre beyond the sample rate, where the sine turns negative.
+inline float resonatorCoefficient (float centreFrequency, float q, float sampleRate)
+{
+    const auto c = 2.0f * std::sin ((centreFrequency / sampleRate) * std::numbers::pi_v<float>);
+    const auto stableLimit = (std::sqrt (1.0f + 4.0f * q) - 1.0f) / q;
+    return std::clamp (c, 0.0f, 0.95f * stableLimit);
+}
+
+// One step of the resonator; returns the band-pass output, which has no response at zero frequency.
+inline float resonatorStep (float input, float coefficient, float q, float& bandState, float& lowState)
+{
+    bandState = ((input - bandState) - lowState * q) * coefficient + bandState;
+    lowState = bandState * coefficient + lowState;
+    return bandState;
+}

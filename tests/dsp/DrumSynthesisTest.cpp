@@ -1,0 +1,102 @@
+#include "dsp/DrumSynthesis.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <numbers>
+
+namespace
+{
+struct ResonatorCase
+{
+    const char* voice;
+    float centre;
+    float q;
+    bool followsTuning;
+};
+
+// Every resonator a drum voice runs, with the damping it uses.
+const ResonatorCase resonators[] = {
+    { "snare", 1000.0f, std::bit_cast<float> (0x3F0CCCCCu), false },
+    { "clap", 1200.0f, std::bit_cast<float> (0x3F0CCCCCu), true },
+    { "hat", 10000.0f, std::bit_cast<float> (0x3DCCCCC8u), false },
+    { "cymbal bright", 8000.0f, 0.3f, false },
+    { "cymbal mid", 3000.0f, 0.5f, false },
+    { "cowbell", 700.0f, 0.4f, false },
+};
+
+float unboundedCoefficient (float centre, float sampleRate)
+{
+    return 2.0f * std::sin ((centre / sampleRate) * std::numbers::pi_v<float>);
+}
+
+bool isStable (float c, float q)
+{
+    return c > 0.0f && c < 2.0f && q * c * c + 2.0f * c < 4.0f;
+}
+} // namespace
+
+TEST (DrumSynthesis, ResonatorCoefficientIsTheUnboundedOneAt32kHzAndAbove)
+{
+    for (const auto& r : resonators)
+        for (double rate : { 32000.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 })
+            for (float tuning = -24.0f; tuning <= 24.0f; tuning += 0.5f)
+            {
+                const auto centre = r.followsTuning ? r.centre * drumTuningRatio (tuning) : r.centre;
+                const auto sr = static_cast<float> (rate);
+                const auto expected = unboundedCoefficient (centre, sr);
+                const auto seen = resonatorCoefficient (centre, r.q, sr);
+                ASSERT_EQ (std::bit_cast<std::uint32_t> (seen), std::bit_cast<std::uint32_t> (expected))
+                    << r.voice << " at " << rate << " Hz, tuning " << tuning << ": expected " << expected << ", seen " << seen;
+            }
+}
+
+TEST (DrumSynthesis, ResonatorCoefficientStaysStableBelow32kHz)
+{
+    // At 22050 Hz the hat (c = 1.979) and the bright cymbal resonator (c = 1.70) would run away unbounded.
+    for (const auto& r : resonators)
+        for (double rate : { 8000.0, 11025.0, 16000.0, 22050.0, 24000.0, 27000.0 })
+            for (float tuning : { -24.0f, 0.0f, 24.0f })
+            {
+                const auto centre = r.followsTuning ? r.centre * drumTuningRatio (tuning) : r.centre;
+                const auto c = resonatorCoefficient (centre, r.q, static_cast<float> (rate));
+                EXPECT_TRUE (isStable (c, r.q) || c == 0.0f)
+                    << r.voice << " at " << rate << " Hz, tuning " << tuning << ": c = " << c;
+            }
+
+    const auto hatQ = resonators[2].q;
+    EXPECT_FALSE (isStable (unboundedCoefficient (10000.0f, 22050.0f), hatQ));
+    EXPECT_FALSE (isStable (unboundedCoefficient (8000.0f, 22050.0f), 0.3f));
+
+    // A centre past the sample rate would give a negative coefficient; it is held at 0 (a frozen, bounded state).
+    EXPECT_LT (unboundedCoefficient (30000.0f, 22050.0f), 0.0f);
+    EXPECT_EQ (resonatorCoefficient (30000.0f, 0.5f, 22050.0f), 0.0f);
+}
+
+TEST (DrumSynthesis, NoiseTakesTheTop24BitsOfEachWord)
+{
+    // Seed 42's first word is 1608637542; its top 24 bits are 6283740, so 2 * 6283740 / 2^24 - 1 = -0.250919819.
+    std::mt19937 generator (42);
+    std::mt19937 copy (42);
+    EXPECT_EQ (copy(), 1608637542u);
+    EXPECT_FLOAT_EQ (drawDrumNoise (generator, -1.0f, 1.0f), -0.250919819f);
+
+    // Truncating to 24 bits keeps every word inside [-1, 1): the largest word gives 1 - 2^-23, not 1.
+    struct FixedWord
+    {
+        std::uint32_t word;
+        std::uint32_t operator()() { return word; }
+    };
+
+    struct Case
+    {
+        std::uint32_t word;
+        float expected;
+    };
+
+    for (const auto& c : { Case { 0u, -1.0f }, Case { 0xFFFFFFFFu, 1.0f - 0x1.0p-23f }, Case { 0x800000FFu, 0.0f } })
+    {
+        FixedWord source { c.word };
+        EXPECT_EQ (drawDrumNoise (source, -1.0f, 1.0f), c.expected) << "word " << c.word;
+    }
+}

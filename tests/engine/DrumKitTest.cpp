@@ -1,0 +1,185 @@
+#include "engine/DrumKit.h"
+#include "support/DrumVoiceTesting.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+namespace
+{
+// Tracks of strips 2 (KICK) to 8 (PERC), rendered in blocks the way the engine walks its sub-blocks.
+struct KitTracks
+{
+    static constexpr int numStrips = 7;
+    std::array<std::vector<float>, numStrips> tracks;
+
+    KitTracks (int numSamples, float startValue)
+    {
+        for (auto& t : tracks)
+            t.assign (static_cast<size_t> (numSamples), startValue);
+    }
+
+    void render (DrumKit& kit, int from, int count)
+    {
+        const auto at = [&] (int strip) { return tracks[static_cast<size_t> (strip - 2)].data() + from; };
+        kit.render (at (2), at (3), at (4), at (5), at (6), at (7), at (8), count);
+    }
+
+    void renderAll (DrumKit& kit, int blockSize)
+    {
+        const auto total = static_cast<int> (tracks[0].size());
+
+        for (int from = 0; from < total; from += blockSize)
+            render (kit, from, std::min (blockSize, total - from));
+    }
+
+    const std::vector<float>& strip (int number) const { return tracks[static_cast<size_t> (number - 2)]; }
+};
+
+std::unique_ptr<DrumVoice> referenceVoice (DrumInstrument instrument)
+{
+    return allDrumVoices()[static_cast<size_t> (instrument)].make();
+}
+} // namespace
+
+TEST (DrumKit, EachInstrumentSoundsInItsOwnStripOnly)
+{
+    // Each hit is compared sample for sample with a lone voice built with the instrument's construction values
+    // and played the way the kit plays it (tune, decay, trigger), so a wrong pitch, class or strip shows up.
+    struct Case
+    {
+        DrumInstrument instrument;
+        int strip;
+    };
+
+    using DI = DrumInstrument;
+    const Case cases[] = {
+        { DI::Kick, 2 },     { DI::Snare, 3 },    { DI::ClosedHat, 4 }, { DI::OpenHat, 4 },
+        { DI::Clap, 5 },     { DI::LowTom, 6 },   { DI::MidTom, 6 },    { DI::HighTom, 6 },
+        { DI::Cymbal, 7 },   { DI::Rimshot, 8 },  { DI::Cowbell, 8 },   { DI::LowConga, 6 },
+        { DI::MidConga, 6 }, { DI::HighConga, 6 }, { DI::Maracas, 8 },  { DI::Claves, 8 },
+    };
+
+    constexpr int numSamples = 6000;
+    constexpr float alreadyThere = 0.25f; // render adds into what the tracks hold
+
+    for (const auto& c : cases)
+    {
+        const auto name = allDrumVoices()[static_cast<size_t> (c.instrument)].name;
+
+        DrumKit kit;
+        kit.prepare (48000.0, 256);
+        kit.trigger (c.instrument, 0.8f, 3.0f, 0.3f);
+        KitTracks out (numSamples, alreadyThere);
+        out.renderAll (kit, 256);
+
+        auto reference = referenceVoice (c.instrument);
+        reference->prepare (48000.0, 256);
+        hit (*reference, 0.8f, 3.0f, 0.3f);
+        auto expected = renderVoice (*reference, numSamples);
+
+        for (auto& x : expected)
+            x = alreadyThere + x;
+
+        for (int strip = 2; strip <= 8; ++strip)
+        {
+            if (strip == c.strip)
+                EXPECT_EQ (out.strip (strip), expected) << name << " in strip " << strip;
+            else
+                EXPECT_EQ (out.strip (strip), std::vector<float> (numSamples, alreadyThere)) << name << " leaked into strip " << strip;
+        }
+    }
+}
+
+TEST (DrumKit, IgnoresTriggersOutsideTheSixteenInstruments)
+{
+    DrumKit kit;
+    kit.prepare (44100.0, 512);
+
+    for (int value : { -1, 16, 17, 1000, -2147483647 - 1 })
+        kit.trigger (static_cast<DrumInstrument> (value), 1.0f, 0.0f, 0.5f);
+
+    KitTracks out (2000, 0.0f);
+    out.renderAll (kit, 512);
+
+    for (int strip = 2; strip <= 8; ++strip)
+        EXPECT_EQ (out.strip (strip), std::vector<float> (2000, 0.0f)) << "strip " << strip;
+}
+
+TEST (DrumKit, ClosedHatChokesTheOpenHatButNotTheOtherWayRound)
+{
+    // The HATS strip is compared with two lone hats: the open one choked right after the closed hit, or not.
+    struct Case
+    {
+        const char* what;
+        DrumInstrument first, second;
+        bool openChoked;
+    };
+
+    const Case cases[] = {
+        { "closed hat over a ringing open hat", DrumInstrument::OpenHat, DrumInstrument::ClosedHat, true },
+        { "open hat over a ringing closed hat", DrumInstrument::ClosedHat, DrumInstrument::OpenHat, false },
+    };
+
+    constexpr int before = 1000, after = 4000;
+
+    for (const auto& c : cases)
+    {
+        DrumKit kit;
+        kit.prepare (44100.0, 512);
+        KitTracks out (before + after, 0.0f);
+        kit.trigger (c.first, 1.0f, 0.0f, 1.0f);
+        out.render (kit, 0, before);
+        kit.trigger (c.second, 1.0f, 0.0f, 1.0f);
+        out.render (kit, before, after);
+
+        HiHat808 open (true), closed (false);
+        open.prepare (44100.0, 512);
+        closed.prepare (44100.0, 512);
+        auto& first = c.first == DrumInstrument::OpenHat ? open : closed;
+        auto& second = c.first == DrumInstrument::OpenHat ? closed : open;
+        std::vector<float> expected;
+
+        hit (first, 1.0f, 0.0f, 1.0f);
+        for (int i = 0; i < before; ++i)
+            expected.push_back (open.process() + closed.process());
+
+        hit (second, 1.0f, 0.0f, 1.0f);
+        if (c.openChoked)
+            open.choke();
+
+        for (int i = 0; i < after; ++i)
+            expected.push_back (open.process() + closed.process());
+
+        EXPECT_EQ (out.strip (4), expected) << c.what;
+    }
+}
+
+TEST (DrumKit, ResetAndPrepareSilenceEveryVoice)
+{
+    for (bool usePrepare : { false, true })
+    {
+        DrumKit kit;
+        kit.prepare (44100.0, 512);
+
+        for (int i = 0; i < numDrumInstruments; ++i)
+            kit.trigger (static_cast<DrumInstrument> (i), 1.0f, 0.0f, 1.0f);
+
+        KitTracks sounding (500, 0.0f);
+        sounding.renderAll (kit, 512);
+
+        if (usePrepare)
+            kit.prepare (96000.0, 64);
+        else
+            kit.reset();
+
+        KitTracks out (2000, 0.0f);
+        out.renderAll (kit, 512);
+
+        for (int strip = 2; strip <= 8; ++strip)
+        {
+            EXPECT_NE (sounding.strip (strip), std::vector<float> (500, 0.0f)) << "strip " << strip << " should have sounded";
+            EXPECT_EQ (out.strip (strip), std::vector<float> (2000, 0.0f)) << "strip " << strip << (usePrepare ? " after prepare" : " after reset");
+        }
+    }
+}

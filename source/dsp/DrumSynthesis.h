@@ -53,7 +53,8 @@ inline float advanceSquare (double& phase, float frequency, double sampleRate)
 
 // One noise value in [minimum, maximum) from the top 24 bits of the generator's next word, so the sequence is the
 // same with every standard library.
-inline float drawDrumNoise (std::mt19937& generator, float minimum, float maximum)
+template <typename Generator>
+float drawDrumNoise (Generator& generator, float minimum, float maximum)
 {
     const auto unit = static_cast<float> (static_cast<std::uint32_t> (generator()) >> 8) * 0x1.0p-24f;
     return (maximum - minimum) * unit + minimum;

@@ -1,15 +1,223 @@
 #include "OndrelEditor.h"
 
 #include "../engine/OndrelProcessor.h"
+#include "Fonts.h"
 #include "Palette.h"
 
-OndrelEditor::OndrelEditor (OndrelProcessor& p) : juce::AudioProcessorEditor (p), processor (p)
+#include <algorithm>
+
+namespace
 {
+void setUpCaptionLabel (juce::Label& label, const juce::String& text)
+{
+    label.setText (text, juce::dontSendNotification);
+    label.setFont (makeFont (11.0f));
+    label.setJustificationType (juce::Justification::centredRight);
+    label.setColour (juce::Label::textColourId, Palette::text);
+}
+
+void setUpBarSlider (juce::Slider& slider, int textBoxWidth)
+{
+    slider.setSliderStyle (juce::Slider::LinearHorizontal);
+    slider.setTextBoxStyle (juce::Slider::TextBoxRight, false, textBoxWidth, 20);
+}
+
+// Clicks must leave the keyboard focus with the editor, or the space bar would stop working after the first click.
+void keepClicksFromTakingFocus (juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (dynamic_cast<juce::Button*> (child) != nullptr || dynamic_cast<juce::Slider*> (child) != nullptr)
+            child->setMouseClickGrabsKeyboardFocus (false);
+        keepClicksFromTakingFocus (*child);
+    }
+}
+} // namespace
+
+OndrelEditor::OndrelEditor (OndrelProcessor& p)
+    : juce::AudioProcessorEditor (p),
+      processor (p),
+      tooltipWindow (this, 600),
+      mixerPanel (p.parameters),
+      synthPanel (p.parameters)
+{
+    setLookAndFeel (&lookAndFeel);
+
+    playButton.setTooltip ("Start the sequencers (space bar)");
+    playButton.setColour (juce::TextButton::buttonColourId, Palette::panel);
+    playButton.setColour (juce::TextButton::buttonOnColourId, Palette::synthAccent);
+    addAndMakeVisible (playButton);
+
+    stopButton.setTooltip ("Stop the sequencers (space bar)");
+    stopButton.setColour (juce::TextButton::buttonColourId, Palette::panel);
+    addAndMakeVisible (stopButton);
+
+    setUpCaptionLabel (bpmLabel, "BPM");
+    addAndMakeVisible (bpmLabel);
+    setUpBarSlider (bpmSlider, 48);
+    addAndMakeVisible (bpmSlider);
+
+    setUpCaptionLabel (swingLabel, "SWING");
+    addAndMakeVisible (swingLabel);
+    setUpBarSlider (swingSlider, 52);
+    addAndMakeVisible (swingSlider);
+
+    hostSyncLabel.setFont (makeFont (11.0f, true));
+    hostSyncLabel.setColour (juce::Label::textColourId, Palette::drumAccent);
+    hostSyncLabel.setJustificationType (juce::Justification::centredLeft);
+    addAndMakeVisible (hostSyncLabel);
+
+    saveButton.setTooltip ("Save sound, mixer and patterns as a preset");
+    saveButton.onClick = [this] { savePreset(); };
+    addAndMakeVisible (saveButton);
+
+    loadButton.setTooltip ("Load a preset");
+    loadButton.onClick = [this] { loadPreset(); };
+    addAndMakeVisible (loadButton);
+
+    initButton.setTooltip ("Reset all settings and load the demo patterns");
+    addAndMakeVisible (initButton);
+
+    presetNameLabel.setFont (makeFont (11.0f));
+    presetNameLabel.setColour (juce::Label::textColourId, Palette::text.withAlpha (0.7f));
+    presetNameLabel.setJustificationType (juce::Justification::centredLeft);
+    addAndMakeVisible (presetNameLabel);
+
+    setUpCaptionLabel (masterLabel, "MASTER");
+    addAndMakeVisible (masterLabel);
+    setUpBarSlider (masterSlider, 64);
+    addAndMakeVisible (masterSlider);
+
+    bpmAttachment = std::make_unique<SliderAttachment> (processor.parameters, "bpm", bpmSlider);
+    swingAttachment = std::make_unique<SliderAttachment> (processor.parameters, "swing", swingSlider);
+    masterAttachment = std::make_unique<SliderAttachment> (processor.parameters, "master_volume", masterSlider);
+
+    addAndMakeVisible (mixerPanel);
+    addAndMakeVisible (synthPanel);
+
+    clearSynthButton.setTooltip ("Clear the 303 pattern");
+    addAndMakeVisible (clearSynthButton);
+
+    clearDrumButton.setTooltip ("Clear the 808 pattern");
+    addAndMakeVisible (clearDrumButton);
+
+    // Slider text boxes are built from the look and feel at hand when their style is set, which for controls
+    // configured before joining the editor is JUCE's default one; rebuild them in our colours.
+    sendLookAndFeelChange();
+
+    sections[0] = { "MIXER", "send REV / DLY feed the AUX effects", Palette::synthAccent, {} };
+    sections[1] = { "303 SYNTH", "", Palette::synthAccent, {} };
+    sections[2] = { "303 SEQUENCER", "SLIDE glides into the next step  -  ACCENT = louder, brighter",
+                    Palette::synthAccent, {} };
+    sections[3] = { "808 DRUM MACHINE", "click: step on/off  -  right-click / shift-click: accent", Palette::drumAccent,
+                    {} };
+
+    lastPatternVersion = processor.stateRevision.load();
+
+    // A host keeps the space bar for its own transport; only the standalone application takes it.
+    if (processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
+    {
+        setWantsKeyboardFocus (true);
+        keepClicksFromTakingFocus (*this);
+    }
+
+    startTimerHz (15);
     setSize (1400, 853);
 }
 
-OndrelEditor::~OndrelEditor() = default;
+OndrelEditor::~OndrelEditor()
+{
+    stopTimer();
+    setLookAndFeel (nullptr);
+}
 
-void OndrelEditor::paint (juce::Graphics& g) { g.fillAll (Palette::background); }
+void OndrelEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (Palette::background);
 
-void OndrelEditor::resized() {}
+    g.setColour (Palette::synthAccent);
+    g.setFont (makeFont (26.0f, true));
+    g.drawText ("Ondrel", 12, 0, 120, 44, juce::Justification::centredLeft, true);
+
+    g.setColour (Palette::panel);
+    g.fillRect (0, 43, getWidth(), 1);
+
+    for (const auto& section : sections)
+    {
+        const auto& area = section.area;
+        const int titleWidth = std::min (180, area.getWidth());
+
+        g.setColour (section.colour);
+        g.setFont (makeFont (12.0f, true));
+        g.drawText (section.title, area.getX(), area.getY(), titleWidth, area.getHeight(),
+                    juce::Justification::centredLeft, true);
+
+        g.setColour (Palette::text.withAlpha (0.45f));
+        g.setFont (makeFont (10.0f));
+        g.drawText (section.hint, area.getX() + titleWidth, area.getY(), std::max (0, area.getWidth() - titleWidth - 70),
+                    area.getHeight(), juce::Justification::centredLeft, true);
+    }
+}
+
+void OndrelEditor::resized()
+{
+    auto area = getLocalBounds();
+    auto bar = area.removeFromTop (44).reduced (4, 8);
+    bar.removeFromLeft (130); // the painted title
+
+    playButton.setBounds (bar.removeFromLeft (64).reduced (2, 0));
+    stopButton.setBounds (bar.removeFromLeft (64).reduced (2, 0));
+
+    bar.removeFromLeft (12);
+    bpmLabel.setBounds (bar.removeFromLeft (34));
+    bpmSlider.setBounds (bar.removeFromLeft (170));
+
+    bar.removeFromLeft (8);
+    swingLabel.setBounds (bar.removeFromLeft (46));
+    swingSlider.setBounds (bar.removeFromLeft (150));
+
+    bar.removeFromLeft (8);
+    hostSyncLabel.setBounds (bar.removeFromLeft (150));
+
+    auto right = bar.removeFromRight (250);
+    masterLabel.setBounds (right.removeFromLeft (52));
+    masterSlider.setBounds (right);
+
+    bar.removeFromRight (12);
+    saveButton.setBounds (bar.removeFromLeft (56).reduced (2, 0));
+    loadButton.setBounds (bar.removeFromLeft (56).reduced (2, 0));
+    initButton.setBounds (bar.removeFromLeft (56).reduced (2, 0));
+    bar.removeFromLeft (6);
+    presetNameLabel.setBounds (bar);
+
+    sections[0].area = area.removeFromTop (20).reduced (8, 0);
+    mixerPanel.setBounds (area.removeFromTop (220).reduced (6, 0));
+
+    sections[1].area = area.removeFromTop (20).reduced (8, 0);
+    synthPanel.setBounds (area.removeFromTop (112).reduced (6, 0).withTrimmedTop (2));
+
+    sections[2].area = area.removeFromTop (20).reduced (8, 0);
+    area.removeFromTop (158);
+
+    sections[3].area = area.removeFromTop (20).reduced (8, 0);
+    area.removeFromTop (231);
+
+    // The CLEAR buttons sit at the right end of their captions; the hints stop short of them.
+    clearSynthButton.setBounds (sections[2].area.removeFromRight (60).reduced (0, 2));
+    clearDrumButton.setBounds (sections[3].area.removeFromRight (60).reduced (0, 2));
+}
+
+bool OndrelEditor::keyPressed (const juce::KeyPress&) { return false; }
+
+void OndrelEditor::timerCallback()
+{
+    if (getWantsKeyboardFocus() && ! focusGrabbed && isShowing())
+    {
+        grabKeyboardFocus();
+        focusGrabbed = true;
+    }
+}
+
+void OndrelEditor::savePreset() {}
+
+void OndrelEditor::loadPreset() {}

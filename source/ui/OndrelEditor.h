@@ -1,10 +1,18 @@
 #pragma once
 
+#include "LookAndFeel_Ondrel.h"
+#include "MixerPanel.h"
+#include "SynthPanel.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <memory>
 
 class OndrelProcessor;
 
-class OndrelEditor : public juce::AudioProcessorEditor
+// The one window: transport bar along the top, then mixer, synth, synth sequencer and drum machine.
+class OndrelEditor : public juce::AudioProcessorEditor, public juce::Timer
 {
 public:
     explicit OndrelEditor (OndrelProcessor& processor);
@@ -12,9 +20,55 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    void timerCallback() override;
+
+    // A caption painted above a panel.
+    struct Section
+    {
+        juce::String title;
+        juce::String hint;
+        juce::Colour colour;
+        juce::Rectangle<int> area;
+    };
 
 private:
+    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
+
+    void savePreset();
+    void loadPreset();
+
     OndrelProcessor& processor;
+    LookAndFeel_Ondrel lookAndFeel;
+    juce::TooltipWindow tooltipWindow;
+
+    juce::TextButton playButton { "PLAY" };
+    juce::TextButton stopButton { "STOP" };
+    juce::Slider bpmSlider;
+    juce::Label bpmLabel;
+    juce::Slider swingSlider;
+    juce::Label swingLabel;
+    juce::Label hostSyncLabel;
+    juce::TextButton saveButton { "SAVE" };
+    juce::TextButton loadButton { "LOAD" };
+    juce::TextButton initButton { "INIT" };
+    juce::Label presetNameLabel;
+    std::unique_ptr<juce::FileChooser> chooser;
+    juce::Slider masterSlider;
+    juce::Label masterLabel;
+    std::unique_ptr<SliderAttachment> bpmAttachment, swingAttachment, masterAttachment;
+
+    MixerPanel mixerPanel;
+    SynthPanel synthPanel;
+
+    juce::TextButton clearSynthButton { "CLEAR" };
+    juce::TextButton clearDrumButton { "CLEAR" };
+
+    std::array<Section, 4> sections;
+    int lastPatternVersion = 0;
+    bool focusGrabbed = false;
+
+    friend class OndrelEditorTest;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OndrelEditor)
 };

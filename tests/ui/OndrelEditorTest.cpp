@@ -1,0 +1,196 @@
+#include "support/ComponentTesting.h"
+#include "support/ProcessorFixture.h"
+#include "ui/OndrelEditor.h"
+#include "ui/Palette.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <tuple>
+#include <utility>
+
+// Friend of the editor: reaches its controls the way the user sees them.
+class OndrelEditorTest : public ::testing::Test
+{
+protected:
+    explicit OndrelEditorTest (juce::AudioProcessor::WrapperType wrapper = juce::AudioProcessor::wrapperType_Undefined)
+        : previousWrapper (std::exchange (juce::PluginHostType::jucePlugInClientCurrentWrapperType, wrapper)),
+          editor (std::make_unique<OndrelEditor> (*fixture.processor))
+    {
+        juce::PluginHostType::jucePlugInClientCurrentWrapperType = previousWrapper;
+    }
+
+    ~OndrelEditorTest() override
+    {
+        fixture.processor->editorBeingDeleted (editor.get());
+        editor.reset();
+    }
+
+    OndrelProcessor& processor() { return *fixture.processor; }
+
+    // The processor takes its wrapper type from the plug-in client's global when it is built.
+    juce::AudioProcessor::WrapperType previousWrapper;
+    PreparedProcessor fixture;
+    std::unique_ptr<OndrelEditor> editor;
+    OndrelEditor& e = *editor;
+
+    juce::TextButton& playButton = e.playButton;
+    juce::TextButton& stopButton = e.stopButton;
+    juce::Slider& bpmSlider = e.bpmSlider;
+    juce::Label& bpmLabel = e.bpmLabel;
+    juce::Slider& swingSlider = e.swingSlider;
+    juce::Label& swingLabel = e.swingLabel;
+    juce::Label& hostSyncLabel = e.hostSyncLabel;
+    juce::TextButton& saveButton = e.saveButton;
+    juce::TextButton& loadButton = e.loadButton;
+    juce::TextButton& initButton = e.initButton;
+    juce::Label& presetNameLabel = e.presetNameLabel;
+    juce::Slider& masterSlider = e.masterSlider;
+    juce::Label& masterLabel = e.masterLabel;
+    MixerPanel& mixerPanel = e.mixerPanel;
+    SynthPanel& synthPanel = e.synthPanel;
+    juce::TextButton& clearSynthButton = e.clearSynthButton;
+    juce::TextButton& clearDrumButton = e.clearDrumButton;
+    std::array<OndrelEditor::Section, 4>& sections = e.sections;
+};
+
+namespace
+{
+struct StandaloneEditorTest : OndrelEditorTest
+{
+    StandaloneEditorTest() : OndrelEditorTest (juce::AudioProcessor::wrapperType_Standalone) {}
+};
+} // namespace
+
+TEST_F (OndrelEditorTest, TransportBarCaptionsAndPanelsSitAtTheDesignGeometry)
+{
+    ASSERT_EQ (juce::Rectangle<int> (0, 0, 1400, 853), editor->getBounds());
+
+    const std::pair<const char*, juce::Rectangle<int>> table[] {
+        { "playButton", { 136, 8, 60, 28 } },
+        { "stopButton", { 200, 8, 60, 28 } },
+        { "bpmLabel", { 274, 8, 34, 28 } },
+        { "bpmSlider", { 308, 8, 170, 28 } },
+        { "swingLabel", { 486, 8, 46, 28 } },
+        { "swingSlider", { 532, 8, 150, 28 } },
+        { "hostSyncLabel", { 690, 8, 150, 28 } },
+        { "saveButton", { 842, 8, 52, 28 } },
+        { "loadButton", { 898, 8, 52, 28 } },
+        { "initButton", { 954, 8, 52, 28 } },
+        { "presetNameLabel", { 1014, 8, 120, 28 } },
+        { "masterLabel", { 1146, 8, 52, 28 } },
+        { "masterSlider", { 1198, 8, 198, 28 } },
+        { "section 0", { 8, 44, 1384, 20 } },
+        { "mixerPanel", { 6, 64, 1388, 220 } },
+        { "section 1", { 8, 284, 1384, 20 } },
+        { "synthPanel", { 6, 306, 1388, 110 } },
+        { "section 2 (less CLEAR)", { 8, 416, 1324, 20 } },
+        { "clearSynthButton", { 1332, 418, 60, 16 } },
+        { "section 3 (less CLEAR)", { 8, 594, 1324, 20 } },
+        { "clearDrumButton", { 1332, 596, 60, 16 } },
+    };
+
+    const juce::Rectangle<int> seen[] {
+        playButton.getBounds(),      stopButton.getBounds(),     bpmLabel.getBounds(),
+        bpmSlider.getBounds(),       swingLabel.getBounds(),     swingSlider.getBounds(),
+        hostSyncLabel.getBounds(),   saveButton.getBounds(),     loadButton.getBounds(),
+        initButton.getBounds(),      presetNameLabel.getBounds(), masterLabel.getBounds(),
+        masterSlider.getBounds(),    sections[0].area,           mixerPanel.getBounds(),
+        sections[1].area,            synthPanel.getBounds(),     sections[2].area,
+        clearSynthButton.getBounds(), sections[3].area,          clearDrumButton.getBounds(),
+    };
+
+    static_assert (std::size (table) == std::size (seen));
+    for (size_t i = 0; i < std::size (table); ++i)
+        EXPECT_EQ (table[i].second, seen[i]) << table[i].first;
+}
+
+TEST_F (OndrelEditorTest, ControlsCarryTheirTextsAndTooltips)
+{
+    const std::tuple<juce::TextButton&, const char*, const char*> buttons[] {
+        { playButton, "PLAY", "Start the sequencers (space bar)" },
+        { stopButton, "STOP", "Stop the sequencers (space bar)" },
+        { saveButton, "SAVE", "Save sound, mixer and patterns as a preset" },
+        { loadButton, "LOAD", "Load a preset" },
+        { initButton, "INIT", "Reset all settings and load the demo patterns" },
+        { clearSynthButton, "CLEAR", "Clear the 303 pattern" },
+        { clearDrumButton, "CLEAR", "Clear the 808 pattern" },
+    };
+
+    for (const auto& [button, text, tooltip] : buttons)
+    {
+        EXPECT_EQ (juce::String (text), button.getButtonText());
+        EXPECT_EQ (juce::String (tooltip), button.getTooltip()) << text;
+    }
+
+    EXPECT_EQ (juce::String ("BPM|SWING|MASTER"),
+               bpmLabel.getText() + "|" + swingLabel.getText() + "|" + masterLabel.getText());
+    EXPECT_EQ (juce::String(), presetNameLabel.getText());
+    EXPECT_FALSE (playButton.getClickingTogglesState()) << "PLAY is lit by the clock, not by clicks";
+
+    const char* titles[] { "MIXER", "303 SYNTH", "303 SEQUENCER", "808 DRUM MACHINE" };
+    const char* hints[] { "send REV / DLY feed the AUX effects", "",
+                          "SLIDE glides into the next step  -  ACCENT = louder, brighter",
+                          "click: step on/off  -  right-click / shift-click: accent" };
+    for (size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ (juce::String (titles[i]), sections[i].title);
+        EXPECT_EQ (juce::String (hints[i]), sections[i].hint);
+        EXPECT_EQ (i == 3 ? Palette::drumAccent : Palette::synthAccent, sections[i].colour) << titles[i];
+    }
+}
+
+TEST_F (OndrelEditorTest, TransportSlidersFollowTheirParameters)
+{
+    fixture.setParameter ("bpm", 137.5f);
+    fixture.setParameter ("swing", 62.0f);
+    fixture.setParameter ("master_volume", -6.0f);
+
+    EXPECT_NEAR (137.5, bpmSlider.getValue(), 1e-3);
+    EXPECT_NEAR (62.0, swingSlider.getValue(), 1e-3);
+    EXPECT_NEAR (-6.0, masterSlider.getValue(), 1e-3);
+}
+
+TEST_F (OndrelEditorTest, SliderTextBoxesUseThePaletteEverywhere)
+{
+    const juce::Slider* sliders[] { &bpmSlider, &masterSlider, &mixerPanel.strips[3].volumeSlider,
+                                    &mixerPanel.delayTimeKnob, childrenOfType<juce::Slider> (synthPanel).front() };
+
+    for (const auto* slider : sliders)
+    {
+        const auto* box = dynamic_cast<const juce::Label*> (slider->getChildComponent (0));
+        ASSERT_NE (nullptr, box);
+        EXPECT_EQ (juce::Colours::transparentBlack, box->findColour (juce::Label::outlineColourId)) << box->getText();
+        EXPECT_EQ (Palette::background, box->findColour (juce::Label::backgroundColourId)) << box->getText();
+        EXPECT_EQ (Palette::text, box->findColour (juce::Label::textColourId)) << box->getText();
+    }
+}
+
+TEST_F (OndrelEditorTest, SnapshotShowsTheWholeEditorOnItsBackground)
+{
+    const auto image = snapshot (*editor);
+    ASSERT_EQ (1400, image.getWidth());
+    ASSERT_EQ (853, image.getHeight());
+
+    const auto file = juce::File::getSpecialLocation (juce::File::currentExecutableFile)
+                          .getSiblingFile ("editor-snapshot.png");
+    file.deleteFile();
+    {
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (out.openedOk());
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+    }
+
+    // The bottom 8 rows stay empty, so the corners show the window background.
+    EXPECT_TRUE (coloursClose (Palette::background, image.getPixelAt (0, 852), 0));
+    EXPECT_TRUE (coloursClose (Palette::background, image.getPixelAt (1399, 852), 0));
+    EXPECT_TRUE (coloursClose (Palette::panel, image.getPixelAt (700, 43), 0)) << "line under the transport bar";
+    EXPECT_TRUE (coloursClose (Palette::panel, image.getPixelAt (10, 214), 0)) << "inside the first mixer strip, left of its knobs";
+
+    // The title "Ondrel" is drawn in the synth colour at the left of the bar.
+    int titlePixels = 0;
+    for (int y = 0; y < 44; ++y)
+        for (int x = 12; x < 132; ++x)
+            titlePixels += image.getPixelAt (x, y) == Palette::synthAccent ? 1 : 0;
+    EXPECT_GT (titlePixels, 100);
+}

@@ -46,10 +46,12 @@ OndrelEditor::OndrelEditor (OndrelProcessor& p)
     playButton.setTooltip ("Start the sequencers (space bar)");
     playButton.setColour (juce::TextButton::buttonColourId, Palette::panel);
     playButton.setColour (juce::TextButton::buttonOnColourId, Palette::synthAccent);
+    playButton.onClick = [this] { clock().requestStart(); };
     addAndMakeVisible (playButton);
 
     stopButton.setTooltip ("Stop the sequencers (space bar)");
     stopButton.setColour (juce::TextButton::buttonColourId, Palette::panel);
+    stopButton.onClick = [this] { clock().requestStop(); };
     addAndMakeVisible (stopButton);
 
     setUpCaptionLabel (bpmLabel, "BPM");
@@ -76,6 +78,7 @@ OndrelEditor::OndrelEditor (OndrelProcessor& p)
     addAndMakeVisible (loadButton);
 
     initButton.setTooltip ("Reset all settings and load the demo patterns");
+    initButton.onClick = [this] { initialise(); };
     addAndMakeVisible (initButton);
 
     presetNameLabel.setFont (makeFont (11.0f));
@@ -99,6 +102,7 @@ OndrelEditor::OndrelEditor (OndrelProcessor& p)
     addAndMakeVisible (clearSynthButton);
 
     clearDrumButton.setTooltip ("Clear the 808 pattern");
+    clearDrumButton.onClick = [this] { clearDrumPattern(); };
     addAndMakeVisible (clearDrumButton);
 
     // Slider text boxes are built from the look and feel at hand when their style is set, which for controls
@@ -207,15 +211,64 @@ void OndrelEditor::resized()
     clearDrumButton.setBounds (sections[3].area.removeFromRight (60).reduced (0, 2));
 }
 
-bool OndrelEditor::keyPressed (const juce::KeyPress&) { return false; }
+bool OndrelEditor::keyPressed (const juce::KeyPress& key)
+{
+    // A plain space only: Shift, Ctrl and Alt chords travel on.
+    if (getWantsKeyboardFocus() && key == juce::KeyPress::spaceKey)
+    {
+        if (clock().isPlaying())
+            clock().requestStop();
+        else
+            clock().requestStart();
+        return true;
+    }
+
+    return false;
+}
 
 void OndrelEditor::timerCallback()
 {
+    auto& c = clock();
+    playButton.setToggleState (c.isPlaying(), juce::dontSendNotification);
+
+    // Taken once, when the window first shows, so the space bar works without a click first.
     if (getWantsKeyboardFocus() && ! focusGrabbed && isShowing())
     {
         grabKeyboardFocus();
         focusGrabbed = true;
     }
+
+    const bool hostSynced = c.isHostSynced();
+    hostSyncLabel.setText (hostSynced ? "HOST SYNC " + juce::String (c.getTempo(), 1) + " BPM" : juce::String(),
+                           juce::dontSendNotification);
+    bpmSlider.setEnabled (! hostSynced);
+
+    // A state restored by the host shows up in the grids here; INIT and preset loads refresh them themselves.
+    const int revision = processor.stateRevision.load();
+    if (revision != lastPatternVersion)
+    {
+        lastPatternVersion = revision;
+        refreshGrids();
+    }
+}
+
+SequencerClock& OndrelEditor::clock() { return processor.getEngine().getClock(); }
+
+void OndrelEditor::refreshGrids() {}
+
+void OndrelEditor::initialise()
+{
+    processor.resetToInit();
+    presetNameLabel.setText ("Init", juce::dontSendNotification);
+    lastPatternVersion = processor.stateRevision.load();
+    refreshGrids();
+}
+
+void OndrelEditor::clearDrumPattern()
+{
+    for (auto& row : processor.getEngine().getPatternBank().drumPatterns[0].steps)
+        for (auto& step : row)
+            step = DrumStep {};
 }
 
 void OndrelEditor::savePreset() {}

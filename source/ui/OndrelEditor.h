@@ -10,6 +10,7 @@
 #include <memory>
 
 class OndrelProcessor;
+class SequencerClock;
 
 // The one window: transport bar along the top, then mixer, synth, synth sequencer and drum machine.
 class OndrelEditor : public juce::AudioProcessorEditor, public juce::Timer
@@ -37,6 +38,10 @@ private:
 
     void savePreset();
     void loadPreset();
+    void initialise();
+    void clearDrumPattern();
+    void refreshGrids();
+    SequencerClock& clock();
 
     OndrelProcessor& processor;
     LookAndFeel_Ondrel lookAndFeel;

@@ -14,10 +14,10 @@ class OndrelEditorTest : public ::testing::Test
 {
 protected:
     explicit OndrelEditorTest (juce::AudioProcessor::WrapperType wrapper = juce::AudioProcessor::wrapperType_Undefined)
-        : previousWrapper (std::exchange (juce::PluginHostType::jucePlugInClientCurrentWrapperType, wrapper)),
+        : wrapperSet ((juce::AudioProcessor::setTypeOfNextNewPlugin (wrapper), true)),
           editor (std::make_unique<OndrelEditor> (*fixture.processor))
     {
-        juce::PluginHostType::jucePlugInClientCurrentWrapperType = previousWrapper;
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
     }
 
     ~OndrelEditorTest() override
@@ -27,9 +27,26 @@ protected:
     }
 
     OndrelProcessor& processor() { return *fixture.processor; }
+    SequencerClock& clock() { return processor().getEngine().getClock(); }
+    PatternBank& bank() { return processor().getEngine().getPatternBank(); }
 
-    // The processor takes its wrapper type from the plug-in client's global when it is built.
-    juce::AudioProcessor::WrapperType previousWrapper;
+    // One audio block: the clock consumes requests and publishes its state.
+    void processBlock()
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        processor().processBlock (buffer, midi);
+    }
+
+    // One editor tick, after the audio thread had its block.
+    void blockThenTick()
+    {
+        processBlock();
+        editor->timerCallback();
+    }
+
+    // Set before the processor is built: it takes its wrapper type then.
+    bool wrapperSet;
     PreparedProcessor fixture;
     std::unique_ptr<OndrelEditor> editor;
     OndrelEditor& e = *editor;
@@ -56,6 +73,24 @@ protected:
 
 namespace
 {
+// A host transport that is always playing at a fixed tempo.
+struct PlayingHost : juce::AudioPlayHead
+{
+    explicit PlayingHost (double bpmToReport) : bpm (bpmToReport) {}
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setIsPlaying (true);
+        info.setBpm (bpm);
+        info.setPpqPosition (0.0);
+        info.setTimeInSamples (0);
+        return info;
+    }
+
+    double bpm;
+};
+
 struct StandaloneEditorTest : OndrelEditorTest
 {
     StandaloneEditorTest() : OndrelEditorTest (juce::AudioProcessor::wrapperType_Standalone) {}
@@ -193,4 +228,134 @@ TEST_F (OndrelEditorTest, SnapshotShowsTheWholeEditorOnItsBackground)
         for (int x = 12; x < 132; ++x)
             titlePixels += image.getPixelAt (x, y) == Palette::synthAccent ? 1 : 0;
     EXPECT_GT (titlePixels, 100);
+}
+
+TEST_F (OndrelEditorTest, PlayButtonLightsWhileTheClockRuns)
+{
+    EXPECT_FALSE (playButton.getToggleState());
+
+    leftClick (playButton);
+    EXPECT_FALSE (playButton.getToggleState()) << "a click alone does not light it";
+    blockThenTick();
+    EXPECT_TRUE (clock().isPlaying());
+    EXPECT_TRUE (playButton.getToggleState());
+
+    leftClick (stopButton);
+    blockThenTick();
+    EXPECT_FALSE (clock().isPlaying());
+    EXPECT_FALSE (playButton.getToggleState());
+}
+
+TEST_F (OndrelEditorTest, HostSyncShowsTheHostTempoAndLocksTheBpmSlider)
+{
+    editor->timerCallback();
+    EXPECT_EQ (juce::String(), hostSyncLabel.getText());
+    EXPECT_TRUE (bpmSlider.isEnabled());
+
+    PlayingHost host (128.0);
+    processor().setPlayHead (&host);
+    blockThenTick();
+    EXPECT_EQ (juce::String ("HOST SYNC 128.0 BPM"), hostSyncLabel.getText());
+    EXPECT_FALSE (bpmSlider.isEnabled());
+    EXPECT_TRUE (playButton.getToggleState()) << "the host's transport plays the sequencers";
+
+    processor().setPlayHead (nullptr);
+    blockThenTick();
+    EXPECT_EQ (juce::String(), hostSyncLabel.getText());
+    EXPECT_TRUE (bpmSlider.isEnabled());
+}
+
+TEST_F (OndrelEditorTest, InsideAHostTheSpaceBarTravelsOn)
+{
+    EXPECT_FALSE (editor->getWantsKeyboardFocus());
+    EXPECT_FALSE (editor->keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)));
+    processBlock();
+    EXPECT_FALSE (clock().isPlaying());
+    EXPECT_TRUE (playButton.getMouseClickGrabsKeyboardFocus()) << "focus rules are left as JUCE has them";
+}
+
+TEST_F (StandaloneEditorTest, SpaceBarTogglesPlayAndModifiedSpacesDoNothing)
+{
+    ASSERT_TRUE (editor->getWantsKeyboardFocus());
+    const juce::KeyPress space (juce::KeyPress::spaceKey);
+
+    EXPECT_TRUE (editor->keyPressed (space));
+    processBlock();
+    EXPECT_TRUE (clock().isPlaying());
+
+    const juce::ModifierKeys::Flags chords[] { juce::ModifierKeys::shiftModifier, juce::ModifierKeys::ctrlModifier,
+                                               juce::ModifierKeys::altModifier };
+    for (const auto modifier : chords)
+    {
+        EXPECT_FALSE (editor->keyPressed (juce::KeyPress (juce::KeyPress::spaceKey, modifier, 0))) << modifier;
+        processBlock();
+        EXPECT_TRUE (clock().isPlaying()) << modifier;
+    }
+
+    EXPECT_FALSE (editor->keyPressed (juce::KeyPress ('a')));
+
+    EXPECT_TRUE (editor->keyPressed (space));
+    processBlock();
+    EXPECT_FALSE (clock().isPlaying());
+}
+
+TEST_F (StandaloneEditorTest, NoButtonOrSliderTakesTheFocusOnAClick)
+{
+    int checked = 0;
+    std::function<void (juce::Component&)> visit = [&] (juce::Component& parent)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (dynamic_cast<juce::Button*> (child) != nullptr || dynamic_cast<juce::Slider*> (child) != nullptr)
+            {
+                ++checked;
+                EXPECT_FALSE (child->getMouseClickGrabsKeyboardFocus()) << child->getName() << " in "
+                                                                        << parent.getName();
+            }
+            visit (*child);
+        }
+    };
+    visit (*editor);
+
+    // Transport bar 8, mixer 8 x 6 + 4, synth 14 knobs, two CLEARs.
+    EXPECT_GE (checked, 8 + 52 + 14 + 2);
+}
+
+TEST_F (OndrelEditorTest, InitRestoresDefaultsAndTheDemoPatterns)
+{
+    const auto demoStep = bank().drumPatterns[0].steps[0][0].active.load();
+    fixture.setParameter ("bpm", 150.0f);
+    fixture.setParameter ("ch2_mute", 1.0f);
+    bank().drumPatterns[0].steps[0][0].active = ! demoStep;
+    const int revisionBefore = processor().stateRevision.load();
+
+    leftClick (initButton);
+
+    EXPECT_EQ (juce::String ("Init"), presetNameLabel.getText());
+    EXPECT_NEAR (120.0, bpmSlider.getValue(), 1e-3);
+    EXPECT_FALSE (mixerPanel.strips[1].muteButton.getToggleState());
+    EXPECT_EQ (demoStep, bank().drumPatterns[0].steps[0][0].active.load());
+    EXPECT_EQ (revisionBefore + 1, processor().stateRevision.load());
+}
+
+TEST_F (OndrelEditorTest, DrumClearTurnsEveryStepOfTheFirstPatternOff)
+{
+    auto& first = bank().drumPatterns[0];
+    first.steps[10][15] = DrumStep { true, 1.0f, 3.0f, 0.9f };
+    bank().drumPatterns[1].steps[0][0].active = true;
+    const auto synthNote = bank().synthPatterns[0].steps[0].note.load();
+
+    leftClick (clearDrumButton);
+
+    for (const auto& row : first.steps)
+        for (const auto& step : row)
+        {
+            ASSERT_FALSE (step.active.load());
+            ASSERT_EQ (0.75f, step.level.load());
+            ASSERT_EQ (0.0f, step.tuning.load());
+            ASSERT_EQ (0.5f, step.decay.load());
+        }
+
+    EXPECT_TRUE (bank().drumPatterns[1].steps[0][0].active.load()) << "only the pattern on screen is cleared";
+    EXPECT_EQ (synthNote, bank().synthPatterns[0].steps[0].note.load());
 }

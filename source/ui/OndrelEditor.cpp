@@ -39,7 +39,10 @@ OndrelEditor::OndrelEditor (OndrelProcessor& p)
       processor (p),
       tooltipWindow (this, 600),
       mixerPanel (p.parameters),
-      synthPanel (p.parameters)
+      synthPanel (p.parameters),
+      sequencerPanel (p.getEngine().getClock(), p.getEngine().getPatternBank()),
+      drumPanel (p.getEngine().getClock(), p.getEngine().getPatternBank(),
+                 [this] (DrumInstrument instrument) { processor.getEngine().triggerDrumPreview (instrument); })
 {
     setLookAndFeel (&lookAndFeel);
 
@@ -97,8 +100,11 @@ OndrelEditor::OndrelEditor (OndrelProcessor& p)
 
     addAndMakeVisible (mixerPanel);
     addAndMakeVisible (synthPanel);
+    addAndMakeVisible (sequencerPanel);
+    addAndMakeVisible (drumPanel);
 
     clearSynthButton.setTooltip ("Clear the 303 pattern");
+    clearSynthButton.onClick = [this] { sequencerPanel.clearPattern(); };
     addAndMakeVisible (clearSynthButton);
 
     clearDrumButton.setTooltip ("Clear the 808 pattern");
@@ -201,10 +207,10 @@ void OndrelEditor::resized()
     synthPanel.setBounds (area.removeFromTop (112).reduced (6, 0).withTrimmedTop (2));
 
     sections[2].area = area.removeFromTop (20).reduced (8, 0);
-    area.removeFromTop (158);
+    sequencerPanel.setBounds (area.removeFromTop (158).reduced (6, 0).withTrimmedTop (2));
 
     sections[3].area = area.removeFromTop (20).reduced (8, 0);
-    area.removeFromTop (231);
+    drumPanel.setBounds (area.removeFromTop (231).reduced (6, 0).withTrimmedTop (2));
 
     // The CLEAR buttons sit at the right end of their captions; the hints stop short of them.
     clearSynthButton.setBounds (sections[2].area.removeFromRight (60).reduced (0, 2));
@@ -248,20 +254,20 @@ void OndrelEditor::timerCallback()
     if (revision != lastPatternVersion)
     {
         lastPatternVersion = revision;
-        refreshGrids();
+        sequencerPanel.refresh();
+        drumPanel.refresh();
     }
 }
 
 SequencerClock& OndrelEditor::clock() { return processor.getEngine().getClock(); }
-
-void OndrelEditor::refreshGrids() {}
 
 void OndrelEditor::initialise()
 {
     processor.resetToInit();
     presetNameLabel.setText ("Init", juce::dontSendNotification);
     lastPatternVersion = processor.stateRevision.load();
-    refreshGrids();
+    sequencerPanel.refresh();
+    drumPanel.refresh();
 }
 
 void OndrelEditor::clearDrumPattern()
@@ -269,6 +275,8 @@ void OndrelEditor::clearDrumPattern()
     for (auto& row : processor.getEngine().getPatternBank().drumPatterns[0].steps)
         for (auto& step : row)
             step = DrumStep {};
+
+    drumPanel.refresh();
 }
 
 void OndrelEditor::savePreset() {}

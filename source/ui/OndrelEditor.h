@@ -1,7 +1,9 @@
 #pragma once
 
+#include "DrumPanel.h"
 #include "LookAndFeel_Ondrel.h"
 #include "MixerPanel.h"
+#include "SequencerPanel.h"
 #include "SynthPanel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -10,7 +12,6 @@
 #include <memory>
 
 class OndrelProcessor;
-class SequencerClock;
 
 // The one window: transport bar along the top, then mixer, synth, synth sequencer and drum machine.
 class OndrelEditor : public juce::AudioProcessorEditor, public juce::Timer
@@ -40,7 +41,6 @@ private:
     void loadPreset();
     void initialise();
     void clearDrumPattern();
-    void refreshGrids();
     SequencerClock& clock();
 
     OndrelProcessor& processor;
@@ -65,6 +65,8 @@ private:
 
     MixerPanel mixerPanel;
     SynthPanel synthPanel;
+    SequencerPanel sequencerPanel;
+    DrumPanel drumPanel;
 
     juce::TextButton clearSynthButton { "CLEAR" };
     juce::TextButton clearDrumButton { "CLEAR" };

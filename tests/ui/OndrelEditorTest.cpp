@@ -38,6 +38,18 @@ protected:
         processor().processBlock (buffer, midi);
     }
 
+    // What the grids show: the drum cell (row, step) lit, and the note name over a synth step.
+    bool drumCellLit (int row, int step)
+    {
+        return childrenOfType<DrumPanel::StepButton> (drumPanel)[(size_t) (row * 16 + step)]->getToggleState();
+    }
+
+    juce::String synthStepName (int step)
+    {
+        // The four row captions come first, then one name per step.
+        return childrenOfType<juce::Label> (sequencerPanel)[(size_t) (4 + step)]->getText();
+    }
+
     // One editor tick, after the audio thread had its block.
     void blockThenTick()
     {
@@ -66,6 +78,8 @@ protected:
     juce::Label& masterLabel = e.masterLabel;
     MixerPanel& mixerPanel = e.mixerPanel;
     SynthPanel& synthPanel = e.synthPanel;
+    SequencerPanel& sequencerPanel = e.sequencerPanel;
+    DrumPanel& drumPanel = e.drumPanel;
     juce::TextButton& clearSynthButton = e.clearSynthButton;
     juce::TextButton& clearDrumButton = e.clearDrumButton;
     std::array<OndrelEditor::Section, 4>& sections = e.sections;
@@ -120,8 +134,10 @@ TEST_F (OndrelEditorTest, TransportBarCaptionsAndPanelsSitAtTheDesignGeometry)
         { "section 1", { 8, 284, 1384, 20 } },
         { "synthPanel", { 6, 306, 1388, 110 } },
         { "section 2 (less CLEAR)", { 8, 416, 1324, 20 } },
+        { "sequencerPanel", { 6, 438, 1388, 156 } },
         { "clearSynthButton", { 1332, 418, 60, 16 } },
         { "section 3 (less CLEAR)", { 8, 594, 1324, 20 } },
+        { "drumPanel", { 6, 616, 1388, 229 } },
         { "clearDrumButton", { 1332, 596, 60, 16 } },
     };
 
@@ -132,7 +148,8 @@ TEST_F (OndrelEditorTest, TransportBarCaptionsAndPanelsSitAtTheDesignGeometry)
         initButton.getBounds(),      presetNameLabel.getBounds(), masterLabel.getBounds(),
         masterSlider.getBounds(),    sections[0].area,           mixerPanel.getBounds(),
         sections[1].area,            synthPanel.getBounds(),     sections[2].area,
-        clearSynthButton.getBounds(), sections[3].area,          clearDrumButton.getBounds(),
+        sequencerPanel.getBounds(),  clearSynthButton.getBounds(), sections[3].area,
+        drumPanel.getBounds(),       clearDrumButton.getBounds(),
     };
 
     static_assert (std::size (table) == std::size (seen));
@@ -317,8 +334,8 @@ TEST_F (StandaloneEditorTest, NoButtonOrSliderTakesTheFocusOnAClick)
     };
     visit (*editor);
 
-    // Transport bar 8, mixer 8 x 6 + 4, synth 14 knobs, two CLEARs.
-    EXPECT_GE (checked, 8 + 52 + 14 + 2);
+    // Transport bar 8, mixer 8 x 6 + 4, synth 14 knobs, sequencer 16 x 6, drums 11 TRIG + 11 x 16 cells, two CLEARs.
+    EXPECT_EQ (8 + 52 + 14 + 96 + 187 + 2, checked);
 }
 
 TEST_F (OndrelEditorTest, InitRestoresDefaultsAndTheDemoPatterns)
@@ -326,16 +343,45 @@ TEST_F (OndrelEditorTest, InitRestoresDefaultsAndTheDemoPatterns)
     const auto demoStep = bank().drumPatterns[0].steps[0][0].active.load();
     fixture.setParameter ("bpm", 150.0f);
     fixture.setParameter ("ch2_mute", 1.0f);
-    bank().drumPatterns[0].steps[0][0].active = ! demoStep;
     const int revisionBefore = processor().stateRevision.load();
+
+    // Edits on screen: one drum cell clicked, one synth note changed.
+    leftClick (*childrenOfType<DrumPanel::StepButton> (drumPanel)[0]);
+    ASSERT_NE (demoStep, drumCellLit (0, 0));
+    const auto demoName = synthStepName (0);
+    bank().synthPatterns[0].steps[0].note = bank().synthPatterns[0].steps[0].note.load() + 1;
+    sequencerPanel.refresh();
+    ASSERT_NE (demoName, synthStepName (0));
 
     leftClick (initButton);
 
     EXPECT_EQ (juce::String ("Init"), presetNameLabel.getText());
+    EXPECT_EQ (demoStep, drumCellLit (0, 0)) << "the drum grid shows the demo again";
+    EXPECT_EQ (demoName, synthStepName (0)) << "the synth grid shows the demo again";
     EXPECT_NEAR (120.0, bpmSlider.getValue(), 1e-3);
     EXPECT_FALSE (mixerPanel.strips[1].muteButton.getToggleState());
     EXPECT_EQ (demoStep, bank().drumPatterns[0].steps[0][0].active.load());
     EXPECT_EQ (revisionBefore + 1, processor().stateRevision.load());
+
+    // The revision is already taken in, so the next tick leaves an edit made since then on screen.
+    bank().drumPatterns[0].steps[5][5].active = ! drumCellLit (5, 5);
+    editor->timerCallback();
+    EXPECT_NE (bank().drumPatterns[0].steps[5][5].active.load(), drumCellLit (5, 5));
+}
+
+TEST_F (OndrelEditorTest, GridsCatchUpWithAStateLoadedElsewhereOnTheNextTick)
+{
+    bank().synthPatterns[0].steps[3].note = 47; // B2
+    bank().drumPatterns[0].steps[2][7].active = ! drumCellLit (2, 7);
+    const auto nameBefore = synthStepName (3);
+
+    editor->timerCallback();
+    EXPECT_EQ (nameBefore, synthStepName (3)) << "no refresh without a new revision";
+
+    ++processor().stateRevision; // what a host's state restore does
+    editor->timerCallback();
+    EXPECT_EQ (juce::String ("B2"), synthStepName (3));
+    EXPECT_EQ (bank().drumPatterns[0].steps[2][7].active.load(), drumCellLit (2, 7));
 }
 
 TEST_F (OndrelEditorTest, DrumClearTurnsEveryStepOfTheFirstPatternOff)
@@ -358,4 +404,19 @@ TEST_F (OndrelEditorTest, DrumClearTurnsEveryStepOfTheFirstPatternOff)
 
     EXPECT_TRUE (bank().drumPatterns[1].steps[0][0].active.load()) << "only the pattern on screen is cleared";
     EXPECT_EQ (synthNote, bank().synthPatterns[0].steps[0].note.load());
+    for (int cell = 0; cell < 11 * 16; ++cell)
+        ASSERT_FALSE (drumCellLit (cell / 16, cell % 16)) << "row " << cell / 16 << " step " << cell % 16;
+}
+
+TEST_F (OndrelEditorTest, SynthClearRestsEveryStepAndKeepsTheNotes)
+{
+    auto& steps = bank().synthPatterns[0].steps;
+    steps[4] = SynthStep { 50, true, true, true };
+
+    leftClick (clearSynthButton);
+
+    for (const auto& step : steps)
+        ASSERT_FALSE (step.gate.load() || step.accent.load() || step.slide.load());
+    EXPECT_EQ (50, steps[4].note.load());
+    EXPECT_EQ (juce::String ("D3"), synthStepName (4)) << "note 50 is D3 (60 is C4)";
 }

@@ -1,14 +1,100 @@
 #include "AudioEngine.h"
 
-#include "../sequencer/DemoPatterns.h"
+#include "ParameterLayout.h"
+#include "sequencer/DemoPatterns.h"
+
+#include <cmath>
+#include <cstring>
 
 static_assert (DrumPattern::numRows == numDrumRows, "every drum pattern row belongs to one drum instrument");
 
-AudioEngine::AudioEngine (juce::AudioProcessorValueTreeState& parameters)
-    : bpmParameter (parameters.getRawParameterValue ("bpm")),
-      swingParameter (parameters.getRawParameterValue ("swing"))
+namespace
 {
-    jassert (bpmParameter != nullptr && swingParameter != nullptr);
+constexpr size_t midiBufferBytes = 4096;
+
+// The bottom of every volume control means silence, not just very quiet.
+float decibelsToGain (float decibels) noexcept
+{
+    return decibels > -59.9f ? std::pow (10.0f, decibels * 0.05f) : 0.0f;
+}
+
+// Channel-10 note numbers to instruments; -1 plays nothing.
+constexpr std::array<int8_t, 128> makeDrumNoteMap()
+{
+    std::array<int8_t, 128> map {};
+    for (auto& entry : map)
+        entry = -1;
+
+    auto set = [&map] (DrumInstrument instrument, std::initializer_list<int> notes)
+    {
+        for (int note : notes)
+            map[(size_t) note] = (int8_t) instrument;
+    };
+
+    set (DrumInstrument::Kick, { 35, 36 });
+    set (DrumInstrument::Snare, { 38, 40 });
+    set (DrumInstrument::ClosedHat, { 42, 44 });
+    set (DrumInstrument::OpenHat, { 46 });
+    set (DrumInstrument::Clap, { 39 });
+    set (DrumInstrument::LowTom, { 41, 43 });
+    set (DrumInstrument::MidTom, { 45, 47 });
+    set (DrumInstrument::HighTom, { 48, 50 });
+    set (DrumInstrument::Cymbal, { 49, 51, 52, 55, 57, 59 });
+    set (DrumInstrument::Rimshot, { 37 });
+    set (DrumInstrument::Cowbell, { 56 });
+    set (DrumInstrument::LowConga, { 64 });
+    set (DrumInstrument::HighConga, { 62, 63 });
+    set (DrumInstrument::Maracas, { 70 });
+    set (DrumInstrument::Claves, { 75 });
+    return map;
+}
+
+constexpr auto drumNoteMap = makeDrumNoteMap();
+
+std::atomic<float>* handle (juce::AudioProcessorValueTreeState& parameters, const juce::String& id)
+{
+    auto* value = parameters.getRawParameterValue (id);
+    jassert (value != nullptr);
+    return value;
+}
+} // namespace
+
+AudioEngine::AudioEngine (juce::AudioProcessorValueTreeState& parameters)
+    : synthVoice (parameters), synthStepPlayer (patternBank, synthVoice)
+{
+    synthMidi.ensureSize (midiBufferBytes);
+    drumMidi.ensureSize (midiBufferBytes);
+
+    masterVolumeParameter = handle (parameters, "master_volume");
+    bpmParameter = handle (parameters, "bpm");
+    swingParameter = handle (parameters, "swing");
+    synthDistParameter = handle (parameters, "synth_dist");
+    reverbSizeParameter = handle (parameters, "reverb_size");
+    reverbDampParameter = handle (parameters, "reverb_damp");
+    delayTimeParameter = handle (parameters, "delay_time");
+    delayFeedbackParameter = handle (parameters, "delay_feedback");
+
+    for (int k = 1; k <= Mixer::numStrips; ++k)
+    {
+        auto& strip = stripParameters[(size_t) (k - 1)];
+        strip.volume = handle (parameters, stripParameterId (k, "vol"));
+        strip.pan = handle (parameters, stripParameterId (k, "pan"));
+        strip.mute = handle (parameters, stripParameterId (k, "mute"));
+        strip.solo = handle (parameters, stripParameterId (k, "solo"));
+        strip.reverbSend = handle (parameters, stripParameterId (k, "rev"));
+        strip.delaySend = handle (parameters, stripParameterId (k, "dly"));
+    }
+
+    drumStepPlayer.bank = &patternBank;
+    drumStepPlayer.kit = &drumKit;
+
+    auto distortion = std::make_unique<Distortion>();
+    distortion->setMode (Distortion::SoftClip);
+    distortion->setDrive (1.0f);
+    distortion->setMix (0.0f);
+    synthDistortion = distortion.get();
+    synthEffects.push_back (std::move (distortion));
+
     loadDemoPatterns (patternBank);
 }
 
@@ -16,21 +102,74 @@ void AudioEngine::prepare (double newSampleRate, int maximumBlockSize)
 {
     sampleRate = newSampleRate;
     blockSize = juce::jmax (1, maximumBlockSize);
-    limiterLookahead = juce::jmax (1, (int) (sampleRate * 0.0015));
 
     updateParameters();
     clock.prepare (sampleRate);
+    synthVoice.prepare (sampleRate, blockSize);
+    drumKit.prepare (sampleRate, blockSize);
+    for (auto& effect : synthEffects)
+        effect->prepare (sampleRate, blockSize);
+    mixer.prepare (sampleRate, blockSize);
+
+    if (trackBuffer.getNumSamples() != blockSize)
+        trackBuffer.setSize (Mixer::numStrips, blockSize);
+    trackBuffer.clear();
 }
 
-void AudioEngine::reset() {}
+void AudioEngine::reset()
+{
+    synthVoice.reset();
+    drumKit.reset();
+    for (auto& effect : synthEffects)
+        effect->reset();
+    mixer.reverb.reset();
+    mixer.delay.reset();
+    mixer.limiter.reset();
+}
 
 void AudioEngine::updateParameters() noexcept
 {
     clock.tempo = juce::jlimit (20.0, 400.0, (double) bpmParameter->load());
     clock.swing = juce::jlimit (0.5f, 0.75f, swingParameter->load() / 100.0f);
+
+    synthVoice.updateParameters();
+
+    const float distortion = synthDistParameter->load();
+    synthDistortion->setDrive (juce::jmax (1.0f, 1.0f + 24.0f * distortion));
+    synthDistortion->setMix (juce::jmin (4.0f * distortion, 1.0f));
+
+    for (size_t j = 0; j < stripParameters.size(); ++j)
+    {
+        const auto& source = stripParameters[j];
+        auto& strip = mixer.strips[j];
+        strip.gain.target = juce::jlimit (0.0f, 2.0f, decibelsToGain (source.volume->load()));
+        strip.pan.target = juce::jlimit (-1.0f, 1.0f, source.pan->load());
+        strip.mute = source.mute->load() > 0.5f;
+        strip.solo = source.solo->load() > 0.5f;
+        strip.reverbSend.target = juce::jlimit (0.0f, 1.0f, source.reverbSend->load());
+        strip.delaySend.target = juce::jlimit (0.0f, 1.0f, source.delaySend->load());
+    }
+
+    const float reverbSize = reverbSizeParameter->load();
+    const float reverbDamping = reverbDampParameter->load();
+    if (reverbSize != lastReverbSize || reverbDamping != lastReverbDamping)
+    {
+        mixer.reverb.setRoomSize (juce::jlimit (0.0f, 1.0f, reverbSize));
+        mixer.reverb.setDamping (juce::jlimit (0.0f, 1.0f, reverbDamping));
+        lastReverbSize = reverbSize;
+        lastReverbDamping = reverbDamping;
+    }
+
+    // The published tempo is the host's while synchronised, so echoes stay on the host's grid.
+    const auto delayIndex = (size_t) juce::jlimit (0, 5, (int) delayTimeParameter->load());
+    const double secondsPerBeat = 60.0 / juce::jmax (clock.getTempo(), 1.0);
+    mixer.delay.setDelayTime (juce::jlimit (0.001f, 2.0f, (float) (secondsPerBeat * delayTimeQuarterNotes[delayIndex])));
+    mixer.delay.setFeedback (juce::jlimit (0.0f, 0.95f, delayFeedbackParameter->load()));
+
+    mixer.master.target = decibelsToGain (masterVolumeParameter->load());
 }
 
-void AudioEngine::render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&, const TransportInfo& transport)
+void AudioEngine::render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, const TransportInfo& transport)
 {
     const int numSamples = buffer.getNumSamples();
 
@@ -42,19 +181,124 @@ void AudioEngine::render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&, c
 
     updateParameters();
 
+    synthMidi.clear();
+    drumMidi.clear();
+    for (const auto metadata : midi)
+    {
+        // Read the status byte directly: building a MidiMessage for a long system-exclusive event would allocate.
+        const auto status = metadata.numBytes > 0 ? metadata.data[0] : 0;
+        const bool isChannelMessage = status >= 0x80 && status < 0xf0;
+        auto& destination = isChannelMessage && (status & 0x0f) == 9 ? drumMidi : synthMidi;
+        destination.addEvent (metadata.data, metadata.numBytes, metadata.samplePosition);
+    }
+
+    const auto previews = pendingDrumTriggers.exchange (0);
+    for (int i = 0; i < numDrumInstruments; ++i)
+        if ((previews & (1 << i)) != 0)
+            drumKit.trigger (static_cast<DrumInstrument> (i), 1.0f, 0.0f, 0.5f);
+
     // Blocks longer than prepared are played in pieces, each seeing the host position at its own first sample.
     for (int start = 0; start < numSamples; start += blockSize)
     {
         auto subTransport = transport;
         subTransport.ppqPosition += start * transport.hostBpm / (sampleRate * 60.0);
-        renderSubBlock (start, juce::jmin (blockSize, numSamples - start), subTransport);
+        renderSubBlock (buffer, start, juce::jmin (blockSize, numSamples - start), subTransport);
+    }
+
+    // Last line of defence for the speakers: nothing that is not a number, nothing beyond full scale.
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+    {
+        auto* samples = buffer.getWritePointer (channel);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            uint32_t bits;
+            std::memcpy (&bits, &samples[i], sizeof (bits));
+            samples[i] = (bits & 0x7f800000u) == 0x7f800000u ? 0.0f : juce::jlimit (-1.0f, 1.0f, samples[i]);
+        }
     }
 }
 
-void AudioEngine::renderSubBlock (int start, int length, const TransportInfo& transport) noexcept
+void AudioEngine::renderSubBlock (juce::AudioBuffer<float>& output, int start, int length,
+                                  const TransportInfo& transport) noexcept
 {
-    juce::ignoreUnused (start);
     clock.process (length, transport);
+    if (clock.stoppedThisBlock)
+        synthStepPlayer.onTransportStop();
+
+    // Clearing the whole buffer marks it clear, so a silent engine skips the work next time.
+    if (length == trackBuffer.getNumSamples())
+        trackBuffer.clear();
+    else
+        for (int channel = 0; channel < Mixer::numStrips; ++channel)
+            trackBuffer.clear (channel, 0, length);
+
+    // Walk the sub-block from event to event so every note and hit starts on its own sample.
+    int eventIndex = 0;
+    auto drumEvent = drumMidi.findNextSamplePosition (start);
+    const auto drumEnd = drumMidi.cend();
+    int from = 0;
+
+    for (;;)
+    {
+        int to = length;
+        if (eventIndex < clock.eventCount)
+            to = juce::jmin (to, (int) clock.events[(size_t) eventIndex].sampleOffset);
+        if (drumEvent != drumEnd)
+            to = juce::jmin (to, juce::jmax (from, (*drumEvent).samplePosition - start));
+
+        if (to > from)
+            renderVoices (start, from, to);
+
+        if (to >= length)
+            break;
+
+        from = to;
+
+        for (; eventIndex < clock.eventCount && clock.events[(size_t) eventIndex].sampleOffset <= to; ++eventIndex)
+        {
+            const auto& event = clock.events[(size_t) eventIndex];
+            synthStepPlayer.onStepEvent (event);
+            if (event.kind == StepEventKind::StepStart)
+                drumStepPlayer.onStepEvent (event);
+        }
+
+        for (; drumEvent != drumEnd && (*drumEvent).samplePosition - start <= to; ++drumEvent)
+        {
+            const auto metadata = *drumEvent;
+            const bool isNoteOn = metadata.numBytes >= 3 && (metadata.data[0] & 0xf0) == 0x90 && metadata.data[2] > 0;
+            if (! isNoteOn)
+                continue;
+
+            const auto instrument = drumNoteMap[(size_t) (metadata.data[1] & 0x7f)];
+            if (instrument >= 0)
+                drumKit.trigger (static_cast<DrumInstrument> (instrument),
+                                 juce::jlimit (0.0f, 1.0f, (float) metadata.data[2] / 127.0f), 0.0f, 0.5f);
+        }
+    }
+
+    juce::AudioBuffer<float> synthTrack (trackBuffer.getArrayOfWritePointers(), 1, length);
+    for (auto& effect : synthEffects)
+        effect->process (synthTrack);
+
+    for (int channel = 0; channel < Mixer::numStrips; ++channel)
+    {
+        mixer.trackBuffers[(size_t) channel] = trackBuffer.getReadPointer (channel);
+        mixer.trackLengths[(size_t) channel] = length;
+    }
+
+    float* outputChannels[] = { output.getWritePointer (0, start), output.getWritePointer (1, start) };
+    juce::AudioBuffer<float> outputView (outputChannels, 2, length);
+    mixer.process (outputView, length);
+}
+
+void AudioEngine::renderVoices (int start, int from, int to) noexcept
+{
+    const int count = to - from;
+    synthVoice.render (trackBuffer.getWritePointer (0, from), count, synthMidi, start + from);
+    drumKit.render (trackBuffer.getWritePointer (1, from), trackBuffer.getWritePointer (2, from),
+                    trackBuffer.getWritePointer (3, from), trackBuffer.getWritePointer (4, from),
+                    trackBuffer.getWritePointer (5, from), trackBuffer.getWritePointer (6, from),
+                    trackBuffer.getWritePointer (7, from), count);
 }
 
 void AudioEngine::triggerDrumPreview (DrumInstrument instrument) noexcept

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "DrumKit.h"
+#include "sequencer/PatternBank.h"
+#include "sequencer/StepEvent.h"
+
+// Triggers every active row of the step that starts, from the pattern the chain selects for its bar.
+class DrumStepPlayer
+{
+public:
+    PatternBank* bank = nullptr;
+    DrumKit* kit = nullptr;
+
+    void onStepEvent (const StepEvent& event) noexcept;
+};

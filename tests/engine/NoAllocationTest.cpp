@@ -1,0 +1,100 @@
+// Counts heap allocations on the calling thread by standing in for the C allocator, so that both operator new and
+// JUCE's malloc-based buffers are seen. Sanitizer builds bring their own allocator; the check is skipped there.
+#include "support/ProcessorFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+ #define ONDREL_COUNT_ALLOCATIONS 0
+#elif defined(__has_feature)
+ #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+  #define ONDREL_COUNT_ALLOCATIONS 0
+ #endif
+#endif
+#ifndef ONDREL_COUNT_ALLOCATIONS
+ #define ONDREL_COUNT_ALLOCATIONS 1
+#endif
+
+#if ONDREL_COUNT_ALLOCATIONS
+namespace
+{
+thread_local bool counting = false;
+thread_local int allocations = 0;
+} // namespace
+
+extern "C"
+{
+void* __libc_malloc (size_t);
+void* __libc_calloc (size_t, size_t);
+void* __libc_realloc (void*, size_t);
+void* __libc_memalign (size_t, size_t);
+
+void* malloc (size_t size)
+{
+    if (counting)
+        ++allocations;
+    return __libc_malloc (size);
+}
+
+void* calloc (size_t count, size_t size)
+{
+    if (counting)
+        ++allocations;
+    return __libc_calloc (count, size);
+}
+
+void* realloc (void* pointer, size_t size)
+{
+    if (counting)
+        ++allocations;
+    return __libc_realloc (pointer, size);
+}
+
+void* aligned_alloc (size_t alignment, size_t size)
+{
+    if (counting)
+        ++allocations;
+    return __libc_memalign (alignment, size);
+}
+}
+
+TEST (AudioPath, ProcessBlockNeverAllocatesOnceItIsPrepared)
+{
+    for (int blockSize : { 64, 512 })
+    {
+        SCOPED_TRACE (blockSize);
+        PreparedProcessor p (44100.0, blockSize);
+        for (int k = 1; k <= 8; ++k)
+            p.setParameter ("ch" + juce::String (k) + "_dly", 0.5f);
+        p.processor->getEngine().getClock().requestStart();
+
+        juce::AudioBuffer<float> buffer (2, 2048);
+        juce::MidiBuffer midi;
+        midi.ensureSize (4096);
+
+        // Warm up: first blocks may touch lazily created state outside the audio path (none expected).
+        for (int block = 0; block < 4; ++block)
+            p.processor->processBlock (buffer, midi);
+
+        allocations = 0;
+        for (int block = 0; block < 200; ++block)
+        {
+            midi.clear();
+            midi.addEvent (juce::MidiMessage::noteOn (1, 36 + block % 24, (juce::uint8) 110), 3);
+            midi.addEvent (juce::MidiMessage::noteOff (1, 36 + (block + 11) % 24), 40);
+            midi.addEvent (juce::MidiMessage::noteOn (10, 36 + block % 40, (juce::uint8) 90), 17);
+            midi.addEvent (juce::MidiMessage::pitchWheel (1, 9000), 100);
+            p.processor->getEngine().triggerDrumPreview (static_cast<DrumInstrument> (block % 16));
+
+            const int n = block % 3 == 0 ? 2048 : (block % 3 == 1 ? blockSize : 7);
+            juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), 2, n);
+            counting = true;
+            p.processor->processBlock (view, midi);
+            counting = false;
+        }
+        EXPECT_EQ (allocations, 0);
+    }
+}
+#endif

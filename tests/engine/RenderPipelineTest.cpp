@@ -1,0 +1,250 @@
+#include "support/ProcessorFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+// A prepared processor with helpers to play it block by block and keep what comes out.
+struct Rig : PreparedProcessor
+{
+    explicit Rig (double rate = 44100.0, int block = 512) : PreparedProcessor (rate, block), blockSize (block) {}
+
+    // Renders numSamples in blocks of the prepared size; midi events carry absolute sample positions.
+    std::vector<float> play (int numSamples, const juce::MidiBuffer& midi = {}, int channel = 0)
+    {
+        std::vector<float> out;
+        out.reserve ((size_t) numSamples);
+        for (int start = 0; start < numSamples; start += blockSize)
+        {
+            const int n = juce::jmin (blockSize, numSamples - start);
+            juce::AudioBuffer<float> buffer (2, n);
+            juce::MidiBuffer blockMidi;
+            for (const auto m : midi)
+                if (m.samplePosition >= played + start && m.samplePosition < played + start + n)
+                    blockMidi.addEvent (m.data, m.numBytes, m.samplePosition - played - start);
+            processor->processBlock (buffer, blockMidi);
+            for (int i = 0; i < n; ++i)
+                out.push_back (buffer.getSample (channel, i));
+        }
+        played += numSamples;
+        return out;
+    }
+
+    void soloStrip (int strip) { setParameter ("ch" + juce::String (strip) + "_solo", 1.0f); }
+
+    int blockSize;
+    int played = 0;
+};
+
+int firstNonZero (const std::vector<float>& x, int from = 0)
+{
+    for (size_t i = (size_t) from; i < x.size(); ++i)
+        if (x[i] != 0.0f)
+            return (int) i;
+    return -1;
+}
+
+float peak (const std::vector<float>& x, int from = 0, int to = -1)
+{
+    float p = 0.0f;
+    for (size_t i = (size_t) from; i < (to < 0 ? x.size() : (size_t) to); ++i)
+        p = std::max (p, std::abs (x[i]));
+    return p;
+}
+
+juce::MidiBuffer noteOn (int channel, int note, int velocity, int position)
+{
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (channel, note, (juce::uint8) velocity), position);
+    return midi;
+}
+
+constexpr int lookahead = 66; // the limiter delays everything by 1.5 ms at 44.1 kHz
+} // namespace
+
+TEST (RenderPipeline, DemoKickLandsOnEveryBeatAtTheExactSample)
+{
+    Rig rig;
+    rig.soloStrip (2); // KICK only: the demo kick is accented on steps 0, 4, 8 and 12
+    rig.processor->getEngine().getClock().requestStart();
+    const auto out = rig.play (4 * 22050 + 1000);
+
+    // 120 BPM at 44.1 kHz: one beat is 22050 samples.
+    for (int beat = 0; beat < 4; ++beat)
+    {
+        const int expected = beat * 22050 + lookahead;
+        SCOPED_TRACE (beat);
+        EXPECT_EQ (firstNonZero (out, expected - 200 > 0 && beat > 0 ? expected - 20 : 0), expected);
+        EXPECT_GT (peak (out, expected, expected + 2000), 0.3f);
+    }
+}
+
+TEST (RenderPipeline, LongBlocksArePlayedInPreparedSizePieces)
+{
+    // A 1000-sample block at prepared size 512 is two clock calls: step 0 at sample 0, and the gate end of step 0
+    // (2757 samples) is not yet due, so the second call emits nothing and the step stays 0.
+    Rig whole (44100.0, 512);
+    whole.processor->getEngine().getClock().requestStart();
+    juce::AudioBuffer<float> big (2, 1000);
+    juce::MidiBuffer none;
+    whole.processor->processBlock (big, none);
+
+    Rig pieces (44100.0, 512);
+    pieces.processor->getEngine().getClock().requestStart();
+    const auto first = pieces.play (512);
+    const auto second = pieces.play (488);
+
+    for (int i = 0; i < 1000; ++i)
+    {
+        const float expected = i < 512 ? first[(size_t) i] : second[(size_t) (i - 512)];
+        ASSERT_EQ (big.getSample (0, i), expected) << "at sample " << i;
+    }
+    EXPECT_GT (peak (first), 0.0f);
+}
+
+TEST (RenderPipeline, PreviewWhileStoppedSoundsAtTheNextBlockLikeAFullVelocityHit)
+{
+    Rig preview;
+    preview.soloStrip (2);
+    preview.processor->getEngine().triggerDrumPreview (DrumInstrument::Kick);
+    const auto previewed = preview.play (4096);
+
+    Rig midi;
+    midi.soloStrip (2);
+    const auto played = midi.play (4096, noteOn (10, 36, 127, 0));
+
+    EXPECT_EQ (firstNonZero (previewed), lookahead);
+    EXPECT_EQ (previewed, played);
+
+    // Consumed once: the next block brings no second hit.
+    const auto later = preview.play (44100 * 2);
+    EXPECT_LT (peak (later, 44100), 0.01f);
+}
+
+TEST (RenderPipeline, DrumMidiVelocityScalesTheHitAndOtherChannelsPlayTheSynth)
+{
+    Rig loud, soft, synth, synthOnKickStrip;
+    loud.soloStrip (2);
+    soft.soloStrip (2);
+    synth.soloStrip (1);
+    synthOnKickStrip.soloStrip (2);
+
+    const auto loudKick = loud.play (8192, noteOn (10, 36, 127, 100));
+    const auto softKick = soft.play (8192, noteOn (10, 36, 64, 100));
+    const auto synthNote = synth.play (8192, noteOn (1, 36, 100, 100));
+    const auto nothingOnKick = synthOnKickStrip.play (8192, noteOn (1, 36, 100, 100));
+
+    EXPECT_EQ (firstNonZero (loudKick), 100 + lookahead);
+    // 64 / 127 = 0.504 of the full-velocity hit, sample for sample (far below the limiter's threshold).
+    for (size_t i = 0; i < loudKick.size(); ++i)
+        ASSERT_NEAR (softKick[i], loudKick[i] * (64.0f / 127.0f), 1e-6f) << "at sample " << i;
+
+    EXPECT_GT (peak (synthNote), 0.05f);
+    EXPECT_EQ (peak (nothingOnKick), 0.0f);
+}
+
+TEST (RenderPipeline, UnmappedDrumNotesNoteOffsAndZeroVelocityAreIgnored)
+{
+    Rig rig;
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (10, 60, (juce::uint8) 100), 10); // no instrument on 60
+    midi.addEvent (juce::MidiMessage::noteOff (10, 36), 20);
+    midi.addEvent (juce::MidiMessage::noteOn (10, 36, (juce::uint8) 0), 30);
+    midi.addEvent (juce::MidiMessage::controllerEvent (10, 7, 100), 40);
+    EXPECT_EQ (peak (rig.play (8192, midi)), 0.0f);
+}
+
+TEST (RenderPipeline, DelayTimeFollowsTheTempo)
+{
+    struct Case { float bpm; int index; float seconds; };
+    for (const auto& c : { Case { 120.0f, 2, 0.375f }, Case { 60.0f, 5, 2.0f }, Case { 200.0f, 0, 0.075f } })
+    {
+        Rig rig;
+        rig.setParameter ("bpm", c.bpm);
+        rig.setParameter ("delay_time", (float) c.index);
+        rig.play (512);
+        EXPECT_FLOAT_EQ (rig.processor->getEngine().getMixer().delay.getDelayTime(), c.seconds)
+            << c.bpm << " BPM, index " << c.index;
+    }
+}
+
+TEST (RenderPipeline, StripVolumeEndsInExactSilenceAndTopsOutAtPlusSixDecibels)
+{
+    Rig rig;
+    rig.setParameter ("ch2_vol", -60.0f);
+    rig.setParameter ("ch3_vol", 6.0f);
+    rig.setParameter ("master_volume", -60.0f);
+    rig.play (64);
+    const auto& strips = rig.processor->getEngine().getMixer().strips;
+    EXPECT_EQ (strips[1].gain.target, 0.0f);
+    EXPECT_NEAR (strips[2].gain.target, 1.9953f, 1e-4f);
+    EXPECT_EQ (rig.processor->getEngine().getMixer().master.target, 0.0f);
+}
+
+TEST (RenderPipeline, ReverbSettingsReachTheReverbOnlyWhenTheyChange)
+{
+    Rig rig;
+    rig.setParameter ("reverb_size", 0.25f);
+    rig.setParameter ("reverb_damp", 0.75f);
+    rig.play (64);
+    const auto& reverb = rig.processor->getEngine().getMixer().reverb;
+    EXPECT_FLOAT_EQ (reverb.getRoomSize(), 0.25f);
+    EXPECT_FLOAT_EQ (reverb.getDamping(), 0.75f);
+}
+
+TEST (RenderPipeline, SynthDistortionFollowsItsControl)
+{
+    struct Case { float amount; float drive; float mix; };
+    for (const auto& c : { Case { 0.0f, 1.0f, 0.0f }, Case { 0.25f, 7.0f, 1.0f }, Case { 1.0f, 25.0f, 1.0f } })
+    {
+        Rig rig;
+        rig.setParameter ("synth_dist", c.amount);
+        rig.play (64);
+        const auto& distortion = rig.processor->getEngine().getSynthDistortion();
+        EXPECT_FLOAT_EQ (distortion.getDrive(), c.drive) << c.amount;
+        EXPECT_FLOAT_EQ (distortion.getMix(), c.mix) << c.amount;
+    }
+}
+
+TEST (RenderPipeline, OutputStaysFiniteAndWithinFullScaleUnderExtremeSettings)
+{
+    Rig rig (48000.0, 256);
+    for (int k = 1; k <= 8; ++k)
+    {
+        rig.setParameter ("ch" + juce::String (k) + "_vol", 6.0f);
+        rig.setParameter ("ch" + juce::String (k) + "_rev", 1.0f);
+        rig.setParameter ("ch" + juce::String (k) + "_dly", 1.0f);
+    }
+    rig.setParameter ("master_volume", 6.0f);
+    rig.setParameter ("delay_feedback", 0.9f);
+    rig.setParameter ("filter_resonance", 1.0f);
+    rig.setParameter ("synth_dist", 1.0f);
+    rig.setParameter ("filter_drive", 10.0f);
+
+    // Every drum row on every step of the demo pattern.
+    auto& pattern = rig.processor->getEngine().getPatternBank().drumPatterns[0];
+    for (auto& row : pattern.steps)
+        for (auto& step : row)
+        {
+            step.active = true;
+            step.level = 1.0f;
+        }
+    rig.processor->getEngine().getClock().requestStart();
+
+    juce::MidiBuffer midi;
+    for (int i = 0; i < 48000 * 4; i += 3000)
+        midi.addEvent (juce::MidiMessage::noteOn (1, 30 + (i / 3000) % 40, (juce::uint8) 127), i);
+
+    const auto left = rig.play (48000 * 4, midi, 0);
+    float maxAbs = 0.0f;
+    for (float x : left)
+    {
+        ASSERT_TRUE (std::isfinite (x));
+        maxAbs = std::max (maxAbs, std::abs (x));
+    }
+    EXPECT_LE (maxAbs, 1.0f);
+    EXPECT_GT (maxAbs, 0.5f); // it really was loud
+}

@@ -67,17 +67,24 @@ constexpr int lookahead = 66; // the limiter delays everything by 1.5 ms at 44.1
 
 TEST (RenderPipeline, DemoKickLandsOnEveryBeatAtTheExactSample)
 {
-    Rig rig;
-    rig.soloStrip (2); // KICK only: the demo kick is accented on steps 0, 4, 8 and 12
-    rig.processor->getEngine().getClock().requestStart();
-    const auto out = rig.play (4 * 22050 + 1000);
-
-    // 120 BPM at 44.1 kHz: one beat is 22050 samples.
+    // 120 BPM at 44.1 kHz: one beat is 22050 samples. A kick rings into the next beat, so each beat's hit is
+    // heard alone: the demo's kick row keeps only that beat's step.
     for (int beat = 0; beat < 4; ++beat)
     {
-        const int expected = beat * 22050 + lookahead;
         SCOPED_TRACE (beat);
-        EXPECT_EQ (firstNonZero (out, expected - 200 > 0 && beat > 0 ? expected - 20 : 0), expected);
+        Rig rig;
+        rig.soloStrip (2);
+        auto& kickRow = rig.processor->getEngine().getPatternBank().drumPatterns[0].steps[0];
+        for (int step = 0; step < 16; ++step)
+        {
+            EXPECT_EQ ((bool) kickRow[(size_t) step].active, step % 4 == 0); // the demo kick: every beat
+            kickRow[(size_t) step].active = step == beat * 4;
+        }
+
+        rig.processor->getEngine().getClock().requestStart();
+        const auto out = rig.play (4 * 22050);
+        const int expected = beat * 22050 + lookahead;
+        EXPECT_EQ (firstNonZero (out), expected);
         EXPECT_GT (peak (out, expected, expected + 2000), 0.3f);
     }
 }
@@ -86,13 +93,16 @@ TEST (RenderPipeline, LongBlocksArePlayedInPreparedSizePieces)
 {
     // A 1000-sample block at prepared size 512 is two clock calls: step 0 at sample 0, and the gate end of step 0
     // (2757 samples) is not yet due, so the second call emits nothing and the step stays 0.
+    // The kick alone: the synth's accent envelope is re-timed at every host block by design.
     Rig whole (44100.0, 512);
+    whole.soloStrip (2);
     whole.processor->getEngine().getClock().requestStart();
     juce::AudioBuffer<float> big (2, 1000);
     juce::MidiBuffer none;
     whole.processor->processBlock (big, none);
 
     Rig pieces (44100.0, 512);
+    pieces.soloStrip (2);
     pieces.processor->getEngine().getClock().requestStart();
     const auto first = pieces.play (512);
     const auto second = pieces.play (488);
@@ -138,9 +148,10 @@ TEST (RenderPipeline, DrumMidiVelocityScalesTheHitAndOtherChannelsPlayTheSynth)
     const auto nothingOnKick = synthOnKickStrip.play (8192, noteOn (1, 36, 100, 100));
 
     EXPECT_EQ (firstNonZero (loudKick), 100 + lookahead);
-    // 64 / 127 = 0.504 of the full-velocity hit, sample for sample (far below the limiter's threshold).
-    for (size_t i = 0; i < loudKick.size(); ++i)
-        ASSERT_NEAR (softKick[i], loudKick[i] * (64.0f / 127.0f), 1e-6f) << "at sample " << i;
+    EXPECT_EQ (firstNonZero (softKick), 100 + lookahead);
+    // Velocity 64 is level 64 / 127 = 0.504; the kick's body saturates as tanh (1.5 x level), so its peak falls to
+    // tanh (0.756) / tanh (1.5) = 0.705 of the full-velocity hit (both far below the limiter's threshold).
+    EXPECT_NEAR (peak (softKick) / peak (loudKick), std::tanh (1.5f * 64.0f / 127.0f) / std::tanh (1.5f), 0.01f);
 
     EXPECT_GT (peak (synthNote), 0.05f);
     EXPECT_EQ (peak (nothingOnKick), 0.0f);
@@ -165,7 +176,7 @@ TEST (RenderPipeline, DelayTimeFollowsTheTempo)
         Rig rig;
         rig.setParameter ("bpm", c.bpm);
         rig.setParameter ("delay_time", (float) c.index);
-        rig.play (512);
+        rig.play (1024); // the delay follows the tempo the clock published for the previous block
         EXPECT_FLOAT_EQ (rig.processor->getEngine().getMixer().delay.getDelayTime(), c.seconds)
             << c.bpm << " BPM, index " << c.index;
     }

@@ -237,8 +237,11 @@ void OndrelEditor::timerCallback()
     auto& c = clock();
     playButton.setToggleState (c.isPlaying(), juce::dontSendNotification);
 
-    // Taken once, when the window first shows, so the space bar works without a click first.
-    if (getWantsKeyboardFocus() && ! focusGrabbed && isShowing())
+    // Taken when the window first shows, so the space bar works without a click first. When the system focuses the
+    // window later (its own focus event often arrives after that first grab), JUCE hands the keys to the bare
+    // window, which ignores them: take them back from there, and only from there.
+    if (getWantsKeyboardFocus() && isShowing()
+        && (! focusGrabbed || juce::Component::getCurrentlyFocusedComponent() == getTopLevelComponent()))
     {
         grabKeyboardFocus();
         focusGrabbed = true;

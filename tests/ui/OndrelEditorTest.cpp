@@ -420,3 +420,34 @@ TEST_F (OndrelEditorTest, SynthClearRestsEveryStepAndKeepsTheNotes)
     EXPECT_EQ (50, steps[4].note.load());
     EXPECT_EQ (juce::String ("D3"), synthStepName (4)) << "note 50 is D3 (60 is C4)";
 }
+
+TEST_F (OndrelEditorTest, TrigButtonsPreviewTheirRowsInstrument)
+{
+    std::vector<juce::TextButton*> trig;
+    for (auto* button : childrenOfType<juce::TextButton> (drumPanel))
+        if (button->getButtonText() == "TRIG")
+            trig.push_back (button);
+    ASSERT_EQ (11u, trig.size());
+
+    // Only the KICK strip is heard, so a sound proves the kick (row 0) and nothing else was played.
+    fixture.setParameter ("ch2_solo", 1.0f);
+    const auto peakOfNextBlocks = [this]
+    {
+        float peak = 0.0f;
+        for (int i = 0; i < 8; ++i)
+        {
+            juce::AudioBuffer<float> buffer (2, 512);
+            juce::MidiBuffer midi;
+            processor().processBlock (buffer, midi);
+            peak = std::max (peak, buffer.getMagnitude (0, 512));
+        }
+        return peak;
+    };
+
+    EXPECT_EQ (0.0f, peakOfNextBlocks()) << "silence before any TRIG";
+    leftClick (*trig[1]); // SNARE, muted by the KICK solo
+    EXPECT_EQ (0.0f, peakOfNextBlocks());
+    leftClick (*trig[0]); // KICK
+    EXPECT_GT (peakOfNextBlocks(), 0.1f);
+    EXPECT_FALSE (clock().isPlaying()) << "a preview does not start the sequencers";
+}

@@ -3,6 +3,7 @@
 #include "../engine/OndrelProcessor.h"
 #include "Fonts.h"
 #include "Palette.h"
+#include "PresetFile.h"
 
 #include <algorithm>
 
@@ -31,6 +32,11 @@ void keepClicksFromTakingFocus (juce::Component& parent)
             child->setMouseClickGrabsKeyboardFocus (false);
         keepClicksFromTakingFocus (*child);
     }
+}
+
+void showWarning (const juce::String& message)
+{
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Ondrel", message);
 }
 } // namespace
 
@@ -282,6 +288,64 @@ void OndrelEditor::clearDrumPattern()
     drumPanel.refresh();
 }
 
-void OndrelEditor::savePreset() {}
+void OndrelEditor::savePreset()
+{
+    const auto folder = PresetFile::defaultFolder();
+    folder.createDirectory();
 
-void OndrelEditor::loadPreset() {}
+    chooser = std::make_unique<juce::FileChooser> ("Save Ondrel preset", folder.getChildFile ("My Preset.ondrel"),
+                                                   PresetFile::filePattern, true, false, nullptr);
+
+    const auto flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                       | juce::FileBrowserComponent::warnAboutOverwriting;
+
+    chooser->launchAsync (flags, [safeThis = juce::Component::SafePointer<OndrelEditor> (this)] (const juce::FileChooser& fc)
+    {
+        if (safeThis == nullptr || fc.getResult() == juce::File())
+            return;
+
+        if (const auto message = safeThis->savePresetTo (fc.getResult()); message.isNotEmpty())
+            showWarning (message);
+    });
+}
+
+void OndrelEditor::loadPreset()
+{
+    chooser = std::make_unique<juce::FileChooser> ("Load Ondrel preset", PresetFile::defaultFolder(),
+                                                   PresetFile::filePattern, true, false, nullptr);
+
+    const auto flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+
+    chooser->launchAsync (flags, [safeThis = juce::Component::SafePointer<OndrelEditor> (this)] (const juce::FileChooser& fc)
+    {
+        if (safeThis == nullptr || fc.getResult() == juce::File())
+            return;
+
+        if (const auto message = safeThis->loadPresetFrom (fc.getResult()); message.isNotEmpty())
+            showWarning (message);
+    });
+}
+
+juce::String OndrelEditor::savePresetTo (const juce::File& chosen)
+{
+    const auto file = PresetFile::withPresetExtension (chosen);
+
+    if (! PresetFile::save (processor.createStateTree(), file))
+        return PresetFile::saveFailedMessage (file);
+
+    presetNameLabel.setText (PresetFile::presetNameOf (file), juce::dontSendNotification);
+    return {};
+}
+
+juce::String OndrelEditor::loadPresetFrom (const juce::File& chosen)
+{
+    if (! processor.loadStateTree (PresetFile::read (chosen)))
+        return PresetFile::notAPresetMessage (chosen);
+
+    // The name on the file, not the one inside it: the user may have renamed or copied it.
+    presetNameLabel.setText (PresetFile::presetNameOf (chosen), juce::dontSendNotification);
+    lastPatternVersion = processor.stateRevision.load();
+    sequencerPanel.refresh();
+    drumPanel.refresh();
+    return {};
+}

@@ -39,6 +39,10 @@ private:
 
     void savePreset();
     void loadPreset();
+
+    // What the preset dialogs do with the file the user chose; the message to show, or empty when all went well.
+    juce::String savePresetTo (const juce::File& chosen);
+    juce::String loadPresetFrom (const juce::File& chosen);
     void initialise();
     void clearDrumPattern();
     SequencerClock& clock();
@@ -76,6 +80,7 @@ private:
     bool focusGrabbed = false;
 
     friend class OndrelEditorTest;
+    friend class EditorPresetTest;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OndrelEditor)
 };

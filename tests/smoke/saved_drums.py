@@ -1,0 +1,45 @@
+#!/usr/bin/env python3
+"""Prints the first drum pattern that the standalone application kept in its settings file.
+
+One line per row: "ROW ACTIVE LEVELS", e.g. "0 1000100010001000 1.000,0.750,...". The state sits in the
+"filterState" value as a size-prefixed block in JUCE's own base64 dialect, holding an XML document behind an 8-byte
+binary header.
+"""
+import re
+import sys
+import xml.etree.ElementTree as ET
+
+ALPHABET = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
+
+
+def decode_block(text):
+    size, _, digits = text.partition(".")
+    # Six bits per character, least significant first, across the whole block.
+    bits = 0
+    for i, c in enumerate(digits):
+        bits |= ALPHABET.index(c) << (6 * i)
+    return bits.to_bytes((6 * len(digits) + 7) // 8, "little")[: int(size)]
+
+
+def main(path):
+    settings = ET.parse(path).getroot()
+    value = next((v.get("val") for v in settings.iter("VALUE") if v.get("name") == "filterState"), None)
+    if not value:
+        sys.exit("no saved state in " + path)
+
+    blob = decode_block(value)
+    if blob[:4] != b"VC2!":
+        sys.exit("saved state is not an XML block")
+    state = ET.fromstring(blob[8:].rstrip(b"\0").decode("utf-8"))
+
+    drum = next((d for d in state.iter("Drum") if d.get("index") == "0"), None)
+    if drum is None:
+        sys.exit("saved state has no drum pattern")
+    for track in drum.iter("Track"):
+        active = "".join(track.get("active", "").split())
+        levels = ",".join(track.get("level", "").split())
+        print(track.get("index"), active, levels)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])

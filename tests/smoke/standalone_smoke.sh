@@ -1,0 +1,254 @@
+#!/usr/bin/env bash
+# Drives the real standalone application on a virtual X display: the window and its size, the space bar, PLAY and
+# STOP, a few drum grid cells, a clean quit that keeps the edited pattern, and - when a dummy JACK server can run -
+# the demo groove in the sound it plays.
+#
+# Usage: standalone_smoke.sh PATH/TO/Ondrel [OUTPUT_DIR]
+# Exit status: 0 passed, 1 failed, 77 skipped (a tool it needs is missing). A screenshot of the window and the
+# recording are left in OUTPUT_DIR (the current folder by default) as standalone-smoke.png and .wav.
+set -uo pipefail
+
+app="${1:?usage: standalone_smoke.sh PATH/TO/Ondrel [OUTPUT_DIR]}"
+out_dir="${2:-$PWD}"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+
+editor_w=1400
+editor_h=853
+bpm=120
+
+skip() { echo "SKIPPED: $*"; exit 77; }
+for tool in Xvfb xdotool import python3; do
+    command -v "$tool" >/dev/null || skip "$tool is not installed (packages xvfb, xdotool, imagemagick, python3)"
+done
+[ -x "$app" ] || { echo "FAILED: no application at $app"; exit 1; }
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/ondrel-smoke.XXXXXX")"
+mkdir -p "$work/home" "$out_dir"
+xvfb_pid="" jack_pid="" app_pid="" window=""
+
+cleanup() {
+    local pid
+    for pid in "$app_pid" "$jack_pid" "$xvfb_pid"; do
+        [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAILED: $*"
+    if [ -n "$window" ]; then
+        import -window root "$out_dir/standalone-smoke-failed.png" 2>/dev/null \
+            && echo "screen at the failure: $out_dir/standalone-smoke-failed.png"
+    fi
+    if [ -s "$work/app.log" ]; then
+        echo "--- application output (last lines)"
+        tail -n 20 "$work/app.log"
+    fi
+    exit 1
+}
+
+# wait_for SECONDS COMMAND...: polls until COMMAND succeeds; slow machines get the whole time, fast ones don't wait.
+wait_for() {
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        [ "$SECONDS" -ge "$deadline" ] && return 1
+        sleep 0.1
+    done
+}
+
+# --- a display of our own: never :0 or :57, and none that another run already holds
+start_display() {
+    local n
+    for n in $(seq 90 199); do
+        [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+        : >"$work/displayfd"
+        Xvfb ":$n" -screen 0 1600x1000x24 -nolisten tcp -displayfd 3 3>"$work/displayfd" >"$work/xvfb.log" 2>&1 &
+        xvfb_pid=$!
+        # Xvfb writes the number once it serves the display; it quits if someone took the number meanwhile.
+        if wait_for 20 bash -c "[ -s '$work/displayfd' ] || ! kill -0 $xvfb_pid 2>/dev/null" \
+            && [ -s "$work/displayfd" ] && kill -0 "$xvfb_pid" 2>/dev/null; then
+            export DISPLAY=":$n"
+            return 0
+        fi
+        kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null
+        xvfb_pid=""
+    done
+    return 1
+}
+start_display || fail "could not start Xvfb on any display from :90 to :199"
+echo "display $DISPLAY"
+
+# --- an optional dummy JACK server, named for this run so it meets no other
+audio="skipped: jackd or jack_rec is not installed (package jackd2)"
+export JACK_NO_START_SERVER=1
+export JACK_DEFAULT_SERVER="ondrel-smoke-$$"
+if command -v jackd >/dev/null && command -v jack_rec >/dev/null && command -v jack_lsp >/dev/null; then
+    jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 44100 -p 512 >"$work/jackd.log" 2>&1 &
+    jack_pid=$!
+    if wait_for 15 jack_lsp >/dev/null 2>&1; then
+        audio="pending"
+        echo "JACK dummy server $JACK_DEFAULT_SERVER running"
+    else
+        audio="skipped: the dummy JACK server did not start ($(tail -n 1 "$work/jackd.log"))"
+        kill "$jack_pid" 2>/dev/null; wait "$jack_pid" 2>/dev/null
+        jack_pid=""
+    fi
+fi
+
+# --- start the application with a home of its own, so it reads and writes no one else's settings
+HOME="$work/home" "$app" >"$work/app.log" 2>&1 &
+app_pid=$!
+
+find_window() {
+    window="$(xdotool search --name '^Ondrel$' 2>/dev/null | head -n 1)"
+    [ -n "$window" ]
+}
+wait_for 30 find_window || fail "no window titled Ondrel appeared within 30 s"
+
+# The wrapper adds a title bar on top and a thin border around the editor; the editor itself must be full size.
+window_size() {
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    win_w=$WIDTH win_h=$HEIGHT
+    [ "$win_w" -ge "$editor_w" ] && [ "$win_h" -ge "$editor_h" ]
+}
+wait_for 15 window_size || fail "window is ${win_w}x${win_h}, smaller than the ${editor_w}x${editor_h} editor"
+border=$(((win_w - editor_w) / 2))
+title_bar=$((win_h - editor_h - 2 * border))
+[ "$border" -le 10 ] && [ $((win_w - editor_w)) -eq $((2 * border)) ] && [ "$title_bar" -ge 0 ] && [ "$title_bar" -le 50 ] \
+    || fail "window is ${win_w}x${win_h}: that is no ${editor_w}x${editor_h} editor in a title-barred frame"
+editor_x=$border
+editor_y=$((border + title_bar))
+echo "window ${win_w}x${win_h}: editor ${editor_w}x${editor_h} below a ${title_bar}-pixel title bar"
+
+# --- reading the screen: the colour class of one editor pixel
+pixel_class() {
+    local rgb r g b
+    rgb="$(import -window "$window" -crop "1x1+$((editor_x + $1))+$((editor_y + $2))" -depth 8 txt:- 2>/dev/null \
+        | sed -n 's/^0,0: *(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p')"
+    read -r r g b <<<"$rgb"
+    [ -n "$b" ] || { echo "unreadable"; return; }
+    if [ "$r" -gt 200 ] && [ "$g" -gt 60 ] && [ "$g" -lt 170 ] && [ "$b" -lt 80 ]; then echo "orange"
+    elif [ "$g" -gt 150 ] && [ "$r" -lt 100 ]; then echo "green"
+    elif [ "$r" -lt 140 ] && [ "$g" -lt 140 ] && [ "$b" -lt 160 ]; then echo "dark"
+    else echo "other($r,$g,$b)"
+    fi
+}
+# expect_pixel X Y CLASS WHAT: waits for the editor to repaint into the expected colour.
+expect_pixel() {
+    local last
+    check() { last="$(pixel_class "$1" "$2")"; [ "$last" = "$3" ]; }
+    wait_for 10 check "$1" "$2" "$3" || fail "$4: pixel ($1, $2) of the editor stays $last, expected $3"
+}
+
+# Editor coordinates: the PLAY light away from its caption, and the centres of the drum grid cells.
+play_light=(142 14)
+play_button=(166 22)
+stop_button=(232 22)
+title_text=(60 22)
+cell() { echo $((100 + 77 * ($2 % 4) + 320 * ($2 / 4))) $((626 + 20 * $1)); } # row, step
+
+click() { # editor x, y, [button]
+    xdotool mousemove --window "$window" $((editor_x + $1)) $((editor_y + $2)) click "${3:-1}"
+}
+
+# The demo pattern is drawn: an accented kick on the first step, a plain closed hat beside it, an empty clap.
+expect_pixel $(cell 0 0) orange "the demo's accented kick on step 1"
+expect_pixel $(cell 2 0) green "the demo's closed hat on step 1"
+expect_pixel $(cell 4 0) dark "the empty clap cell on step 1"
+expect_pixel "${play_light[@]}" dark "PLAY light before starting"
+
+# --- the transport. The clock takes PLAY and STOP in the audio callback, so the PLAY light follows them only while an
+# audio device runs; without one the application merely has to survive them.
+if [ "$audio" = "pending" ]; then
+    has_ports() { jack_lsp 2>/dev/null | grep -qx 'Ondrel:out_1'; }
+    wait_for 15 has_ports || fail "the application runs no JACK client although a JACK server is up"
+    expect_play() { expect_pixel "${play_light[@]}" "$1" "PLAY light $2"; }
+    transport="checked with the PLAY light"
+else
+    expect_play() { kill -0 "$app_pid" 2>/dev/null && find_window || fail "the application is gone $2"; }
+    transport="survived only: no audio device runs the clock, so the PLAY light stays dark"
+fi
+
+# Without a window manager nothing focuses the window, and a key that arrives before the editor has taken the focus
+# back from the bare window is lost: focus it and click on the editor's own background first.
+xdotool windowfocus "$window"
+click "${title_text[@]}"
+xdotool key space
+expect_play green "after the space bar"
+
+if [ "$audio" = "pending" ]; then
+    jack_rec -f "$out_dir/standalone-smoke.wav" -d 4 -b 16 Ondrel:out_1 Ondrel:out_2 >"$work/jack_rec.log" 2>&1 \
+        || fail "jack_rec could not record the application: $(tail -n 2 "$work/jack_rec.log")"
+    result="$(python3 "$here/beat_check.py" "$out_dir/standalone-smoke.wav" "$bpm")" \
+        || fail "the recorded output does not carry the demo groove: $result"
+    audio="checked: $result"
+    echo "recorded output: $result"
+fi
+
+xdotool key space
+expect_play dark "after the second space bar"
+click "${play_button[@]}"
+expect_play green "after clicking PLAY"
+click "${stop_button[@]}"
+expect_play dark "after clicking STOP"
+# The clicks still leave the keys with the editor.
+xdotool key space
+expect_play green "after a space bar following the clicks"
+xdotool key space
+expect_play dark "after the last space bar"
+echo "space bar, PLAY and STOP: $transport"
+
+# --- drum cells: a plain click clears the accented kick and sets a plain one, a right-click sets an accented
+# cowbell, a shift-click accents a plain snare.
+click $(cell 0 0)
+expect_pixel $(cell 0 0) dark "kick step 1 after a click"
+click $(cell 0 2)
+expect_pixel $(cell 0 2) green "kick step 3 after a click"
+click $(cell 10 15) 3
+expect_pixel $(cell 10 15) orange "cowbell step 16 after a right-click"
+xdotool keydown shift
+click $(cell 1 4)
+xdotool keyup shift
+expect_pixel $(cell 1 4) orange "snare step 5 after a shift-click"
+echo "drum grid cells take clicks, right-clicks and shift-clicks"
+
+xdotool mousemove --window "$window" 1 1
+import -window "$window" "$out_dir/standalone-smoke.png" || fail "could not take a screenshot"
+
+# --- quit through the wrapper's close button, at the right end of its title bar
+close_w=$((title_bar * 12 / 10))
+xdotool mousemove --window "$window" $((win_w - border - close_w / 2)) $((border + title_bar / 2)) click 1
+app_gone() { ! kill -0 "$app_pid" 2>/dev/null; }
+wait_for 20 app_gone || fail "the application is still running 20 s after its close button was clicked"
+wait "$app_pid"
+status=$?
+app_pid=""
+[ "$status" -eq 0 ] || fail "the application quit with status $status"
+echo "quit cleanly"
+
+settings="$work/home/.config/Ondrel.settings"
+[ -s "$settings" ] || fail "no settings were written at \$HOME/.config/Ondrel.settings"
+saved="$(python3 "$here/saved_drums.py" "$settings")" || fail "the settings hold no readable drum pattern: $saved"
+row() { sed -n "s/^$1 //p" <<<"$saved"; }
+step_of() { # "ACTIVE LEVELS" step -> "1 0.750"
+    local active levels
+    read -r active levels <<<"$1"
+    echo "${active:$2:1} $(cut -d, -f$(($2 + 1)) <<<"$levels")"
+}
+expect_step() { # row step "active level" what; the level may be a glob
+    local got
+    got="$(step_of "$(row "$1")" "$2")"
+    [[ "$got" == $3 ]] || fail "saved $4 is '$got', expected '$3'"
+}
+expect_step 0 0 "0 *" "kick step 1"
+expect_step 0 2 "1 0.750" "kick step 3"
+expect_step 0 4 "1 1.000" "kick step 5 (untouched)"
+expect_step 1 4 "1 1.000" "snare step 5"
+expect_step 10 15 "1 1.000" "cowbell step 16"
+echo "the edited pattern was saved on quit"
+
+echo "transport: $transport"
+echo "audio capture: $audio"
+echo "PASSED: standalone smoke test (screenshot: $out_dir/standalone-smoke.png)"

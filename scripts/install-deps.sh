@@ -9,10 +9,12 @@ packages=(
     libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxrender-dev
     libpng-dev libjpeg-dev libflac-dev libvorbis-dev libogg-dev zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    # The smoke test drives the real application on a virtual display and records it from a dummy JACK server.
+    xvfb xdotool imagemagick jackd2 python3
 )
 if [ "${ONDREL_WITH_TOOLS:-0}" = 1 ]; then
-    # Headless checks of the real application, sanitizer and fuzzing runs.
-    packages+=(xvfb xdotool imagemagick jackd2 clang libclang-rt-14-dev lv2-dev)
+    # Sanitizer and fuzzing runs.
+    packages+=(clang libclang-rt-14-dev lv2-dev)
 fi
 
 missing=()
@@ -24,8 +26,9 @@ done
 echo "Installing: ${missing[*]}"
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
-export DEBIAN_FRONTEND=noninteractive
-if ! $sudo apt-get install -y -q --no-install-recommends "${missing[@]}" >/dev/null; then
-    $sudo apt-get update -q >/dev/null
-    $sudo apt-get install -y -q --no-install-recommends "${missing[@]}" >/dev/null
+# Passed through sudo explicitly, which drops the environment: jackd2 asks a realtime question otherwise.
+apt=($sudo env DEBIAN_FRONTEND=noninteractive apt-get -y -q)
+if ! "${apt[@]}" install --no-install-recommends "${missing[@]}" >/dev/null; then
+    "${apt[@]}" update >/dev/null
+    "${apt[@]}" install --no-install-recommends "${missing[@]}" >/dev/null
 fi

@@ -1,73 +1,13 @@
 #pragma once
 
-#include "DrumSynthesis.h"
-#include "DrumVoice.h"
+#include "SweptSineDrum.h"
 
 // A sine with a very short downward sweep of 50 Hz; three instances at different pitches make the congas.
-class Conga808 : public DrumVoice
+class Conga808 : public SweptSineDrum
 {
-    double sampleRate = 44100.0;
-    double phase = 0.0;
-    float baseFrequency;
-    float frequency;
-    float amplitude = 0.0f;
-    float pitchEnvelope = 0.0f;
-    float amplitudeMultiplier = 0.999f;
-    float pitchMultiplier = 0.999f;
-    float decay = 0.5f;
-    float level = 1.0f;
-    bool active = false;
-
 public:
-    explicit Conga808 (float baseFrequencyHz) : baseFrequency (baseFrequencyHz), frequency (baseFrequencyHz) {}
-
-    void prepare (double newSampleRate, int) override
+    explicit Conga808 (float baseFrequencyHz)
+        : SweptSineDrum ({ .restingHz = baseFrequencyHz, .decaySeconds = 0.3f, .sweepHz = 50.0f, .sweepSeconds = 0.01f })
     {
-        sampleRate = newSampleRate;
-        reset();
     }
-
-    void reset() override
-    {
-        phase = 0.0;
-        amplitude = 0.0f;
-        pitchEnvelope = 0.0f;
-        active = false;
-    }
-
-    void trigger (float velocity) override
-    {
-        const auto sr = static_cast<float> (sampleRate);
-        amplitude = velocity * level;
-        phase = 0.0;
-        pitchEnvelope = 1.0f;
-        active = true;
-        amplitudeMultiplier = drumDecayMultiplier ((decay * 0.3f) * sr);
-        pitchMultiplier = std::exp (-4.6f / (sr * 0.01f)); // the sweep is down to 1% after 10 ms
-    }
-
-    void setTune (float semitones) override { frequency = baseFrequency * drumTuningRatio (semitones); }
-    void setDecay (float amount) override { decay = clampDrumDecay (amount); }
-    void setLevel (float newLevel) override { level = newLevel; }
-
-    float process() override
-    {
-        if (! active)
-            return 0.0f;
-
-        pitchEnvelope *= pitchMultiplier;
-        advanceDrumPhase (phase, frequency + pitchEnvelope * 50.0f, sampleRate);
-        amplitude *= amplitudeMultiplier;
-        const auto out = drumSine (phase) * amplitude;
-
-        if (amplitude < drumSilenceThreshold)
-        {
-            active = false;
-            amplitude = 0.0f;
-        }
-
-        return out;
-    }
-
-    bool isActive() const override { return active; }
 };

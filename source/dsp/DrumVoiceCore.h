@@ -1,0 +1,25 @@
+#pragma once
+
+#include "DrumSynthesis.h"
+#include "DrumVoice.h"
+
+// The rate, the decay and level settings and the sounding flag that every drum voice keeps.
+class DrumVoiceCore : public DrumVoice
+{
+public:
+    void prepare (double newSampleRate, int) override
+    {
+        sampleRate = newSampleRate;
+        reset();
+    }
+
+    void setDecay (float amount) override { decay = clampDrumDecay (amount); }
+    void setLevel (float newLevel) override { level = newLevel; }
+    bool isActive() const override { return active; }
+
+protected:
+    double sampleRate = 44100.0;
+    float decay = 0.5f;
+    float level = 1.0f;
+    bool active = false;
+};

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "DecayingDrumVoice.h"
+
+// A sine that starts sweepHz above its resting pitch and falls back to it. Kick, toms, congas and claves
+// differ only in these numbers.
+class SweptSineDrum : public DecayingDrumVoice
+{
+public:
+    struct Shape
+    {
+        float restingHz;
+        float decaySeconds; // to 1% at the longest decay setting
+        float sweepHz;
+        float sweepSeconds; // until the sweep is down to 1%
+    };
+
+    void reset() override
+    {
+        DecayingDrumVoice::reset();
+        phase = 0.0;
+        pitchEnvelope = 0.0f;
+    }
+
+    void trigger (float velocity) override
+    {
+        const auto sr = static_cast<float> (sampleRate);
+        start (velocity, (decay * shape.decaySeconds) * sr);
+        phase = 0.0;
+        pitchEnvelope = 1.0f;
+        pitchMultiplier = std::exp (-4.6f / (sr * shape.sweepSeconds));
+    }
+
+    void setTune (float semitones) override { frequency = shape.restingHz * drumTuningRatio (semitones); }
+
+    float process() override
+    {
+        if (! active)
+            return 0.0f;
+
+        pitchEnvelope *= pitchMultiplier;
+        advanceDrumPhase (phase, frequency + pitchEnvelope * shape.sweepHz, sampleRate);
+        amplitude *= amplitudeMultiplier;
+        const auto out = drumSine (phase) * amplitude;
+        stopIfSilent();
+        return out;
+    }
+
+protected:
+    explicit SweptSineDrum (Shape s) : shape (s), frequency (s.restingHz) {}
+
+private:
+    const Shape shape;
+    float frequency;
+    double phase = 0.0;
+    float pitchEnvelope = 0.0f;
+    float pitchMultiplier = 0.999f;
+};

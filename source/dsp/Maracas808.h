@@ -1,61 +1,31 @@
 #pragma once
 
-#include "DrumSynthesis.h"
-#include "DrumVoice.h"
+#include "DecayingDrumVoice.h"
+#include "DrumNoise.h"
 
 // A very short burst of noise through a first-order high-pass.
-class Maracas808 : public DrumVoice
+class Maracas808 : public DecayingDrumVoice
 {
 public:
     static constexpr std::uint32_t noiseSeed = 789;
 
-private:
-    double sampleRate = 44100.0;
-    float amplitude = 0.0f;
-    float amplitudeMultiplier = 0.0f;
-    float cutoff = 5000.0f;
-    float highPassOutput = 0.0f;
-    float previousInput = 0.0f;
-    float decay = 0.5f;
-    float level = 1.0f;
-    bool active = false;
-    std::mt19937 noise { noiseSeed };
-    float noiseMinimum = -1.0f;
-    float noiseMaximum = 1.0f;
-
-public:
-    // The noise generator is seeded once, at construction: neither prepare nor reset restarts its sequence.
-    void prepare (double newSampleRate, int) override
-    {
-        sampleRate = newSampleRate;
-        reset();
-    }
-
     // The high-pass keeps its last input, so the first sample of the next hit still differences against it.
     void reset() override
     {
-        amplitude = 0.0f;
+        DecayingDrumVoice::reset();
         highPassOutput = 0.0f;
-        active = false;
     }
 
-    void trigger (float velocity) override
-    {
-        amplitude = velocity * level;
-        active = true;
-        amplitudeMultiplier = drumDecayMultiplier ((decay * 0.03f) * static_cast<float> (sampleRate));
-    }
+    void trigger (float velocity) override { start (velocity, (decay * 0.03f) * static_cast<float> (sampleRate)); }
 
     void setTune (float semitones) override { cutoff = 5000.0f * drumTuningRatio (semitones); }
-    void setDecay (float amount) override { decay = clampDrumDecay (amount); }
-    void setLevel (float newLevel) override { level = newLevel; }
 
     float process() override
     {
         if (! active)
             return 0.0f;
 
-        const auto n = drawDrumNoise (noise, noiseMinimum, noiseMaximum);
+        const auto n = noise.next();
         const auto rc = 1.0f / (cutoff * 6.2831855f);
         const auto dt = 1.0f / static_cast<float> (sampleRate);
         const auto alpha = rc / (dt + rc);
@@ -63,16 +33,14 @@ public:
         amplitude *= amplitudeMultiplier;
         previousInput = n;
         highPassOutput = y;
-        const auto gain = amplitude;
-
-        if (amplitude < drumSilenceThreshold)
-        {
-            active = false;
-            amplitude = 0.0f;
-        }
-
-        return y * gain;
+        const auto out = y * amplitude;
+        stopIfSilent();
+        return out;
     }
 
-    bool isActive() const override { return active; }
+private:
+    float cutoff = 5000.0f;
+    float highPassOutput = 0.0f;
+    float previousInput = 0.0f;
+    DrumNoise noise { noiseSeed };
 };

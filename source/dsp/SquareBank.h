@@ -1,0 +1,43 @@
+#pragma once
+
+#include "DrumSynthesis.h"
+
+#include <array>
+#include <cstddef>
+
+// The hats and the cymbal share these six.
+inline constexpr std::array<float, 6> hatSquareFrequencies { 204.0f, 298.0f, 366.0f, 521.0f, 602.0f, 800.0f };
+
+// Naive squares that keep their spacing when retuned, mixed to their mean.
+template <std::size_t N>
+class SquareBank
+{
+public:
+    explicit SquareBank (const std::array<float, N>& nominalFrequencies)
+        : nominal (nominalFrequencies), frequency (nominalFrequencies)
+    {
+    }
+
+    void restart() { phase.fill (0.0); }
+
+    void tune (float ratio)
+    {
+        for (std::size_t i = 0; i < N; ++i)
+            frequency[i] = ratio * nominal[i];
+    }
+
+    float next (double sampleRate)
+    {
+        auto sum = 0.0f;
+
+        for (std::size_t i = 0; i < N; ++i)
+            sum += advanceSquare (phase[i], frequency[i], sampleRate);
+
+        return sum / static_cast<float> (N);
+    }
+
+private:
+    const std::array<float, N> nominal;
+    std::array<float, N> frequency;
+    std::array<double, N> phase {};
+};

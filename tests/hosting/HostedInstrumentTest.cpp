@@ -1,0 +1,530 @@
+#include "HostCheckPaths.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+// The built instrument as a host sees it: found by a directory scan, instantiated through JUCE's own VST3 and LV2
+// hosting, driven with MIDI and a host transport, its state carried to a second instance, its editor opened.
+
+namespace
+{
+constexpr int numOndrelParameters = 69;
+
+enum class Kind { Float, Choice, Bool };
+
+struct ExpectedParameter
+{
+    juce::String id;
+    juce::String name;
+    Kind kind;
+    float min, max, defaultValue;
+    juce::StringArray choices {};
+    juce::String label {};
+};
+
+// What a host must find, in the order it must find it: the instrument's whole parameter set.
+std::vector<ExpectedParameter> expectedParameters()
+{
+    std::vector<ExpectedParameter> rows {
+        { "osc_waveform", "Waveform", Kind::Choice, 0, 3, 0, { "Saw", "Sine", "Pulse", "Square" } },
+        { "osc_tune", "Tune", Kind::Float, -24, 24, 0 },
+        { "osc_pulsewidth", "Pulse Width", Kind::Float, 0.1f, 0.9f, 0.5f },
+        { "filter_cutoff", "Cutoff", Kind::Float, 20, 20000, 500 },
+        { "filter_resonance", "Resonance", Kind::Float, 0, 1, 0.6f },
+        { "filter_envmod", "Env Mod", Kind::Float, 0, 1, 0.6f },
+        { "filter_drive", "Drive", Kind::Float, 1, 10, 1 },
+        { "env_attack", "Attack", Kind::Float, 0.001f, 2, 0.003f },
+        { "env_decay", "Decay", Kind::Float, 0.01f, 4, 0.3f },
+        { "env_sustain", "Sustain", Kind::Float, 0, 1, 0 },
+        { "env_release", "Release", Kind::Float, 0.01f, 4, 0.08f },
+        { "accent_level", "Accent", Kind::Float, 0, 1, 0.5f },
+        { "slide_time", "Slide Time", Kind::Float, 0.01f, 0.2f, 0.06f },
+        { "synth_dist", "Distortion", Kind::Float, 0, 1, 0 },
+        { "bpm", "BPM", Kind::Float, 60, 200, 120 },
+        { "swing", "Swing", Kind::Float, 50, 75, 50, {}, "%" },
+        { "reverb_size", "Reverb Size", Kind::Float, 0, 1, 0.6f },
+        { "reverb_damp", "Reverb Damping", Kind::Float, 0, 1, 0.5f },
+        { "delay_time", "Delay Time", Kind::Choice, 0, 5, 2, { "1/16", "1/8", "3/16", "1/4", "3/8", "1/2" } },
+        { "delay_feedback", "Delay Feedback", Kind::Float, 0, 0.9f, 0.4f },
+    };
+
+    const char* strips[] = { "SYNTH", "KICK", "SNARE", "HATS", "CLAP", "TOMS", "CYMBAL", "PERC" };
+    const float pans[] = { 0, 0, 0, 0.2f, 0, -0.2f, 0, -0.3f };
+    const float reverbSends[] = { 0, 0, 0.12f, 0, 0.2f, 0, 0, 0 };
+    const float delaySends[] = { 0.15f, 0, 0, 0, 0, 0, 0, 0 };
+
+    for (int i = 0; i < 8; ++i)
+    {
+        const auto id = "ch" + juce::String (i + 1) + "_";
+        const auto name = "Ch" + juce::String (i + 1) + " " + strips[i];
+        rows.push_back ({ id + "vol", name + " Volume", Kind::Float, -60, 6, 0, {}, "dB" });
+        rows.push_back ({ id + "pan", name + " Pan", Kind::Float, -1, 1, pans[i] });
+        rows.push_back ({ id + "mute", name + " Mute", Kind::Bool, 0, 1, 0 });
+        rows.push_back ({ id + "solo", name + " Solo", Kind::Bool, 0, 1, 0 });
+        rows.push_back ({ id + "rev", name + " Reverb Send", Kind::Float, 0, 1, reverbSends[i] });
+        rows.push_back ({ id + "dly", name + " Delay Send", Kind::Float, 0, 1, delaySends[i] });
+    }
+
+    rows.push_back ({ "master_volume", "Master Volume", Kind::Float, -60, 6, 0, {}, "dB" });
+    return rows;
+}
+
+// A host transport that the test moves by hand; the plug-in reads it at the start of every block.
+struct TestPlayHead final : public juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setIsPlaying (playing);
+        info.setBpm (bpm);
+        info.setTimeSignature (TimeSignature { 4, 4 });
+        info.setPpqPosition (ppq);
+        info.setPpqPositionOfLastBarStart (std::floor (ppq / 4.0) * 4.0);
+        info.setBarCount ((int64_t) std::floor (ppq / 4.0));
+        info.setTimeInSamples (timeInSamples);
+        info.setTimeInSeconds ((double) timeInSamples / sampleRate);
+        return info;
+    }
+
+    void advance (int numSamples)
+    {
+        if (! playing)
+            return;
+
+        ppq += numSamples * bpm / (60.0 * sampleRate);
+        timeInSamples += numSamples;
+    }
+
+    bool playing = false;
+    double bpm = 120.0;
+    double ppq = 0.0;
+    int64_t timeInSamples = 0;
+    double sampleRate = 44100.0;
+};
+
+int latencyAt (double sampleRate) { return std::max (1, (int) (sampleRate * 0.0015)); }
+
+// Index of the first sample that is not exactly zero in either channel, or -1.
+int firstSound (const juce::AudioBuffer<float>& audio, int from = 0)
+{
+    for (int i = from; i < audio.getNumSamples(); ++i)
+        for (int ch = 0; ch < audio.getNumChannels(); ++ch)
+            if (audio.getSample (ch, i) != 0.0f)
+                return i;
+
+    return -1;
+}
+
+// Every sample a number within full scale; returns how many are not.
+int countBadSamples (const juce::AudioBuffer<float>& audio)
+{
+    int bad = 0;
+    for (int ch = 0; ch < audio.getNumChannels(); ++ch)
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            if (const auto x = audio.getSample (ch, i); ! std::isfinite (x) || std::abs (x) > 1.0f)
+                ++bad;
+    return bad;
+}
+
+class HostedInstrument : public ::testing::TestWithParam<const char*>
+{
+protected:
+    void SetUp() override
+    {
+        const juce::String formatName (GetParam());
+        const auto bundle = formatName == "VST3" ? hostCheckPaths().vst3Bundle : hostCheckPaths().lv2Bundle;
+        ASSERT_TRUE (bundle.exists()) << "no bundle for " << formatName << " at '" << bundle.getFullPathName()
+                                      << "' (pass --vst3= and --lv2=)";
+
+        if (formatName == "VST3")
+            formats.addFormat (new juce::VST3PluginFormat());
+        else
+            formats.addFormat (new juce::LV2PluginFormat());
+
+        // Scan the folder the bundle sits in, as a host scans its plug-in folders.
+        juce::KnownPluginList known;
+        juce::PluginDirectoryScanner scanner (known, *formats.getFormat (0),
+                                              juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()),
+                                              true, juce::File());
+        juce::String scanned;
+        while (scanner.scanNextFile (true, scanned))
+        {
+        }
+
+        for (const auto& type : known.getTypes())
+            if (type.name == "Ondrel")
+                found.push_back (type);
+
+        ASSERT_EQ (found.size(), 1u) << "scan of " << bundle.getParentDirectory().getFullPathName();
+        description = found.front();
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> instantiate (double sampleRate = 44100.0, int blockSize = 512)
+    {
+        juce::String error;
+        auto instance = formats.createPluginInstance (description, sampleRate, blockSize, error);
+        EXPECT_NE (instance, nullptr) << error;
+        return instance;
+    }
+
+    // The instrument's own parameters in host order, without those the format adds: the VST3 bypass and the hidden
+    // stand-ins through which VST3 hosts pass MIDI controllers.
+    static juce::Array<juce::AudioProcessorParameter*> ownParameters (juce::AudioPluginInstance& instance)
+    {
+        juce::Array<juce::AudioProcessorParameter*> result;
+        for (auto* p : instance.getParameters())
+            if (p != instance.getBypassParameter() && ! p->getName (128).startsWith ("MIDI CC "))
+                result.add (p);
+        return result;
+    }
+
+    static juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& instance,
+                                                          const juce::String& name)
+    {
+        for (auto* p : ownParameters (instance))
+            if (p->getName (128) == name)
+                return p;
+        ADD_FAILURE() << "no parameter named " << name;
+        return nullptr;
+    }
+
+    static void prepare (juce::AudioPluginInstance& instance, TestPlayHead& head, double sampleRate, int blockSize)
+    {
+        instance.setPlayHead (&head);
+        instance.setRateAndBufferSizeDetails (sampleRate, blockSize);
+        instance.prepareToPlay (sampleRate, blockSize);
+        head.sampleRate = sampleRate;
+    }
+
+    // Plays numSamples in blocks of blockSize, moving the transport along; events are at absolute sample positions.
+    static juce::AudioBuffer<float> render (juce::AudioPluginInstance& instance, TestPlayHead& head, int blockSize,
+                                            int numSamples, const juce::MidiBuffer& events = {})
+    {
+        const int channels = std::max (2, instance.getTotalNumOutputChannels());
+        juce::AudioBuffer<float> out (2, numSamples);
+        juce::AudioBuffer<float> block (channels, blockSize);
+        juce::MidiBuffer midi;
+
+        for (int start = 0; start < numSamples; start += blockSize)
+        {
+            const int n = std::min (blockSize, numSamples - start);
+            block.setSize (channels, n, false, false, true);
+            block.clear();
+            midi.clear();
+            midi.addEvents (events, start, n, -start);
+
+            instance.processBlock (block, midi);
+            head.advance (n);
+
+            for (int ch = 0; ch < 2; ++ch)
+                out.copyFrom (ch, start, block, ch, 0, n);
+        }
+
+        return out;
+    }
+
+    juce::AudioPluginFormatManager formats;
+    std::vector<juce::PluginDescription> found;
+    juce::PluginDescription description;
+};
+
+} // namespace
+
+TEST_P (HostedInstrument, ScanFindsOneStereoInstrumentWithMidiInput)
+{
+    EXPECT_TRUE (description.isInstrument);
+    EXPECT_EQ (description.numInputChannels, 0);
+    EXPECT_EQ (description.numOutputChannels, 2);
+    EXPECT_EQ (description.manufacturerName, "Ondrel");
+
+    auto instance = instantiate();
+    ASSERT_NE (instance, nullptr);
+    EXPECT_TRUE (instance->acceptsMidi());
+    EXPECT_FALSE (instance->producesMidi());
+    EXPECT_TRUE (instance->hasEditor());
+    EXPECT_EQ (instance->getTotalNumInputChannels(), 0);
+    EXPECT_EQ (instance->getTotalNumOutputChannels(), 2);
+}
+
+TEST_P (HostedInstrument, ShowsEveryParameterInOrderAtItsDefault)
+{
+    auto instance = instantiate();
+    ASSERT_NE (instance, nullptr);
+
+    const auto params = ownParameters (*instance);
+    const auto expected = expectedParameters();
+    ASSERT_EQ (params.size(), numOndrelParameters);
+    ASSERT_EQ (expected.size(), (size_t) numOndrelParameters);
+
+    const bool isVst3 = juce::String (GetParam()) == "VST3";
+
+    // A VST3 host lists the parameters in the instrument's order; an LV2 host knows them by URI, whose last part is
+    // the instrument's own id, and lists them in an order of its own.
+    auto hostParameterFor = [&] (int index) -> juce::AudioProcessorParameter* {
+        if (isVst3)
+            return params[index];
+
+        for (auto* p : params)
+            if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (p))
+                if (hosted->getParameterID().endsWith (":" + expected[(size_t) index].id))
+                    return p;
+
+        return nullptr;
+    };
+
+    for (int i = 0; i < numOndrelParameters; ++i)
+    {
+        const auto& row = expected[(size_t) i];
+        SCOPED_TRACE (row.id);
+        auto* p = hostParameterFor (i);
+        ASSERT_NE (p, nullptr);
+
+        EXPECT_EQ (p->getName (128), row.name);
+        EXPECT_TRUE (p->isAutomatable());
+        EXPECT_FLOAT_EQ (p->getValue(), p->getDefaultValue()) << "a new instance starts at its defaults";
+
+        switch (row.kind)
+        {
+            case Kind::Float:
+            {
+                // The text shows the value in the parameter's own units, whatever normalisation the format uses.
+                const auto text = p->getText (p->getDefaultValue(), 64);
+                EXPECT_NEAR (text.getFloatValue(), row.defaultValue, 1.0e-4f * (row.max - row.min)) << text;
+                EXPECT_NEAR (p->getText (0.0f, 64).getFloatValue(), row.min, 1.0e-4f * (row.max - row.min));
+                EXPECT_NEAR (p->getText (1.0f, 64).getFloatValue(), row.max, 1.0e-4f * (row.max - row.min));
+                if (isVst3)
+                {
+                    EXPECT_EQ (p->getLabel(), row.label);
+                }
+                break;
+            }
+            case Kind::Choice:
+                EXPECT_NEAR (p->getDefaultValue(), row.defaultValue / (float) (row.choices.size() - 1), 1.0e-6f);
+                EXPECT_TRUE (p->isDiscrete());
+                EXPECT_EQ (p->getNumSteps(), row.choices.size());
+                // JUCE's LV2 export places its choice labels on the 0...1 scale, so only VST3 shows them right.
+                if (isVst3)
+                {
+                    EXPECT_EQ (p->getText (p->getDefaultValue(), 64), row.choices[(int) row.defaultValue]);
+                }
+                break;
+            case Kind::Bool:
+                EXPECT_EQ (p->getDefaultValue(), 0.0f);
+                EXPECT_EQ (p->getNumSteps(), 2);
+                EXPECT_EQ (p->getText (0.0f, 64), "Off");
+                EXPECT_EQ (p->getText (1.0f, 64), "On");
+                break;
+        }
+    }
+}
+
+// Every rate and block size on one instance, released and prepared again in between, as when a user changes the
+// audio device: the reported latency follows the rate, nothing sounds before a note, and a note sounds on time.
+TEST_P (HostedInstrument, PlaysMidiAtEveryRateAndBlockSizeAcrossReleaseAndPrepare)
+{
+    auto instance = instantiate();
+    ASSERT_NE (instance, nullptr);
+    TestPlayHead head;
+
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        for (const int blockSize : { 64, 128, 256, 512, 1024 })
+        {
+            SCOPED_TRACE (juce::String (rate) + " Hz, block " + juce::String (blockSize));
+            prepare (*instance, head, rate, blockSize);
+
+            // A bass note part-way into a block, then a drum on channel 10, each held a while and let go.
+            const int noteAt = blockSize * 3 + blockSize / 3;
+            const int drumAt = (int) (rate * 0.25);
+            juce::MidiBuffer events;
+            events.addEvent (juce::MidiMessage::noteOn (1, 48, (juce::uint8) 110), noteAt);
+            events.addEvent (juce::MidiMessage::noteOff (1, 48), drumAt - 100);
+            events.addEvent (juce::MidiMessage::noteOn (10, 36, (juce::uint8) 127), drumAt);
+            events.addEvent (juce::MidiMessage::noteOff (10, 36), drumAt + 1000);
+
+            const auto out = render (*instance, head, blockSize, (int) (rate * 0.5), events);
+            EXPECT_EQ (countBadSamples (out), 0);
+
+            // LV2 reports latency through an output port, so a host learns it from the first block on.
+            EXPECT_EQ (instance->getLatencySamples(), latencyAt (rate));
+
+            // The first sample of the attack may itself be zero, so allow a few.
+            const int onset = firstSound (out);
+            EXPECT_GE (onset, noteAt + latencyAt (rate)) << "sound before the note";
+            EXPECT_LE (onset, noteAt + latencyAt (rate) + 4) << "note late or missing";
+
+            // The drum on channel 10 adds energy after the bass has been let go.
+            const int drumOut = drumAt + latencyAt (rate);
+            EXPECT_GT (out.getRMSLevel (0, drumOut, (int) (rate * 0.05)),
+                       4.0f * out.getRMSLevel (0, drumOut - (int) (rate * 0.02), (int) (rate * 0.02)));
+
+            instance->releaseResources();
+        }
+    }
+}
+
+// The sequencer runs on the host's transport: silent while the host stands, and when the host starts in the silent
+// second step of the demo bar (0.30 quarter notes, at 100 BPM) the first sound comes exactly at the third step
+// (0.50 quarter notes), i.e. 0.12 s later plus the latency. A plug-in that ignored the position would sound at once;
+// one that ignored the host tempo would sound 0.1 s later instead.
+TEST_P (HostedInstrument, SequencerFollowsTheHostTransport)
+{
+    auto instance = instantiate();
+    ASSERT_NE (instance, nullptr);
+    TestPlayHead head;
+
+    const std::pair<double, int> setups[] = { { 44100.0, 512 }, { 48000.0, 64 }, { 96000.0, 1024 } };
+
+    for (const auto& [rate, blockSize] : setups)
+    {
+        SCOPED_TRACE (juce::String (rate) + " Hz, block " + juce::String (blockSize));
+        prepare (*instance, head, rate, blockSize);
+
+        head.playing = false;
+        head.ppq = 0.3;
+        head.bpm = 100.0;
+        head.timeInSamples = 0;
+        const auto standing = render (*instance, head, blockSize, (int) (rate * 0.3));
+        EXPECT_EQ (firstSound (standing), -1) << "sound while the host transport stands";
+
+        head.playing = true;
+        const auto playing = render (*instance, head, blockSize, (int) (rate * 1.2));
+        EXPECT_EQ (countBadSamples (playing), 0);
+
+        const int expectedOnset = (int) std::ceil ((0.5 - 0.3) * 60.0 / 100.0 * rate) + latencyAt (rate);
+        const int onset = firstSound (playing);
+        ASSERT_GE (onset, 0) << "silent while the host plays";
+        EXPECT_GE (onset, expectedOnset - 1);
+        EXPECT_LE (onset, expectedOnset + 4);
+
+        // A bar at 100 BPM is 2.4 s; past the onset the groove keeps sounding.
+        EXPECT_GT (playing.getRMSLevel (0, onset, (int) (rate * 0.9)), 0.01f);
+
+        // The host stops: the sequence stops with it and the sound dies away.
+        head.playing = false;
+        const auto stopped = render (*instance, head, blockSize, (int) (rate * 3.0));
+        const int lastSecond = (int) (rate * 2.0);
+        EXPECT_LT (stopped.getRMSLevel (0, lastSecond, (int) rate), 0.01f * playing.getRMSLevel (0, onset, (int) rate));
+
+        instance->releaseResources();
+    }
+}
+
+// A host saves a project from one instance and opens it in another: every parameter and the state blob come back
+// the same.
+TEST_P (HostedInstrument, StateSavedFromOneInstanceRestoresAnother)
+{
+    TestPlayHead head;
+    auto first = instantiate();
+    ASSERT_NE (first, nullptr);
+    prepare (*first, head, 48000.0, 256);
+
+    const std::pair<const char*, float> moves[] = {
+        { "Cutoff", 0.37f },        { "Waveform", 2.0f / 3.0f }, { "Delay Time", 0.8f },
+        { "Ch3 SNARE Mute", 1.0f }, { "Ch8 PERC Pan", 0.9f },    { "Master Volume", 0.25f },
+    };
+    for (const auto& [name, value] : moves)
+    {
+        if (auto* p = parameterNamed (*first, name))
+            p->setValueNotifyingHost (value);
+    }
+
+    // Hosts hand parameter changes to the plug-in with the next block.
+    render (*first, head, 256, 512);
+
+    juce::MemoryBlock saved;
+    first->getStateInformation (saved);
+    ASSERT_GT (saved.getSize(), 0u);
+
+    auto second = instantiate();
+    ASSERT_NE (second, nullptr);
+    prepare (*second, head, 48000.0, 256);
+    second->setStateInformation (saved.getData(), (int) saved.getSize());
+    render (*second, head, 256, 512);
+
+    const auto a = ownParameters (*first);
+    const auto b = ownParameters (*second);
+    ASSERT_EQ (a.size(), b.size());
+    // The host's copy of a value it set may lie off the parameter's step grid by a hair.
+    for (int i = 0; i < a.size(); ++i)
+        EXPECT_NEAR (b[i]->getValue(), a[i]->getValue(), 1.0e-4f) << a[i]->getName (128);
+
+    for (const auto& [name, value] : moves)
+    {
+        if (auto* p = parameterNamed (*second, name))
+        {
+            EXPECT_NE (p->getValue(), p->getDefaultValue()) << name << " was not carried over";
+        }
+    }
+
+    juce::MemoryBlock restored;
+    second->getStateInformation (restored);
+    EXPECT_TRUE (restored == saved) << "the second instance's state differs from the one it was given:\n"
+                                    << saved.toString() << "\n---\n" << restored.toString();
+
+    first->releaseResources();
+    second->releaseResources();
+}
+
+// A user opens and closes the window again and again while the host plays.
+TEST_P (HostedInstrument, EditorOpensAndClosesRepeatedlyWhileAudioRuns)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X display: run under scripts/with-xvfb.sh";
+
+    auto instance = instantiate (44100.0, 512);
+    ASSERT_NE (instance, nullptr);
+    TestPlayHead head;
+    prepare (*instance, head, 44100.0, 512);
+    head.playing = true;
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> badSamples { 0 };
+    std::atomic<int> blocks { 0 };
+    std::thread audio ([&] {
+        juce::AudioBuffer<float> block (std::max (2, instance->getTotalNumOutputChannels()), 512);
+        juce::MidiBuffer midi;
+        while (! stop.load())
+        {
+            block.clear();
+            instance->processBlock (block, midi);
+            head.advance (512);
+            badSamples += countBadSamples (block);
+            ++blocks;
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        }
+    });
+
+    for (int round = 0; round < 5; ++round)
+    {
+        SCOPED_TRACE ("round " + juce::String (round));
+        std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (editor->getWidth(), 1400);
+        EXPECT_EQ (editor->getHeight(), 853);
+
+        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        editor->setVisible (true);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+        EXPECT_TRUE (editor->isShowing());
+
+        editor.reset();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        EXPECT_EQ (instance->getActiveEditor(), nullptr);
+    }
+
+    stop = true;
+    audio.join();
+    EXPECT_GT (blocks.load(), 50);
+    EXPECT_EQ (badSamples.load(), 0);
+    instance->releaseResources();
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, HostedInstrument, ::testing::Values ("VST3", "LV2"),
+                          [] (const auto& info) { return std::string (info.param); });

@@ -22,6 +22,8 @@ void OndrelProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
 {
     engine.prepare (sampleRate, maximumExpectedSamplesPerBlock);
     setLatencySamples (engine.getLimiterLookahead());
+    lastHostTransport = {};
+    lastBlockSamples = 0;
 }
 
 void OndrelProcessor::releaseResources() { engine.reset(); }
@@ -52,6 +54,18 @@ void OndrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
                 }
             }
         }
+
+        // LV2 hosts send their position only when the transport changes (start, stop, jump, tempo); a block
+        // without one means the transport went on as it was, so carry the last one forward.
+        if (! transport.hostValid && wrapperType == wrapperType_LV2 && lastHostTransport.hostValid)
+        {
+            transport = lastHostTransport;
+            if (transport.hostPlaying && getSampleRate() > 0.0)
+                transport.ppqPosition += lastBlockSamples * transport.hostBpm / (60.0 * getSampleRate());
+        }
+
+        lastHostTransport = transport;
+        lastBlockSamples = buffer.getNumSamples();
     }
 
     engine.render (buffer, midi, transport);

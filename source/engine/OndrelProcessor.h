@@ -56,5 +56,9 @@ public:
     std::atomic<int32_t> stateRevision { 0 };
 
 private:
+    // The host transport of the previous block and its length, for hosts that announce only changes. Audio thread.
+    TransportInfo lastHostTransport;
+    int lastBlockSamples = 0;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OndrelProcessor)
 };

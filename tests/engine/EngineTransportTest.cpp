@@ -197,3 +197,59 @@ TEST (EngineTransport, APluginHostsPlayHeadDrivesTheClockButTheStandaloneAppIgno
         processor->setPlayHead (nullptr);
     }
 }
+
+TEST (EngineTransport, AnLv2HostsLastPositionCarriesOnThroughBlocksWithoutOne)
+{
+    // LV2 hosts send the transport only when it changes. Started at beat 0 at 120 BPM and then quiet for eleven more
+    // 1000-sample blocks, the host is at 12000 samples, inside step 2 (from 11025): the clock must be there, still
+    // following the host. A VST3 host sends its transport with every block, so there a block without one means the
+    // host has none and the clock lets go.
+    struct Case { const char* what; juce::AudioProcessor::WrapperType wrapper; bool synced; int step; };
+    const Case cases[] = {
+        { "LV2", juce::AudioProcessor::wrapperType_LV2, true, 2 },
+        { "VST3", juce::AudioProcessor::wrapperType_VST3, false, -1 },
+    };
+
+    struct AnnouncingPlayHead : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override { return std::exchange (next, {}); }
+        mutable juce::Optional<PositionInfo> next;
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto processor = makeProcessor (c.wrapper);
+        AnnouncingPlayHead playHead;
+        processor->setPlayHead (&playHead);
+        auto& clock = processor->getEngine().getClock();
+
+        auto play = [&] (int blocks) {
+            for (int block = 0; block < blocks; ++block)
+            {
+                juce::AudioBuffer<float> buffer (2, 1000);
+                juce::MidiBuffer midi;
+                processor->processBlock (buffer, midi);
+            }
+        };
+
+        juce::AudioPlayHead::PositionInfo start;
+        start.setIsPlaying (true);
+        start.setBpm (120.0);
+        start.setPpqPosition (0.0);
+        playHead.next = start;
+        play (12);
+        EXPECT_EQ (clock.isHostSynced(), c.synced);
+        EXPECT_EQ (clock.getCurrentStep(), c.step);
+
+        // The host stops, says so once, and stays stopped.
+        juce::AudioPlayHead::PositionInfo stop;
+        stop.setIsPlaying (false);
+        stop.setBpm (120.0);
+        stop.setPpqPosition (12000.0 / 22050.0);
+        playHead.next = stop;
+        play (3);
+        EXPECT_FALSE (clock.isPlaying());
+        processor->setPlayHead (nullptr);
+    }
+}

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <thread>
+#include <utility>
 #include <vector>
 
 // The built instrument as a host sees it: found by a directory scan, instantiated through JUCE's own VST3 and LV2
@@ -80,6 +81,9 @@ struct TestPlayHead final : public juce::AudioPlayHead
 {
     juce::Optional<PositionInfo> getPosition() const override
     {
+        if (announcesChangesOnly && ! std::exchange (announcementPending, false))
+            return {};
+
         PositionInfo info;
         info.setIsPlaying (playing);
         info.setBpm (bpm);
@@ -101,6 +105,11 @@ struct TestPlayHead final : public juce::AudioPlayHead
         timeInSamples += numSamples;
     }
 
+    // Sends the position with the next block even when only changes are announced.
+    void announce() { announcementPending = true; }
+
+    bool announcesChangesOnly = false;
+    mutable bool announcementPending = true;
     bool playing = false;
     double bpm = 120.0;
     double ppq = 0.0;
@@ -229,6 +238,17 @@ protected:
         return out;
     }
 
+    // A new latency reaches the host asynchronously (VST3 through a restart request, LV2 through its latency port),
+    // so give the host's message loop a moment, as a real host's would have.
+    static bool hostLearnsLatency (juce::AudioPluginInstance& instance, int expected)
+    {
+        for (int i = 0; i < 100 && instance.getLatencySamples() != expected; ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+        EXPECT_EQ (instance.getLatencySamples(), expected);
+        return instance.getLatencySamples() == expected;
+    }
+
     juce::AudioPluginFormatManager formats;
     std::vector<juce::PluginDescription> found;
     juce::PluginDescription description;
@@ -324,47 +344,44 @@ TEST_P (HostedInstrument, ShowsEveryParameterInOrderAtItsDefault)
     }
 }
 
-// Every rate and block size on one instance, released and prepared again in between, as when a user changes the
-// audio device: the reported latency follows the rate, nothing sounds before a note, and a note sounds on time.
+// Every rate and block size on one instance, released and prepared again before each note, as when a user changes
+// the audio device: the host learns the latency of the new rate, nothing sounds before the note, and the note sounds
+// on time, whether it plays the bass line or a drum (channel 10).
 TEST_P (HostedInstrument, PlaysMidiAtEveryRateAndBlockSizeAcrossReleaseAndPrepare)
 {
     auto instance = instantiate();
     ASSERT_NE (instance, nullptr);
     TestPlayHead head;
 
+    const std::pair<int, int> notes[] = { { 1, 48 }, { 10, 36 } };
+
     for (const double rate : { 44100.0, 48000.0, 96000.0 })
     {
         for (const int blockSize : { 64, 128, 256, 512, 1024 })
         {
-            SCOPED_TRACE (juce::String (rate) + " Hz, block " + juce::String (blockSize));
-            prepare (*instance, head, rate, blockSize);
+            for (const auto& [channel, note] : notes)
+            {
+                SCOPED_TRACE (juce::String (rate) + " Hz, block " + juce::String (blockSize) + ", channel "
+                              + juce::String (channel));
+                prepare (*instance, head, rate, blockSize);
 
-            // A bass note part-way into a block, then a drum on channel 10, each held a while and let go.
-            const int noteAt = blockSize * 3 + blockSize / 3;
-            const int drumAt = (int) (rate * 0.25);
-            juce::MidiBuffer events;
-            events.addEvent (juce::MidiMessage::noteOn (1, 48, (juce::uint8) 110), noteAt);
-            events.addEvent (juce::MidiMessage::noteOff (1, 48), drumAt - 100);
-            events.addEvent (juce::MidiMessage::noteOn (10, 36, (juce::uint8) 127), drumAt);
-            events.addEvent (juce::MidiMessage::noteOff (10, 36), drumAt + 1000);
+                // Part-way into a block, held for a tenth of a second.
+                const int noteAt = blockSize * 3 + blockSize / 3;
+                juce::MidiBuffer events;
+                events.addEvent (juce::MidiMessage::noteOn (channel, note, (juce::uint8) 110), noteAt);
+                events.addEvent (juce::MidiMessage::noteOff (channel, note), noteAt + (int) (rate * 0.1));
 
-            const auto out = render (*instance, head, blockSize, (int) (rate * 0.5), events);
-            EXPECT_EQ (countBadSamples (out), 0);
+                const auto out = render (*instance, head, blockSize, noteAt + (int) (rate * 0.2), events);
+                EXPECT_EQ (countBadSamples (out), 0);
+                EXPECT_TRUE (hostLearnsLatency (*instance, latencyAt (rate)));
 
-            // LV2 reports latency through an output port, so a host learns it from the first block on.
-            EXPECT_EQ (instance->getLatencySamples(), latencyAt (rate));
+                // The first sample of an attack may itself be zero, so allow a few.
+                const int onset = firstSound (out);
+                EXPECT_GE (onset, noteAt + latencyAt (rate)) << "sound before the note";
+                EXPECT_LE (onset, noteAt + latencyAt (rate) + 4) << "note late or missing";
 
-            // The first sample of the attack may itself be zero, so allow a few.
-            const int onset = firstSound (out);
-            EXPECT_GE (onset, noteAt + latencyAt (rate)) << "sound before the note";
-            EXPECT_LE (onset, noteAt + latencyAt (rate) + 4) << "note late or missing";
-
-            // The drum on channel 10 adds energy after the bass has been let go.
-            const int drumOut = drumAt + latencyAt (rate);
-            EXPECT_GT (out.getRMSLevel (0, drumOut, (int) (rate * 0.05)),
-                       4.0f * out.getRMSLevel (0, drumOut - (int) (rate * 0.02), (int) (rate * 0.02)));
-
-            instance->releaseResources();
+                instance->releaseResources();
+            }
         }
     }
 }
@@ -372,47 +389,61 @@ TEST_P (HostedInstrument, PlaysMidiAtEveryRateAndBlockSizeAcrossReleaseAndPrepar
 // The sequencer runs on the host's transport: silent while the host stands, and when the host starts in the silent
 // second step of the demo bar (0.30 quarter notes, at 100 BPM) the first sound comes exactly at the third step
 // (0.50 quarter notes), i.e. 0.12 s later plus the latency. A plug-in that ignored the position would sound at once;
-// one that ignored the host tempo would sound 0.1 s later instead.
+// one that ignored the host tempo would sound 0.1 s later instead. LV2 hosts commonly send the position only when
+// the transport changes (starts, stops, jumps, changes tempo), and the plug-in has to keep time in between.
 TEST_P (HostedInstrument, SequencerFollowsTheHostTransport)
 {
     auto instance = instantiate();
     ASSERT_NE (instance, nullptr);
     TestPlayHead head;
 
+    const bool isLv2 = juce::String (GetParam()) == "LV2";
     const std::pair<double, int> setups[] = { { 44100.0, 512 }, { 48000.0, 64 }, { 96000.0, 1024 } };
 
-    for (const auto& [rate, blockSize] : setups)
+    for (const bool changesOnly : { false, true })
     {
-        SCOPED_TRACE (juce::String (rate) + " Hz, block " + juce::String (blockSize));
-        prepare (*instance, head, rate, blockSize);
+        if (changesOnly && ! isLv2)
+            continue; // a VST3 host passes its transport with every block
 
-        head.playing = false;
-        head.ppq = 0.3;
-        head.bpm = 100.0;
-        head.timeInSamples = 0;
-        const auto standing = render (*instance, head, blockSize, (int) (rate * 0.3));
-        EXPECT_EQ (firstSound (standing), -1) << "sound while the host transport stands";
+        head.announcesChangesOnly = changesOnly;
 
-        head.playing = true;
-        const auto playing = render (*instance, head, blockSize, (int) (rate * 1.2));
-        EXPECT_EQ (countBadSamples (playing), 0);
+        for (const auto& [rate, blockSize] : setups)
+        {
+            SCOPED_TRACE (juce::String (rate) + " Hz, block " + juce::String (blockSize)
+                          + (changesOnly ? ", position sent on changes only" : ", position sent every block"));
+            prepare (*instance, head, rate, blockSize);
 
-        const int expectedOnset = (int) std::ceil ((0.5 - 0.3) * 60.0 / 100.0 * rate) + latencyAt (rate);
-        const int onset = firstSound (playing);
-        ASSERT_GE (onset, 0) << "silent while the host plays";
-        EXPECT_GE (onset, expectedOnset - 1);
-        EXPECT_LE (onset, expectedOnset + 4);
+            head.playing = false;
+            head.ppq = 0.3;
+            head.bpm = 100.0;
+            head.timeInSamples = 0;
+            head.announce();
+            const auto standing = render (*instance, head, blockSize, (int) (rate * 0.3));
+            EXPECT_EQ (firstSound (standing), -1) << "sound while the host transport stands";
 
-        // A bar at 100 BPM is 2.4 s; past the onset the groove keeps sounding.
-        EXPECT_GT (playing.getRMSLevel (0, onset, (int) (rate * 0.9)), 0.01f);
+            head.playing = true;
+            head.announce();
+            const auto playing = render (*instance, head, blockSize, (int) (rate * 1.2));
+            EXPECT_EQ (countBadSamples (playing), 0);
 
-        // The host stops: the sequence stops with it and the sound dies away.
-        head.playing = false;
-        const auto stopped = render (*instance, head, blockSize, (int) (rate * 3.0));
-        const int lastSecond = (int) (rate * 2.0);
-        EXPECT_LT (stopped.getRMSLevel (0, lastSecond, (int) rate), 0.01f * playing.getRMSLevel (0, onset, (int) rate));
+            const int expectedOnset = (int) std::ceil ((0.5 - 0.3) * 60.0 / 100.0 * rate) + latencyAt (rate);
+            const int onset = firstSound (playing);
+            ASSERT_GE (onset, 0) << "silent while the host plays";
+            EXPECT_GE (onset, expectedOnset - 1);
+            EXPECT_LE (onset, expectedOnset + 4);
 
-        instance->releaseResources();
+            // Steps 6 to 8 of the groove still play a second later.
+            EXPECT_GT (playing.getRMSLevel (0, (int) (rate * 0.7), (int) (rate * 0.5)), 0.05f);
+
+            // The host stops: the sequence stops with it and the sound dies away.
+            head.playing = false;
+            head.announce();
+            const auto stopped = render (*instance, head, blockSize, (int) (rate * 3.0));
+            EXPECT_LT (stopped.getRMSLevel (0, (int) (rate * 2.0), (int) rate),
+                       0.01f * playing.getRMSLevel (0, onset, (int) rate));
+
+            instance->releaseResources();
+        }
     }
 }
 

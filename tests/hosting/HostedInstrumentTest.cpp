@@ -1,4 +1,5 @@
 #include "HostCheckPaths.h"
+#include "HostStateBlobs.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -447,10 +448,11 @@ TEST_P (HostedInstrument, SequencerFollowsTheHostTransport)
     }
 }
 
-// A host saves a project from one instance and opens it in another: every parameter and the state blob come back
-// the same.
+// A host saves a project from one instance and opens it in another: every parameter, every pattern and the state
+// blob itself come back the same. The patterns are put in through the project blob, the only way a host has.
 TEST_P (HostedInstrument, StateSavedFromOneInstanceRestoresAnother)
 {
+    const juce::String format (GetParam());
     TestPlayHead head;
     auto first = instantiate();
     ASSERT_NE (first, nullptr);
@@ -469,9 +471,42 @@ TEST_P (HostedInstrument, StateSavedFromOneInstanceRestoresAnother)
     // Hosts hand parameter changes to the plug-in with the next block.
     render (*first, head, 256, 512);
 
+    juce::MemoryBlock project;
+    first->getStateInformation (project);
+    const auto withPatterns = HostStateBlobs::rewriteDocument (format, project, [] (juce::XmlElement& document) {
+        auto* patterns = document.getChildByName ("Patterns");
+        ASSERT_NE (patterns, nullptr);
+        patterns->setAttribute ("chain", "0 5 5 9");
+        auto* synth = patterns->createNewChildElement ("Synth");
+        synth->setAttribute ("index", 5);
+        synth->setAttribute ("length", 12);
+        synth->setAttribute ("transpose", -3);
+        synth->setAttribute ("notes", "40 41 42 43 44 45 46 47 48 49 50 51 52 53 54 55");
+        synth->setAttribute ("gates", "1 0 1 0 1 0 1 0 1 0 1 0 1 0 1 0");
+        synth->setAttribute ("accents", "0 0 1 0 0 0 1 0 0 0 1 0 0 0 1 0");
+        synth->setAttribute ("slides", "0 1 0 0 0 1 0 0 0 1 0 0 0 1 0 0");
+        auto* drum = patterns->createNewChildElement ("Drum");
+        drum->setAttribute ("index", 9);
+        drum->setAttribute ("length", 7);
+        auto* track = drum->createNewChildElement ("Track");
+        track->setAttribute ("index", 6);
+        track->setAttribute ("active", "1 0 0 1 0 0 1 0 0 0 0 0 0 0 0 1");
+        track->setAttribute ("level", "0.900 0 0 0.333 0 0 1.000 0 0 0 0 0 0 0 0 0.125");
+        track->setAttribute ("tuning", "-2.500 0 0 0 0 0 3.000 0 0 0 0 0 0 0 0 0");
+        track->setAttribute ("decay", "0.100 0 0 0 0 0 0.900 0 0 0 0 0 0 0 0 0");
+    });
+    ASSERT_GT (withPatterns.getSize(), 0u) << "no instrument state found in the " << format << " project blob";
+    first->setStateInformation (withPatterns.getData(), (int) withPatterns.getSize());
+    render (*first, head, 256, 512);
+
     juce::MemoryBlock saved;
     first->getStateInformation (saved);
-    ASSERT_GT (saved.getSize(), 0u);
+    const auto savedDocument = HostStateBlobs::readDocument (format, saved);
+    ASSERT_NE (savedDocument, nullptr);
+    auto* savedPatterns = savedDocument->getChildByName ("Patterns");
+    ASSERT_NE (savedPatterns, nullptr);
+    EXPECT_EQ (savedPatterns->getStringAttribute ("chain"), "0 5 5 9");
+    EXPECT_NE (savedPatterns->getChildByAttribute ("index", "5"), nullptr) << "the instrument did not take the patterns";
 
     auto second = instantiate();
     ASSERT_NE (second, nullptr);
@@ -482,9 +517,8 @@ TEST_P (HostedInstrument, StateSavedFromOneInstanceRestoresAnother)
     const auto a = ownParameters (*first);
     const auto b = ownParameters (*second);
     ASSERT_EQ (a.size(), b.size());
-    // The host's copy of a value it set may lie off the parameter's step grid by a hair.
     for (int i = 0; i < a.size(); ++i)
-        EXPECT_NEAR (b[i]->getValue(), a[i]->getValue(), 1.0e-4f) << a[i]->getName (128);
+        EXPECT_EQ (b[i]->getValue(), a[i]->getValue()) << a[i]->getName (128);
 
     for (const auto& [name, value] : moves)
     {
@@ -496,8 +530,11 @@ TEST_P (HostedInstrument, StateSavedFromOneInstanceRestoresAnother)
 
     juce::MemoryBlock restored;
     second->getStateInformation (restored);
-    EXPECT_TRUE (restored == saved) << "the second instance's state differs from the one it was given:\n"
-                                    << saved.toString() << "\n---\n" << restored.toString();
+    const auto restoredDocument = HostStateBlobs::readDocument (format, restored);
+    ASSERT_NE (restoredDocument, nullptr);
+    EXPECT_TRUE (restoredDocument->isEquivalentTo (savedDocument.get(), false))
+        << "saved:\n" << savedDocument->toString() << "\nrestored:\n" << restoredDocument->toString();
+    EXPECT_TRUE (restored == saved) << "the project blobs differ";
 
     first->releaseResources();
     second->releaseResources();

@@ -11,10 +11,12 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     # The smoke test drives the real application on a virtual display and records it from a dummy JACK server.
     xvfb xdotool imagemagick jackd2 python3
+    # The plug-in checks: lv2_validate (with sordi's sord_validate) and jalv as a second LV2 host.
+    lv2-dev sordi jalv
 )
 if [ "${ONDREL_WITH_TOOLS:-0}" = 1 ]; then
     # Sanitizer and fuzzing runs.
-    packages+=(clang libclang-rt-14-dev lv2-dev)
+    packages+=(clang libclang-rt-14-dev)
 fi
 
 missing=()

@@ -167,6 +167,7 @@ protected:
         {
         }
 
+        std::vector<juce::PluginDescription> found;
         for (const auto& type : known.getTypes())
             if (type.name == "Ondrel")
                 found.push_back (type);
@@ -241,17 +242,15 @@ protected:
 
     // A new latency reaches the host asynchronously (VST3 through a restart request, LV2 through its latency port),
     // so give the host's message loop a moment, as a real host's would have.
-    static bool hostLearnsLatency (juce::AudioPluginInstance& instance, int expected)
+    static int latencyOnceSettled (juce::AudioPluginInstance& instance, int expected)
     {
         for (int i = 0; i < 100 && instance.getLatencySamples() != expected; ++i)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
 
-        EXPECT_EQ (instance.getLatencySamples(), expected);
-        return instance.getLatencySamples() == expected;
+        return instance.getLatencySamples();
     }
 
     juce::AudioPluginFormatManager formats;
-    std::vector<juce::PluginDescription> found;
     juce::PluginDescription description;
 };
 
@@ -374,7 +373,7 @@ TEST_P (HostedInstrument, PlaysMidiAtEveryRateAndBlockSizeAcrossReleaseAndPrepar
 
                 const auto out = render (*instance, head, blockSize, noteAt + (int) (rate * 0.2), events);
                 EXPECT_EQ (countBadSamples (out), 0);
-                EXPECT_TRUE (hostLearnsLatency (*instance, latencyAt (rate)));
+                EXPECT_EQ (latencyOnceSettled (*instance, latencyAt (rate)), latencyAt (rate));
 
                 // The first sample of an attack may itself be zero, so allow a few.
                 const int onset = firstSound (out);

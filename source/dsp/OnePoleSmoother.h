@@ -11,7 +11,10 @@ struct OnePoleSmoother
 
     float step() noexcept
     {
-        current = current + (target - current) * coefficient;
+        // Once a step no longer moves the value (the remaining distance is below one float step, or flushed to
+        // zero on the audio thread), land on the target: a fade to 0 must end at exactly 0.
+        const auto next = current + (target - current) * coefficient;
+        current = next == current ? target : next;
         return current;
     }
 

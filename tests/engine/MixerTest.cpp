@@ -307,3 +307,30 @@ TEST (Mixer, EveryStripAtFullTiltStaysUnderTheCeiling)
     EXPECT_LE (out.getMagnitude (0, 44100), ceiling);
     EXPECT_GT (out.getMagnitude (0, 44100), 0.9f * ceiling) << "limited, not silenced";
 }
+
+TEST (Mixer, FadingAStripOrTheMasterToZeroEndsInExactSilence)
+{
+    // The audio thread flushes denormals to zero. A glide towards 0 then stops at about 2.6e-36, where the step
+    // (distance x coefficient) is flushed away, unless the smoother lands on its target: a strip pulled down to
+    // -60 dB would leak for ever and keep the reverb from ever falling silent.
+    juce::ScopedNoDenormals noDenormals;
+
+    struct Case { const char* what; bool master; };
+    for (const auto& c : { Case { "strip", false }, Case { "master", true } })
+    {
+        Mixer mixer;
+        setTargets (mixer, { 1, 1.0f, 0.0f, 0.0f, 0.0f });
+        mixer.prepare (44100.0, 512);
+
+        if (c.master)
+            mixer.master.target = 0.0f;
+        else
+            mixer.strips[1].gain.target = 0.0f;
+
+        // Three seconds of a full-scale track: the glide has long gone below anything a float can step.
+        const auto out = mix (mixer, { {}, constant (1.0f, 3 * 44100) }, 3 * 44100);
+
+        EXPECT_EQ ((c.master ? mixer.master : mixer.strips[1].gain).current, 0.0f) << c.what;
+        EXPECT_EQ (out.getSample (0, 3 * 44100 - 1), 0.0f) << c.what;
+    }
+}

@@ -1,16 +1,22 @@
 #include "Reverb.h"
 
 #include <algorithm>
+#include <cmath>
 
-void Reverb::prepare (double sampleRate, int maximumBlockSize)
+void Reverb::prepare (double newSampleRate, int maximumBlockSize)
 {
+    sampleRate = newSampleRate;
     reverb.prepare ({ sampleRate, static_cast<juce::uint32> (std::max (1, maximumBlockSize)), 2 });
     updateParameters();
+    silentSamples = 0;
+    cleared = true;
 }
 
 void Reverb::reset()
 {
     reverb.reset();
+    silentSamples = 0;
+    cleared = true;
 }
 
 void Reverb::setMix (float newMix)
@@ -41,6 +47,11 @@ void Reverb::updateParameters()
     parameters.width = width;
     parameters.freezeMode = 0.0f;
     reverb.setParameters (parameters);
+
+    // The reverberator's comb feedback is 0.7 + 0.28 * room size, over loops of at most 40 ms; damping only
+    // shortens the tail. ln (1e-6): 120 dB.
+    const auto feedback = 0.7 + 0.28 * (double) roomSize;
+    tailSamples = (int64_t) std::ceil (sampleRate * 0.04 * std::log (1.0e-6) / std::log (feedback));
 }
 
 void Reverb::process (juce::AudioBuffer<float>& buffer)
@@ -49,6 +60,34 @@ void Reverb::process (juce::AudioBuffer<float>& buffer)
     if (channels < 1 || channels > 2)
         return;
 
+    const auto numSamples = buffer.getNumSamples();
+    bool silent = true;
+    for (int channel = 0; channel < channels && silent; ++channel)
+    {
+        const auto range = juce::FloatVectorOperations::findMinAndMax (buffer.getReadPointer (channel), numSamples);
+        silent = range.getStart() == 0.0f && range.getEnd() == 0.0f;
+    }
+
+    if (! silent)
+    {
+        silentSamples = 0;
+        cleared = false;
+    }
+    else if (cleared)
+    {
+        return; // nothing in, nothing left in the loops: the zeros in the buffer are the answer
+    }
+    else
+    {
+        silentSamples += numSamples;
+    }
+
     juce::dsp::AudioBlock<float> block (buffer);
     reverb.process (juce::dsp::ProcessContextReplacing<float> (block));
+
+    if (silent && silentSamples >= tailSamples)
+    {
+        reverb.reset();
+        cleared = true;
+    }
 }

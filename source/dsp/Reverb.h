@@ -4,6 +4,8 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <cstdint>
+
 // Stereo reverberator: the framework's, with room size, damping and wet/dry set from here.
 class Reverb : public Effect
 {
@@ -12,6 +14,14 @@ class Reverb : public Effect
     float damping = 0.5f;  // [0, 1]
     float width = 1.0f;
     float mix = 0.2f;      // wet level; dry is 1 - mix
+
+    // The reverberator rounds its loop values to a coarse grid against denormals, and a value on that grid can
+    // circulate for ever at about -120 dB. Once the input has been silent for as long as the tail needs to fall by
+    // 120 dB, the loops are cleared and the return is exactly zero until sound comes in again.
+    double sampleRate = 44100.0;
+    int64_t tailSamples = 0;
+    int64_t silentSamples = 0;
+    bool cleared = true;
 
 public:
     void prepare (double sampleRate, int maximumBlockSize) override;

@@ -114,3 +114,39 @@ TEST (Reverb, ResetClearsTheTail)
     reverb.process (buffer);
     EXPECT_EQ (buffer.getMagnitude (0, 4096), 0.0f);
 }
+
+TEST (Reverb, TailEndsInExactSilenceOnceTheInputStops)
+{
+    // The reverberator rounds its loop values to a coarse grid to avoid denormals, and a value on that grid can
+    // circulate for ever (about -120 dB). Once the input has stopped and the tail has faded out, the return must
+    // become exactly zero, whatever the room.
+    for (const float roomSize : { 0.0f, 0.6f, 1.0f })
+    {
+        for (const double sampleRate : { 22050.0, 44100.0, 192000.0 })
+        {
+            Reverb reverb;
+            reverb.setMix (1.0f);
+            reverb.setRoomSize (roomSize);
+            reverb.prepare (sampleRate, 512);
+
+            juce::AudioBuffer<float> block (2, 512);
+            const auto seconds = [&] (int blocks) { return blocks * 512.0 / sampleRate; };
+            int lastSoundingBlock = -1;
+            for (int b = 0; seconds (b) < 40.0 && seconds (b - lastSoundingBlock) < 5.0; ++b)
+            {
+                block.clear();
+                if (seconds (b) < 0.5)
+                    for (int i = 0; i < 512; ++i)
+                        block.setSample (0, i, std::sin ((float) (b * 512 + i) * 0.05f)); // half a second of tone
+
+                reverb.process (block);
+                if (block.getMagnitude (0, 512) > 0.0f)
+                    lastSoundingBlock = b;
+            }
+
+            // The longest room needs about 27 s to fall by 120 dB; no room is cut off within a second.
+            EXPECT_LT (seconds (lastSoundingBlock), 30.0) << "room " << roomSize << " at " << sampleRate << " Hz";
+            EXPECT_GT (seconds (lastSoundingBlock), 1.5) << "room " << roomSize << " at " << sampleRate << " Hz";
+        }
+    }
+}

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -504,6 +505,15 @@ TEST (StateDocument, ForeignDocumentsAndBrokenBlobsChangeNothing)
         return blob;
     };
 
+    // A document that would be accepted, but for a byte that is not UTF-8 (0xff) in its chain; and the same blob
+    // cut off right after the first byte of a two-byte character.
+    auto notUtf8 = xmlBlob (R"(<OndrelState version="2"><Patterns chain="5 5"/></OndrelState>)");
+    auto* bytes = static_cast<char*> (notUtf8.getData());
+    auto* space = std::search (bytes, bytes + notUtf8.getSize(), "5 5", "5 5" + 3) + 1;
+    *space = (char) 0xff;
+    auto cutInACharacter = juce::MemoryBlock (bytes, (size_t) (space - bytes) + 1);
+    static_cast<char*> (cutInACharacter.getData())[space - bytes] = (char) 0xc3;
+
     struct Case { const char* what; juce::MemoryBlock blob; };
     const char junk[] = "definitely not a state blob, just some text";
     const Case cases[] = {
@@ -512,6 +522,8 @@ TEST (StateDocument, ForeignDocumentsAndBrokenBlobsChangeNothing)
         { "truncated", juce::MemoryBlock (good.getData(), good.getSize() / 2) },
         { "header only", juce::MemoryBlock (good.getData(), 8) },
         { "wrong root", xmlBlob (R"(<Preset version="2"><OndrelParameters/></Preset>)") },
+        { "not UTF-8", notUtf8 },
+        { "ends inside a character", cutInACharacter },
     };
 
     for (const auto& c : cases)

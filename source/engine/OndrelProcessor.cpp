@@ -109,7 +109,7 @@ void OndrelProcessor::setStateInformation (const void* data, int sizeInBytes)
         return;
 
     if (const auto xml = getXmlFromBinary (data, sizeInBytes))
-        loadStateTree (juce::ValueTree::fromXml (*xml));
+        loadStateTree (stateTreeFromXml (*xml));
 }
 
 juce::ValueTree OndrelProcessor::createStateTree()

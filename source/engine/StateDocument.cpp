@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace
 {
@@ -138,6 +139,23 @@ void drumFromTree (const juce::ValueTree& node, DrumPattern& pattern)
     }
 }
 } // namespace
+
+juce::ValueTree stateTreeFromXml (const juce::XmlElement& xml)
+{
+    if (xml.isTextElement())
+        return {};
+
+    const std::function<void (juce::XmlElement&)> dropText = [&dropText] (juce::XmlElement& element)
+    {
+        element.deleteAllTextElements();
+        for (auto* child : element.getChildIterator())
+            dropText (*child);
+    };
+
+    juce::XmlElement copy (xml);
+    dropText (copy);
+    return juce::ValueTree::fromXml (copy);
+}
 
 juce::ValueTree patternsToTree (const PatternBank& bank)
 {

@@ -31,6 +31,10 @@ struct StateDocument
     static constexpr int currentVersion = 2;
 };
 
+// The document an XML element holds. Text between the elements means nothing to a document and is dropped (the
+// framework's own conversion complains about it). A text element itself gives an invalid tree.
+juce::ValueTree stateTreeFromXml (const juce::XmlElement& xml);
+
 // A "Patterns" node with the chain and every pattern that has a gate (synth) or an active step (drum), in pattern
 // order. Values are written as stored.
 juce::ValueTree patternsToTree (const PatternBank& bank);

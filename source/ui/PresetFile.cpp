@@ -1,5 +1,7 @@
 #include "PresetFile.h"
 
+#include "../engine/StateDocument.h"
+
 juce::File PresetFile::defaultFolder()
 {
     return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("Ondrel").getChildFile ("Presets");
@@ -42,7 +44,7 @@ bool PresetFile::save (const juce::ValueTree& state, const juce::File& target)
 juce::ValueTree PresetFile::read (const juce::File& file)
 {
     if (const auto xml = juce::parseXML (file))
-        return juce::ValueTree::fromXml (*xml);
+        return stateTreeFromXml (*xml);
     return {};
 }
 

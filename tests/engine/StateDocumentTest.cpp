@@ -509,7 +509,8 @@ TEST (StateDocument, ForeignDocumentsAndBrokenBlobsChangeNothing)
     // cut off right after the first byte of a two-byte character.
     auto notUtf8 = xmlBlob (R"(<OndrelState version="2"><Patterns chain="5 5"/></OndrelState>)");
     auto* bytes = static_cast<char*> (notUtf8.getData());
-    auto* space = std::search (bytes, bytes + notUtf8.getSize(), "5 5", "5 5" + 3) + 1;
+    const char fives[] = "5 5";
+    auto* space = std::search (bytes, bytes + notUtf8.getSize(), fives, fives + 3) + 1;
     *space = (char) 0xff;
     auto cutInACharacter = juce::MemoryBlock (bytes, (size_t) (space - bytes) + 1);
     static_cast<char*> (cutInACharacter.getData())[space - bytes] = (char) 0xc3;
@@ -532,6 +533,30 @@ TEST (StateDocument, ForeignDocumentsAndBrokenBlobsChangeNothing)
 
     EXPECT_TRUE (before.isEquivalentTo (processor.createStateTree()));
     EXPECT_EQ (processor.stateRevision.load(), 0);
+}
+
+TEST (StateDocument, TextBetweenTheElementsIsIgnored)
+{
+    // A document has no text content; a hand-edited or damaged one that carries some still loads for its elements.
+    const juce::String text (R"(<OndrelState version="2">stray words<Patterns chain="5 6">
+        more<Synth index="5" gates="1">and more</Synth></Patterns></OndrelState>)");
+
+    // The framework cannot write text elements into a blob itself: its tag, the text's length, the text.
+    juce::MemoryBlock blob, tagged;
+    juce::AudioProcessor::copyXmlToBinary (juce::XmlElement ("OndrelState"), tagged);
+    juce::MemoryOutputStream out (blob, false);
+    out.write (tagged.getData(), 4);
+    out.writeInt ((int) text.getNumBytesAsUTF8() + 1);
+    out << text;
+    out.writeByte (0);
+    out.flush();
+
+    OndrelProcessor processor;
+    processor.setStateInformation (blob.getData(), (int) blob.getSize());
+
+    EXPECT_EQ (processor.stateRevision.load(), 1);
+    EXPECT_EQ (chainOf (processor.getEngine().getPatternBank()), (std::vector<int> { 5, 6 }));
+    EXPECT_TRUE (processor.getEngine().getPatternBank().synthPatterns[5].steps[0].gate);
 }
 
 TEST (StateDocument, EveryAcceptedBlobRaisesTheRevisionOnce)

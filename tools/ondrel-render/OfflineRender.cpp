@@ -1,5 +1,7 @@
 #include "OfflineRender.h"
 
+#include "engine/StateDocument.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -39,7 +41,7 @@ bool OfflineRender::setUp()
         // The same test the editor's LOAD makes, and the same words when it fails.
         juce::ValueTree tree;
         if (auto xml = juce::parseXML (options.preset))
-            tree = juce::ValueTree::fromXml (*xml);
+            tree = stateTreeFromXml (*xml);
 
         if (! processor->loadStateTree (tree))
         {

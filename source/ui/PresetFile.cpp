@@ -43,7 +43,20 @@ bool PresetFile::save (const juce::ValueTree& state, const juce::File& target)
 
 juce::ValueTree PresetFile::read (const juce::File& file)
 {
-    if (const auto xml = juce::parseXML (file))
+    juce::MemoryBlock data;
+    if (! file.loadFileAsData (data))
+        return {};
+
+    // Text that is neither UTF-8 nor UTF-16 with its byte-order mark cannot be a document, and the framework's
+    // parser, which reads UTF-8 files byte by byte, could step past the end of it.
+    const auto* bytes = static_cast<const char*> (data.getData());
+    const auto size = (int) data.getSize();
+    const auto wide = size >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (bytes)
+                                    || juce::CharPointer_UTF16::isByteOrderMarkBigEndian (bytes));
+    if (size == 0 || (! wide && ! juce::CharPointer_UTF8::isValidString (bytes, size)))
+        return {};
+
+    if (const auto xml = juce::parseXML (juce::String::createStringFromData (bytes, size)))
         return stateTreeFromXml (*xml);
     return {};
 }

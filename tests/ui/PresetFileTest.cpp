@@ -151,6 +151,10 @@ TEST (PresetFile, FilesThatAreNotPresetsAreRefusedAndChangeNothing)
     const auto text = [] (const juce::String& s) { return juce::MemoryBlock (s.toRawUTF8(), s.getNumBytesAsUTF8()); };
     const char sound[] = "RIFF\x24\x08\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x02\x00\x44\xac\x00\x00";
     const char picture[] = "\xff\xd8\xff\xe0\x00\x10JFIF";
+    // Documents that would load, but for bytes that are not UTF-8: the parser would step past the end of the text
+    // on the broken closing tag.
+    const char brokenTag[] = "<OndrelState version=\"2\"><Patterns chain=\"5\"/></OndrelSta\xff\xff\xff\xff\xfftate>";
+    const char latin1[] = "<OndrelState version=\"2\" presetName=\"Caf\xe9\"/>";
 
     struct Case { const char* name; juce::MemoryBlock content; };
     const Case cases[] = {
@@ -160,6 +164,8 @@ TEST (PresetFile, FilesThatAreNotPresetsAreRefusedAndChangeNothing)
         { "foreign.ondrel", text (R"(<?xml version="1.0"?><Preset version="2"><OndrelParameters/></Preset>)") },
         { "sound.ondrel", juce::MemoryBlock (sound, sizeof (sound)) },
         { "picture.ondrel", juce::MemoryBlock (picture, sizeof (picture)) },
+        { "broken-tag.ondrel", juce::MemoryBlock (brokenTag, sizeof (brokenTag) - 1) },
+        { "latin1.ondrel", juce::MemoryBlock (latin1, sizeof (latin1) - 1) },
     };
 
     OndrelProcessor processor;
@@ -176,6 +182,23 @@ TEST (PresetFile, FilesThatAreNotPresetsAreRefusedAndChangeNothing)
 
     EXPECT_TRUE (before.isEquivalentTo (processor.createStateTree()));
     EXPECT_EQ (processor.stateRevision.load(), 0);
+}
+
+TEST (PresetFile, AUtf16PresetWithItsByteOrderMarkIsRead)
+{
+    PresetFolder folder;
+    const auto file = folder.file ("wide.ondrel");
+    const juce::String text (R"(<OndrelState version="2"><Patterns chain="7"/></OndrelState>)");
+    juce::MemoryOutputStream wide;
+    wide.writeByte ((char) 0xff);
+    wide.writeByte ((char) 0xfe);
+    for (auto c : text)
+        wide.writeShort ((short) c);
+    ASSERT_TRUE (file.replaceWithData (wide.getData(), wide.getDataSize()));
+
+    OndrelProcessor processor;
+    EXPECT_TRUE (processor.loadStateTree (PresetFile::read (file)));
+    EXPECT_EQ (processor.getEngine().getPatternBank().getChainEntry (0), 7);
 }
 
 TEST (PresetFile, MessagesNameThePathOrTheFile)

@@ -1,6 +1,6 @@
 #include "OfflineRender.h"
 
-#include "engine/StateDocument.h"
+#include "ui/PresetFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,11 +39,7 @@ bool OfflineRender::setUp()
     if (options.preset != juce::File())
     {
         // The same test the editor's LOAD makes, and the same words when it fails.
-        juce::ValueTree tree;
-        if (auto xml = juce::parseXML (options.preset))
-            tree = stateTreeFromXml (*xml);
-
-        if (! processor->loadStateTree (tree))
+        if (! processor->loadStateTree (PresetFile::read (options.preset)))
         {
             error = options.preset.getFileName() + " is not a valid Ondrel preset.";
             return false;

@@ -90,22 +90,22 @@ void OndrelProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 namespace
 {
-// The framework's blob is a tag, the text's length and the text, read up to the blob's end. Text that is not UTF-8
-// cannot be a document; the framework would complain about it before failing to parse it, so it is refused here.
-bool blobTextIsUtf8 (const void* data, int sizeInBytes)
+// The framework's blob is a tag, the text's length and the text, read up to the blob's end. Text the framework's
+// parser cannot safely be given (not UTF-8, or with an instruction inside an element) is no document of ours.
+bool blobTextIsParsable (const void* data, int sizeInBytes)
 {
     if (data == nullptr || sizeInBytes <= 8)
         return true;
 
     const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
     const auto textBytes = juce::jmin (sizeInBytes - 8, length);
-    return textBytes <= 0 || juce::CharPointer_UTF8::isValidString (static_cast<const char*> (data) + 8, textBytes);
+    return isParsableDocumentText (static_cast<const char*> (data) + 8, textBytes);
 }
 } // namespace
 
 void OndrelProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (! blobTextIsUtf8 (data, sizeInBytes))
+    if (! blobTextIsParsable (data, sizeInBytes))
         return;
 
     if (const auto xml = getXmlFromBinary (data, sizeInBytes))

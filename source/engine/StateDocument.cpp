@@ -140,6 +140,28 @@ void drumFromTree (const juce::ValueTree& node, DrumPattern& pattern)
 }
 } // namespace
 
+bool isParsableDocumentText (const char* utf8, int numBytes)
+{
+    if (utf8 == nullptr || numBytes <= 0)
+        return true;
+
+    if (! juce::CharPointer_UTF8::isValidString (utf8, numBytes))
+        return false;
+
+    // The first element starts at the first '<' that opens neither a declaration, an instruction nor a comment.
+    const auto* end = std::find (utf8, utf8 + numBytes, '\0');
+    const auto* element = utf8;
+    for (;; ++element)
+    {
+        element = std::find (element, end, '<');
+        if (element == end || element + 1 == end || (element[1] != '?' && element[1] != '!'))
+            break;
+    }
+
+    const char instruction[] = "<?";
+    return std::search (element, end, instruction, instruction + 2) == end;
+}
+
 juce::ValueTree stateTreeFromXml (const juce::XmlElement& xml)
 {
     if (xml.isTextElement())

@@ -31,6 +31,11 @@ struct StateDocument
     static constexpr int currentVersion = 2;
 };
 
+// Whether text may be handed to the framework's XML parser as a document: it has to be UTF-8 (up to its first zero
+// byte, where the parser stops), and it may hold no processing instruction once its first element has begun. The
+// parser loops for ever on an instruction followed by text inside an element, and no document of ours has one there.
+bool isParsableDocumentText (const char* utf8, int numBytes);
+
 // The document an XML element holds. Text between the elements means nothing to a document and is dropped (the
 // framework's own conversion complains about it). A text element itself gives an invalid tree.
 juce::ValueTree stateTreeFromXml (const juce::XmlElement& xml);

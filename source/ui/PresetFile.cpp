@@ -56,7 +56,11 @@ juce::ValueTree PresetFile::read (const juce::File& file)
     if (size == 0 || (! wide && ! juce::CharPointer_UTF8::isValidString (bytes, size)))
         return {};
 
-    if (const auto xml = juce::parseXML (juce::String::createStringFromData (bytes, size)))
+    const auto text = juce::String::createStringFromData (bytes, size);
+    if (! isParsableDocumentText (text.toRawUTF8(), (int) text.getNumBytesAsUTF8()))
+        return {};
+
+    if (const auto xml = juce::parseXML (text))
         return stateTreeFromXml (*xml);
     return {};
 }

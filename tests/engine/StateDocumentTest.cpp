@@ -126,6 +126,21 @@ testing::AssertionResult sameParameters (OndrelProcessor& expected, OndrelProces
     return testing::AssertionSuccess();
 }
 
+// A host blob holding any text: the framework's tag, the text's length and the text. The framework itself can only
+// write documents without text or instructions.
+juce::MemoryBlock blobOfText (const juce::String& text)
+{
+    juce::MemoryBlock blob, tagged;
+    juce::AudioProcessor::copyXmlToBinary (juce::XmlElement ("OndrelState"), tagged);
+    juce::MemoryOutputStream out (blob, false);
+    out.write (tagged.getData(), 4);
+    out.writeInt ((int) text.getNumBytesAsUTF8() + 1);
+    out << text;
+    out.writeByte (0);
+    out.flush();
+    return blob;
+}
+
 juce::MemoryBlock blobOf (OndrelProcessor& processor)
 {
     juce::MemoryBlock blob;
@@ -525,6 +540,8 @@ TEST (StateDocument, ForeignDocumentsAndBrokenBlobsChangeNothing)
         { "wrong root", xmlBlob (R"(<Preset version="2"><OndrelParameters/></Preset>)") },
         { "not UTF-8", notUtf8 },
         { "ends inside a character", cutInACharacter },
+        // The framework's parser would loop for ever on an instruction followed by text inside an element.
+        { "instruction inside", blobOfText (R"(<OndrelState version="2"><Patterns chain="5"/><?x?>y</OndrelState>)") },
     };
 
     for (const auto& c : cases)
@@ -541,15 +558,7 @@ TEST (StateDocument, TextBetweenTheElementsIsIgnored)
     const juce::String text (R"(<OndrelState version="2">stray words<Patterns chain="5 6">
         more<Synth index="5" gates="1">and more</Synth></Patterns></OndrelState>)");
 
-    // The framework cannot write text elements into a blob itself: its tag, the text's length, the text.
-    juce::MemoryBlock blob, tagged;
-    juce::AudioProcessor::copyXmlToBinary (juce::XmlElement ("OndrelState"), tagged);
-    juce::MemoryOutputStream out (blob, false);
-    out.write (tagged.getData(), 4);
-    out.writeInt ((int) text.getNumBytesAsUTF8() + 1);
-    out << text;
-    out.writeByte (0);
-    out.flush();
+    const auto blob = blobOfText (text);
 
     OndrelProcessor processor;
     processor.setStateInformation (blob.getData(), (int) blob.getSize());

@@ -166,6 +166,8 @@ TEST (PresetFile, FilesThatAreNotPresetsAreRefusedAndChangeNothing)
         { "picture.ondrel", juce::MemoryBlock (picture, sizeof (picture)) },
         { "broken-tag.ondrel", juce::MemoryBlock (brokenTag, sizeof (brokenTag) - 1) },
         { "latin1.ondrel", juce::MemoryBlock (latin1, sizeof (latin1) - 1) },
+        // The parser would loop for ever on an instruction followed by text inside an element.
+        { "instruction.ondrel", text (R"(<?xml version="1.0"?><OndrelState version="2"><?x?>y</OndrelState>)") },
     };
 
     OndrelProcessor processor;

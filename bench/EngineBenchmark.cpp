@@ -1,0 +1,119 @@
+// What one second of audio costs the engine, through the same processBlock the application calls. Each case
+// reports "x_real_time": seconds of audio rendered per second of CPU time.
+#include "engine/OndrelProcessor.h"
+
+#include <benchmark/benchmark.h>
+#include <juce_events/juce_events.h>
+
+#include <memory>
+
+namespace
+{
+struct Rig
+{
+    Rig (double rate, int block) : sampleRate (rate), blockSize (block), buffer (2, block)
+    {
+        processor->setPlayConfigDetails (0, 2, sampleRate, blockSize);
+        processor->prepareToPlay (sampleRate, blockSize);
+        midi.ensureSize (4096);
+    }
+
+    ~Rig() { processor->releaseResources(); }
+
+    void set (const juce::String& id, float value)
+    {
+        auto* parameter = processor->parameters.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+
+    void play() { processor->getEngine().getClock().requestStart(); }
+
+    void render (double seconds)
+    {
+        for (auto samples = (int64_t) (seconds * sampleRate); samples > 0; samples -= blockSize)
+            processor->processBlock (buffer, midi);
+    }
+
+    double sampleRate;
+    int blockSize;
+    std::unique_ptr<OndrelProcessor> processor = std::make_unique<OndrelProcessor>();
+    juce::AudioBuffer<float> buffer;
+    juce::MidiBuffer midi;
+};
+
+// Each iteration renders one bar at 120 BPM, so every case hears the whole pattern with its reverb and echoes.
+constexpr double secondsPerIteration = 2.0;
+
+void measure (benchmark::State& state, Rig& rig)
+{
+    rig.render (secondsPerIteration); // the tails build up before the clock runs
+
+    for (auto _ : state)
+    {
+        rig.render (secondsPerIteration);
+        benchmark::DoNotOptimize (rig.buffer.getReadPointer (0));
+    }
+
+    state.counters["x_real_time"] = benchmark::Counter (secondsPerIteration, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void Demo (benchmark::State& state)
+{
+    Rig rig ((double) state.range (0), (int) state.range (1));
+    rig.play();
+    measure (state, rig);
+}
+
+// A new instrument, transport stopped, nothing ever played.
+void Idle (benchmark::State& state)
+{
+    Rig rig ((double) state.range (0), (int) state.range (1));
+    measure (state, rig);
+}
+
+// Every drum row on every step, the synth holding one long slide through sixteen notes, every send fully up.
+void Dense (benchmark::State& state)
+{
+    Rig rig ((double) state.range (0), (int) state.range (1));
+    auto& bank = rig.processor->getEngine().getPatternBank();
+
+    for (auto& row : bank.drumPatterns[0].steps)
+        for (auto& step : row)
+            step.active = true;
+
+    const int notes[] = { 36, 48, 39, 51, 43, 31, 46, 58, 36, 41, 53, 29, 44, 56, 38, 50 };
+    for (int i = 0; i < 16; ++i)
+    {
+        auto& step = bank.synthPatterns[0].steps[(size_t) i];
+        step.note = notes[i];
+        step.gate = true;
+        step.slide = true;
+        step.accent = i % 4 == 0;
+    }
+
+    for (int strip = 1; strip <= 8; ++strip)
+    {
+        rig.set ("ch" + juce::String (strip) + "_rev", 1.0f);
+        rig.set ("ch" + juce::String (strip) + "_dly", 1.0f);
+    }
+
+    rig.play();
+    measure (state, rig);
+}
+} // namespace
+
+BENCHMARK (Demo)->ArgNames ({ "rate", "block" })->ArgsProduct ({ { 44100, 96000 }, { 32, 128, 512, 2048 } })->Unit (benchmark::kMillisecond);
+BENCHMARK (Idle)->ArgNames ({ "rate", "block" })->Args ({ 44100, 512 })->Unit (benchmark::kMillisecond);
+BENCHMARK (Dense)->ArgNames ({ "rate", "block" })->Args ({ 44100, 512 })->Unit (benchmark::kMillisecond);
+
+// The processor's parameter tree wants JUCE's message manager, as in the application.
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    benchmark::Initialize (&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace
@@ -102,13 +103,35 @@ void Dense (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (Demo)->ArgNames ({ "rate", "block" })->ArgsProduct ({ { 44100, 96000 }, { 32, 128, 512, 2048 } })->Unit (benchmark::kMillisecond);
-BENCHMARK (Idle)->ArgNames ({ "rate", "block" })->Args ({ 44100, 512 })->Unit (benchmark::kMillisecond);
-BENCHMARK (Dense)->ArgNames ({ "rate", "block" })->Args ({ 44100, 512 })->Unit (benchmark::kMillisecond);
-
-// The processor's parameter tree wants JUCE's message manager, as in the application.
+// --fixed_iterations=N runs every case exactly N times, so that instruction counts under callgrind compare
+// from one build to the next whatever the machine's load.
 int main (int argc, char** argv)
 {
+    int fixedIterations = 0;
+    for (int i = 1; i < argc; ++i)
+    {
+        if (juce::String (argv[i]).startsWith ("--fixed_iterations="))
+        {
+            fixedIterations = juce::String (argv[i]).fromFirstOccurrenceOf ("=", false, false).getIntValue();
+            std::copy (argv + i + 1, argv + argc, argv + i);
+            --argc;
+            break;
+        }
+    }
+
+    const auto add = [fixedIterations] (const char* name, void (*function) (benchmark::State&))
+    {
+        auto* b = benchmark::RegisterBenchmark (name, function)->ArgNames ({ "rate", "block" })->Unit (benchmark::kMillisecond);
+        if (fixedIterations > 0)
+            b->Iterations (fixedIterations);
+        return b;
+    };
+
+    add ("Demo", Demo)->ArgsProduct ({ { 44100, 96000 }, { 32, 128, 512, 2048 } });
+    add ("Idle", Idle)->Args ({ 44100, 512 });
+    add ("Dense", Dense)->Args ({ 44100, 512 });
+
+    // The processor's parameter tree wants JUCE's message manager, as in the application.
     juce::ScopedJuceInitialiser_GUI juce;
     benchmark::Initialize (&argc, argv);
     if (benchmark::ReportUnrecognizedArguments (argc, argv))

@@ -70,35 +70,59 @@ void Mixer::process (juce::AudioBuffer<float>& output, int numSamples)
     auto* delayLeft = delayBus.getWritePointer (0);
     auto* delayRight = delayBus.getWritePointer (1);
 
-    for (int i = 0; i < numSamples; ++i)
+    // Strip by strip, each adding into the four sums in strip order, which gives every sample the same sum as
+    // adding the strips up sample by sample. The sums start at +0, so they can never become -0: a strip whose
+    // contribution is zero leaves them bit for bit as they are and can be left out.
+    std::fill_n (left, numSamples, 0.0f);
+    std::fill_n (right, numSamples, 0.0f);
+    std::fill_n (reverbLeft, numSamples, 0.0f);
+    std::fill_n (delayLeft, numSamples, 0.0f);
+
+    for (size_t j = 0; j < strips.size(); ++j)
     {
-        float l = 0.0f, r = 0.0f, reverbSum = 0.0f, delaySum = 0.0f;
+        auto& strip = strips[j];
+        const auto* x = trackBuffers[j];
+        const auto length = x != nullptr ? std::clamp (trackLengths[j], 0, numSamples) : 0;
+        const auto audible = anySolo ? (strip.solo && ! strip.mute) : ! strip.mute;
 
-        for (size_t j = 0; j < strips.size(); ++j)
+        if (! isFinite (strip))
         {
-            auto& strip = strips[j];
-            const auto x = trackBuffers[j] != nullptr && i < trackLengths[j] ? trackBuffers[j][i] : 0.0f;
-            const auto audible = anySolo ? (strip.solo && ! strip.mute) : ! strip.mute;
-
-            // Smoothers run even for a silent strip, so unmuting lands on the current settings.
-            const auto gain = strip.gain.step();
-            const auto pan = strip.pan.step();
-            const auto reverbSend = strip.reverbSend.step();
-            const auto delaySend = strip.delaySend.step();
-
-            const auto v = audible ? gain * x : 0.0f;
-            const auto theta = (pan + 1.0f) * 0.25f * pi;
-            l += std::cos (theta) * v;
-            r += std::sin (theta) * v;
-            reverbSum += reverbSend * v;
-            delaySum += delaySend * v;
+            // Not a number in a setting spreads into every sum even from silence: take the long way.
+            mixStripSampleBySample (j, audible, x, length, left, right, reverbLeft, delayLeft, numSamples);
+            continue;
         }
 
-        left[i] = l;
-        right[i] = r;
-        reverbLeft[i] = reverbRight[i] = reverbSum;
-        delayLeft[i] = delayRight[i] = delaySum;
+        if (! audible || std::all_of (x, x + length, [] (float sample) { return sample == 0.0f; }))
+        {
+            // Smoothers run even for a silent strip, so unmuting lands on the current settings.
+            for (auto* smoother : { &strip.gain, &strip.pan, &strip.reverbSend, &strip.delaySend })
+                smoother->skip (numSamples);
+            continue;
+        }
+
+        if (strip.gain.isSettled() && strip.pan.isSettled() && strip.reverbSend.isSettled() && strip.delaySend.isSettled())
+        {
+            const auto gain = strip.gain.current;
+            const auto reverbSend = strip.reverbSend.current;
+            const auto delaySend = strip.delaySend.current;
+            const auto& law = panLawFor (j, strip.pan.current);
+
+            for (int i = 0; i < length; ++i)
+            {
+                const auto v = gain * x[i];
+                left[i] += law.left * v;
+                right[i] += law.right * v;
+                reverbLeft[i] += reverbSend * v;
+                delayLeft[i] += delaySend * v;
+            }
+            continue;
+        }
+
+        mixStripSampleBySample (j, audible, x, length, left, right, reverbLeft, delayLeft, numSamples);
     }
+
+    std::copy_n (reverbLeft, numSamples, reverbRight);
+    std::copy_n (delayLeft, numSamples, delayRight);
 
     reverb.process (reverbBus);
     delay.process (delayBus);
@@ -108,11 +132,19 @@ void Mixer::process (juce::AudioBuffer<float>& output, int numSamples)
     juce::FloatVectorOperations::add (right, reverbRight, numSamples);
     juce::FloatVectorOperations::add (right, delayRight, numSamples);
 
-    for (int i = 0; i < numSamples; ++i)
+    if (master.isSettled())
     {
-        const auto gain = master.step();
-        left[i] *= gain;
-        right[i] *= gain;
+        juce::FloatVectorOperations::multiply (left, master.current, numSamples);
+        juce::FloatVectorOperations::multiply (right, master.current, numSamples);
+    }
+    else
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto gain = master.step();
+            left[i] *= gain;
+            right[i] *= gain;
+        }
     }
 
     // A view of exactly this sub-block; it refers to the output's channels and allocates nothing.
@@ -120,6 +152,48 @@ void Mixer::process (juce::AudioBuffer<float>& output, int numSamples)
     limiter.process (mixed);
 
     clearTracks();
+}
+
+void Mixer::mixStripSampleBySample (size_t j, bool audible, const float* x, int length, float* left, float* right,
+                                    float* reverbSum, float* delaySum, int numSamples) noexcept
+{
+    auto& strip = strips[j];
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto sample = i < length ? x[i] : 0.0f;
+        const auto gain = strip.gain.step();
+        const auto pan = strip.pan.step();
+        const auto reverbSend = strip.reverbSend.step();
+        const auto delaySend = strip.delaySend.step();
+
+        const auto v = audible ? gain * sample : 0.0f;
+        const auto& law = panLawFor (j, pan);
+        left[i] += law.left * v;
+        right[i] += law.right * v;
+        reverbSum[i] += reverbSend * v;
+        delaySum[i] += delaySend * v;
+    }
+}
+
+const Mixer::PanLaw& Mixer::panLawFor (size_t j, float pan) noexcept
+{
+    // The same pan always gives the same angle, so a pan that has not moved keeps its gains.
+    auto& law = panLaws[j];
+    if (! (pan == law.pan))
+    {
+        const auto theta = (pan + 1.0f) * 0.25f * pi;
+        law = { pan, std::cos (theta), std::sin (theta) };
+    }
+    return law;
+}
+
+bool Mixer::isFinite (const MixerStrip& strip) noexcept
+{
+    for (const auto* smoother : { &strip.gain, &strip.pan, &strip.reverbSend, &strip.delaySend })
+        if (! std::isfinite (smoother->current) || ! std::isfinite (smoother->target) || ! std::isfinite (smoother->coefficient))
+            return false;
+    return true;
 }
 
 void Mixer::clearTracks() noexcept

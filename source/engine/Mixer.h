@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 
 // Eight mono tracks to stereo: gain, constant-power pan, mute and solo per strip, post-fader sends to
 // the reverb and delay, their returns, master gain and the look-ahead limiter.
@@ -42,5 +43,19 @@ public:
     void process (juce::AudioBuffer<float>& output, int numSamples);
 
 private:
+    // Gains of the constant-power pan law for the last pan value each strip had.
+    struct PanLaw
+    {
+        float pan = std::numeric_limits<float>::quiet_NaN();
+        float left = 0.0f;
+        float right = 0.0f;
+    };
+
+    std::array<PanLaw, numStrips> panLaws {};
+
+    const PanLaw& panLawFor (size_t strip, float pan) noexcept;
+    void mixStripSampleBySample (size_t strip, bool audible, const float* track, int length, float* left,
+                                 float* right, float* reverbSum, float* delaySum, int numSamples) noexcept;
+    static bool isFinite (const MixerStrip& strip) noexcept;
     void clearTracks() noexcept;
 };

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 namespace
@@ -332,5 +337,154 @@ TEST (Mixer, FadingAStripOrTheMasterToZeroEndsInExactSilence)
 
         EXPECT_EQ ((c.master ? mixer.master : mixer.strips[1].gain).current, 0.0f) << c.what;
         EXPECT_EQ (out.getSample (0, 3 * 44100 - 1), 0.0f) << c.what;
+    }
+}
+
+namespace
+{
+// The mix written out plainly, sample by sample and strip by strip, with effects of its own: what Mixer::process
+// must reproduce to the bit however it skips silent strips and settled settings.
+struct PlainMixer
+{
+    std::array<MixerStrip, Mixer::numStrips> strips {};
+    Reverb reverb;
+    Delay delay;
+    Limiter limiter;
+    OnePoleSmoother master;
+
+    explicit PlainMixer (const Mixer& model)
+        : strips (model.strips), master (model.master)
+    {
+        reverb.setMix (1.0f);
+        delay.setMix (1.0f);
+        reverb.prepare (44100.0, 512);
+        delay.prepare (44100.0, 512);
+        limiter.prepare (44100.0, 512);
+        limiter.setThreshold (model.limiter.getThreshold());
+    }
+
+    void process (const std::vector<const float*>& tracks, const std::vector<int>& lengths, float* left, float* right, int n)
+    {
+        const auto anySolo = std::any_of (strips.begin(), strips.end(), [] (const MixerStrip& s) { return s.solo; });
+        juce::AudioBuffer<float> reverbBus (2, n), delayBus (2, n);
+
+        for (int i = 0; i < n; ++i)
+        {
+            float l = 0.0f, r = 0.0f, reverbSum = 0.0f, delaySum = 0.0f;
+            for (size_t j = 0; j < strips.size(); ++j)
+            {
+                auto& s = strips[j];
+                const auto x = tracks[j] != nullptr && i < lengths[j] ? tracks[j][i] : 0.0f;
+                const auto audible = anySolo ? (s.solo && ! s.mute) : ! s.mute;
+                const auto gain = s.gain.step();
+                const auto pan = s.pan.step();
+                const auto reverbSend = s.reverbSend.step();
+                const auto delaySend = s.delaySend.step();
+                const auto v = audible ? gain * x : 0.0f;
+                const auto theta = (pan + 1.0f) * 0.25f * 3.1415927f;
+                l += std::cos (theta) * v;
+                r += std::sin (theta) * v;
+                reverbSum += reverbSend * v;
+                delaySum += delaySend * v;
+            }
+            left[i] = l;
+            right[i] = r;
+            for (int c = 0; c < 2; ++c)
+            {
+                reverbBus.setSample (c, i, reverbSum);
+                delayBus.setSample (c, i, delaySum);
+            }
+        }
+
+        reverb.process (reverbBus);
+        delay.process (delayBus);
+
+        for (int i = 0; i < n; ++i)
+        {
+            left[i] += reverbBus.getSample (0, i);
+            left[i] += delayBus.getSample (0, i);
+            right[i] += reverbBus.getSample (1, i);
+            right[i] += delayBus.getSample (1, i);
+            const auto gain = master.step();
+            left[i] *= gain;
+            right[i] *= gain;
+        }
+
+        float* channels[] = { left, right };
+        juce::AudioBuffer<float> view (channels, 2, n);
+        limiter.process (view);
+    }
+};
+} // namespace
+
+TEST (Mixer, MatchesThePlainSampleBySampleMixToTheBit)
+{
+    // Blocks of changing length in which strips go silent, start and stop gliding, jump pan, mute and solo,
+    // and tracks hold signed zeros, short lengths or nothing at all.
+    Mixer mixer;
+    for (int j = 0; j < Mixer::numStrips; ++j)
+        setTargets (mixer, { .strip = j, .gain = 0.25f * (float) j, .pan = 0.3f * (float) (j - 4) / 4.0f,
+                             .reverbSend = 0.1f * (float) j, .delaySend = j % 2 == 0 ? 0.3f : 0.0f });
+    mixer.master.target = 0.8f;
+    mixer.prepare (44100.0, 512);
+    mixer.delay.setDelayTime (0.004f);
+    PlainMixer plain (mixer);
+    plain.delay.setDelayTime (0.004f);
+
+    juce::Random random (11);
+    std::vector<std::vector<float>> tracks (Mixer::numStrips, std::vector<float> (512));
+    juce::AudioBuffer<float> out (2, 512), expected (2, 512);
+    const int lengths[] = { 512, 100, 1, 333, 64, 512, 7, 250 };
+
+    for (int block = 0; block < 160; ++block)
+    {
+        const int n = lengths[block % 8];
+        SCOPED_TRACE ("block " + std::to_string (block) + " of " + std::to_string (n) + " samples");
+
+        // Every few blocks something moves, on the model and the mixer alike.
+        if (block % 5 == 2)
+        {
+            const auto j = (size_t) random.nextInt (Mixer::numStrips);
+            const float values[] = { 0.0f, -0.0f, 0.5f, 1.0f, 2.0f };
+            auto move = [&] (auto member, float value)
+            {
+                (mixer.strips[j].*member).target = value;
+                (plain.strips[j].*member).target = value;
+            };
+            switch (random.nextInt (6))
+            {
+                case 0: move (&MixerStrip::gain, values[random.nextInt (5)]); break;
+                case 1: move (&MixerStrip::pan, random.nextFloat() * 2.0f - 1.0f); break;
+                case 2: move (&MixerStrip::reverbSend, random.nextFloat()); break;
+                case 3: move (&MixerStrip::delaySend, values[random.nextInt (3)]); break;
+                case 4: mixer.strips[j].mute = plain.strips[j].mute = ! mixer.strips[j].mute; break;
+                default: mixer.strips[j].solo = plain.strips[j].solo = ! mixer.strips[j].solo; break;
+            }
+            if (block % 20 == 7)
+                mixer.master.target = plain.master.target = random.nextFloat();
+        }
+
+        std::vector<const float*> pointers;
+        std::vector<int> trackLengths;
+        for (size_t j = 0; j < tracks.size(); ++j)
+        {
+            // Strips take turns at being silent, signed-zero silent, short and unset.
+            const auto kind = (block / 3 + (int) j) % 6;
+            for (auto& sample : tracks[j])
+                sample = kind == 0 ? 0.0f : kind == 1 ? -0.0f : random.nextFloat() - 0.5f;
+            pointers.push_back (kind == 2 ? nullptr : tracks[j].data());
+            trackLengths.push_back (kind == 3 ? n / 2 : n);
+            mixer.trackBuffers[j] = pointers.back();
+            mixer.trackLengths[j] = trackLengths.back();
+        }
+
+        mixer.process (out, n);
+        plain.process (pointers, trackLengths, expected.getWritePointer (0), expected.getWritePointer (1), n);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < n; ++i)
+                ASSERT_EQ (std::bit_cast<uint32_t> (out.getSample (c, i)), std::bit_cast<uint32_t> (expected.getSample (c, i)))
+                    << "channel " << c << ", sample " << i << ": " << out.getSample (c, i) << " instead of "
+                    << expected.getSample (c, i);
     }
 }

@@ -3,7 +3,7 @@
 #include "SweptSineDrum.h"
 
 // A short, high sine ping. A sweep of 0 Hz leaves the pitch exactly where it was tuned.
-class Claves808 : public SweptSineDrum
+class Claves808 final : public SweptSineDrum
 {
 public:
     Claves808()

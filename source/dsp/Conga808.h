@@ -3,7 +3,7 @@
 #include "SweptSineDrum.h"
 
 // A sine with a very short downward sweep of 50 Hz; three instances at different pitches make the congas.
-class Conga808 : public SweptSineDrum
+class Conga808 final : public SweptSineDrum
 {
 public:
     explicit Conga808 (float baseFrequencyHz)

@@ -5,7 +5,7 @@
 
 // Six detuned squares through a bright resonator. The closed and open hats are two instances; the closed one cuts
 // the open one short through choke.
-class HiHat808 : public DecayingDrumVoice
+class HiHat808 final : public DecayingDrumVoice
 {
 public:
     explicit HiHat808 (bool isOpen) : open (isOpen) {}

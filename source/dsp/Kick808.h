@@ -3,7 +3,7 @@
 #include "SweptSineDrum.h"
 
 // A sine whose pitch falls from 250 Hz above its resting pitch, into a soft saturator.
-class Kick808 : public SweptSineDrum
+class Kick808 final : public SweptSineDrum
 {
 public:
     Kick808()

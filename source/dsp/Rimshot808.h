@@ -3,7 +3,7 @@
 #include "ToneAndNoiseDrum.h"
 
 // A short sine click with a 5 ms burst of raw noise on top.
-class Rimshot808 : public ToneAndNoiseDrum
+class Rimshot808 final : public ToneAndNoiseDrum
 {
 public:
     static constexpr std::uint32_t noiseSeed = 456;

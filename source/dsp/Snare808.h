@@ -3,7 +3,7 @@
 #include "ToneAndNoiseDrum.h"
 
 // A sine body under resonated noise; the noise dies a little faster than the tone.
-class Snare808 : public ToneAndNoiseDrum
+class Snare808 final : public ToneAndNoiseDrum
 {
 public:
     static constexpr std::uint32_t noiseSeed = 42;

@@ -3,7 +3,7 @@
 #include "SweptSineDrum.h"
 
 // A sine with a short downward sweep of 100 Hz; three instances at different pitches make the toms.
-class Tom808 : public SweptSineDrum
+class Tom808 final : public SweptSineDrum
 {
 public:
     explicit Tom808 (float baseFrequencyHz)

@@ -1,5 +1,8 @@
 #include "DrumKit.h"
 
+#include <algorithm>
+#include <initializer_list>
+
 DrumKit::DrumKit()
     : voices { &kick, &snare, &closedHat, &openHat, &clap, &lowTom, &midTom, &highTom,
                &cymbal, &rimshot, &cowbell, &lowConga, &midConga, &highConga, &maracas, &claves }
@@ -34,27 +37,86 @@ void DrumKit::trigger (DrumInstrument instrument, float level, float tuning, flo
         openHat.choke();
 }
 
+namespace
+{
+// Called on the concrete voice, so the compiler can inline its process() into the loop.
+template <typename Voice>
+bool renderVoice (Voice& voice, float* out, int numSamples)
+{
+    // A voice that is not sounding stays silent until its next trigger, which never falls inside a render.
+    if (! voice.isActive())
+        return false;
+
+    for (int i = 0; i < numSamples; ++i)
+        out[i] = voice.process();
+    return true;
+}
+} // namespace
+
 void DrumKit::render (float* kickTrack, float* snareTrack, float* hatsTrack, float* clapTrack, float* tomsTrack,
                       float* cymbalTrack, float* percTrack, int numSamples)
 {
-    std::array<float, numDrumInstruments> out;
+    using DI = DrumInstrument;
 
-    for (int i = 0; i < numSamples; ++i)
+    // Voice by voice over short stretches: each voice sees the same samples in the same order as it would sample
+    // by sample, and the tracks get the same sums, in the same order, as before.
+    for (int start = 0; start < numSamples; start += scratchLength)
     {
-        // Every voice runs every sample, sounding or not.
-        for (size_t v = 0; v < voices.size(); ++v)
-            out[v] = voices[v]->process();
+        const int n = std::min (scratchLength, numSamples - start);
+        std::array<bool, numDrumInstruments> sounding {};
 
-        const auto of = [&out] (DrumInstrument instrument) { return out[static_cast<size_t> (instrument)]; };
-        using DI = DrumInstrument;
+        const auto renderInto = [&] (DI instrument, auto& voice)
+        {
+            auto& out = scratch[static_cast<size_t> (instrument)];
+            sounding[static_cast<size_t> (instrument)] = renderVoice (voice, out.data(), n);
+        };
 
-        kickTrack[i] += of (DI::Kick);
-        snareTrack[i] += of (DI::Snare);
-        hatsTrack[i] += of (DI::OpenHat) + of (DI::ClosedHat);
-        clapTrack[i] += of (DI::Clap);
-        tomsTrack[i] += of (DI::MidTom) + of (DI::LowTom) + of (DI::HighTom)
-                        + of (DI::LowConga) + of (DI::MidConga) + of (DI::HighConga);
-        cymbalTrack[i] += of (DI::Cymbal);
-        percTrack[i] += of (DI::Rimshot) + of (DI::Cowbell) + of (DI::Maracas) + of (DI::Claves);
+        renderInto (DI::Kick, kick);
+        renderInto (DI::Snare, snare);
+        renderInto (DI::ClosedHat, closedHat);
+        renderInto (DI::OpenHat, openHat);
+        renderInto (DI::Clap, clap);
+        renderInto (DI::LowTom, lowTom);
+        renderInto (DI::MidTom, midTom);
+        renderInto (DI::HighTom, highTom);
+        renderInto (DI::Cymbal, cymbal);
+        renderInto (DI::Rimshot, rimshot);
+        renderInto (DI::Cowbell, cowbell);
+        renderInto (DI::LowConga, lowConga);
+        renderInto (DI::MidConga, midConga);
+        renderInto (DI::HighConga, highConga);
+        renderInto (DI::Maracas, maracas);
+        renderInto (DI::Claves, claves);
+
+        // A silent voice gives +0 on every sample. A track none of whose voices sound would only get +0 added,
+        // which changes nothing the mixer can hear, so it is left alone; otherwise the silent ones count as zeros.
+        const auto of = [&] (DI instrument) -> const float*
+        {
+            auto& out = scratch[static_cast<size_t> (instrument)];
+            if (! sounding[static_cast<size_t> (instrument)])
+                std::fill_n (out.data(), n, 0.0f);
+            return out.data();
+        };
+        const auto anyOf = [&sounding] (std::initializer_list<DI> instruments)
+        {
+            return std::any_of (instruments.begin(), instruments.end(),
+                                [&sounding] (DI i) { return sounding[static_cast<size_t> (i)]; });
+        };
+
+        if (anyOf ({ DI::Kick }))
+            addInto (kickTrack + start, n, of (DI::Kick));
+        if (anyOf ({ DI::Snare }))
+            addInto (snareTrack + start, n, of (DI::Snare));
+        if (anyOf ({ DI::OpenHat, DI::ClosedHat }))
+            addInto (hatsTrack + start, n, of (DI::OpenHat), of (DI::ClosedHat));
+        if (anyOf ({ DI::Clap }))
+            addInto (clapTrack + start, n, of (DI::Clap));
+        if (anyOf ({ DI::MidTom, DI::LowTom, DI::HighTom, DI::LowConga, DI::MidConga, DI::HighConga }))
+            addInto (tomsTrack + start, n, of (DI::MidTom), of (DI::LowTom), of (DI::HighTom), of (DI::LowConga),
+                     of (DI::MidConga), of (DI::HighConga));
+        if (anyOf ({ DI::Cymbal }))
+            addInto (cymbalTrack + start, n, of (DI::Cymbal));
+        if (anyOf ({ DI::Rimshot, DI::Cowbell, DI::Maracas, DI::Claves }))
+            addInto (percTrack + start, n, of (DI::Rimshot), of (DI::Cowbell), of (DI::Maracas), of (DI::Claves));
     }
 }

@@ -55,4 +55,16 @@ private:
 
     // Indexed by DrumInstrument.
     std::array<DrumVoice*, numDrumInstruments> voices;
+
+    // Each voice's output over a stretch of a render, indexed by DrumInstrument.
+    static constexpr int scratchLength = 128;
+    std::array<std::array<float, scratchLength>, numDrumInstruments> scratch;
+
+    // track[i] += first[i] + rest[i]..., summed left to right as one expression per sample.
+    template <typename... Outputs>
+    static void addInto (float* track, int numSamples, const float* first, Outputs... rest) noexcept
+    {
+        for (int i = 0; i < numSamples; ++i)
+            track[i] += (first[i] + ... + rest[i]);
+    }
 };

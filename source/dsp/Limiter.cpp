@@ -1,7 +1,20 @@
 #include "Limiter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+
+namespace
+{
+// Exactly +0: the only input that leaves a resting limiter as it is, bit for bit.
+bool isPositiveZero (float x) noexcept { return std::bit_cast<uint32_t> (x) == 0; }
+
+bool allPositiveZero (const float* samples, int numSamples) noexcept
+{
+    return std::all_of (samples, samples + numSamples, isPositiveZero);
+}
+} // namespace
 
 void Limiter::prepare (double newSampleRate, int)
 {
@@ -26,6 +39,16 @@ void Limiter::reset()
     gain = 1.0f;
     heldGain = 1.0f;
     holdCounter = 0;
+    silentRun = lookahead;
+}
+
+bool Limiter::isAtRest() const noexcept
+{
+    // An empty line, no hold running and a gain that one more release step would not move: silence in gives the
+    // same silence out and changes nothing but the place in the line.
+    return silentRun >= lookahead && threshold > 0.0f && holdCounter == lookahead
+        && std::bit_cast<uint32_t> (heldGain) == std::bit_cast<uint32_t> (1.0f) && gain <= 1.0f
+        && std::bit_cast<uint32_t> ((1.0f - gain) * releaseCoefficient + gain) == std::bit_cast<uint32_t> (gain);
 }
 
 void Limiter::process (juce::AudioBuffer<float>& buffer)
@@ -35,8 +58,15 @@ void Limiter::process (juce::AudioBuffer<float>& buffer)
 
     auto* left = buffer.getWritePointer (0);
     auto* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
+    const auto numSamples = buffer.getNumSamples();
 
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    if (isAtRest() && allPositiveZero (left, numSamples) && (right == nullptr || allPositiveZero (right, numSamples)))
+    {
+        writePosition = static_cast<int32_t> ((writePosition + static_cast<int64_t> (numSamples)) % lookahead);
+        return;
+    }
+
+    for (int i = 0; i < numSamples; ++i)
     {
         const auto xl = left[i];
         const auto xr = right != nullptr ? right[i] : xl;
@@ -69,7 +99,10 @@ void Limiter::process (juce::AudioBuffer<float>& buffer)
         const auto dr = delayRight[position];
         delayLeft[position] = xl;
         delayRight[position] = xr;
-        writePosition = (writePosition + 1) % lookahead;
+        silentRun = isPositiveZero (xl) && isPositiveZero (xr) ? std::min (silentRun + 1, lookahead) : 0;
+
+        if (++writePosition == lookahead)
+            writePosition = 0;
 
         left[i] = std::min (std::max (gain * dl, -threshold), threshold);
 

@@ -21,6 +21,9 @@ class Limiter : public Effect
     int32_t holdCounter = 0;
     float attackCoefficient = 0.1f;
     float releaseCoefficient = 0.001f;
+    int32_t silentRun = 0;         // +0 samples written into the line since the last other one, up to lookahead
+
+    bool isAtRest() const noexcept;
 
 public:
     void prepare (double newSampleRate, int maximumBlockSize) override;

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace
 {
@@ -215,4 +219,67 @@ TEST (Limiter, ResetClearsTheDelayLineAndTheGain)
     limiter.process (quiet);
     EXPECT_EQ (quiet.getSample (0, 65), 0.0f) << "nothing of the loud block is left in the line";
     EXPECT_EQ (limiter.getGain(), 1.0f);
+}
+
+TEST (Limiter, LongSilenceAfterLimitingResumesExactlyWhereThePlainLoopWould)
+{
+    // After a limited burst the release settles a hair under 1 and stays there; a long silence must then be
+    // skipped without losing the place in the line or the settled gain. Compared, bit for bit, with the limiter's
+    // loop written out plainly for one channel.
+    Limiter limiter;
+    limiter.prepare (44100.0, 512);
+    limiter.setThreshold (masterCeiling);
+
+    std::vector<float> line (66, 0.0f);
+    int position = 0, hold = 0;
+    float gain = 1.0f, held = 1.0f;
+    const float attack = limiter.getAttackCoefficient(), release = limiter.getReleaseCoefficient();
+    auto plain = [&] (float x)
+    {
+        auto target = std::abs (x) > masterCeiling ? masterCeiling / std::abs (x) : 1.0f;
+        if (held >= target)
+        {
+            hold = 66;
+            held = target;
+        }
+        else
+        {
+            if (hold > 0)
+                --hold;
+            if (hold > 0)
+                target = held;
+            else
+                held = target;
+        }
+        gain = (target - gain) * (gain > target ? attack : release) + gain;
+        const auto delayed = line[(size_t) position];
+        line[(size_t) position] = x;
+        position = (position + 1) % 66;
+        return std::min (std::max (gain * delayed, -masterCeiling), masterCeiling);
+    };
+
+    juce::Random random (3);
+    const int blocks[] = { 512, 7, 300, 1, 512, 64 };
+    int at = 0;
+    for (int block = 0; block < 600; ++block)
+    {
+        const int n = blocks[block % 6];
+        juce::AudioBuffer<float> mono (1, n);
+        for (int i = 0; i < n; ++i, ++at)
+        {
+            // Bursts every 60000 samples, the rest silence.
+            const auto phase = at % 60000;
+            mono.setSample (0, i, phase < 3000 ? (random.nextFloat() - 0.5f) * (phase < 1500 ? 6.0f : 1.0f) : 0.0f);
+        }
+
+        std::vector<float> expected;
+        for (int i = 0; i < n; ++i)
+            expected.push_back (plain (mono.getSample (0, i)));
+
+        limiter.process (mono);
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ (std::bit_cast<uint32_t> (mono.getSample (0, i)), std::bit_cast<uint32_t> (expected[(size_t) i]))
+                << "sample " << at - n + i;
+    }
+    EXPECT_LT (gain, 1.0f) << "the release never quite gets back to 1";
 }

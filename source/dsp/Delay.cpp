@@ -1,7 +1,20 @@
 #include "Delay.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+
+namespace
+{
+// Exactly +0: the only input that leaves an empty delay empty, bit for bit.
+bool isPositiveZero (float x) noexcept { return std::bit_cast<uint32_t> (x) == 0; }
+
+bool allPositiveZero (const float* samples, int numSamples) noexcept
+{
+    return std::all_of (samples, samples + numSamples, isPositiveZero);
+}
+} // namespace
 
 void Delay::prepare (double newSampleRate, int)
 {
@@ -10,6 +23,10 @@ void Delay::prepare (double newSampleRate, int)
     bufferLeft.resize (length, 0.0f);
     bufferRight.resize (length, 0.0f);
     writePosition = 0;
+
+    // A line kept from an earlier preparation may still hold echoes.
+    const auto empty = allPositiveZero (bufferLeft.data(), (int) length) && allPositiveZero (bufferRight.data(), (int) length);
+    silentRun = empty ? static_cast<int32_t> (length) : 0;
 }
 
 void Delay::reset()
@@ -19,6 +36,13 @@ void Delay::reset()
     writePosition = 0;
     filterLeft = 0.0f;
     filterRight = 0.0f;
+    silentRun = static_cast<int32_t> (bufferLeft.size());
+}
+
+bool Delay::isEmpty() const noexcept
+{
+    return silentRun >= static_cast<int32_t> (bufferLeft.size()) && isPositiveZero (filterLeft) && isPositiveZero (filterRight)
+        && std::isfinite (feedback) && std::isfinite (mix);
 }
 
 void Delay::setMix (float newMix)
@@ -51,8 +75,16 @@ void Delay::process (juce::AudioBuffer<float>& buffer)
     auto* left = buffer.getWritePointer (0);
     const auto stereo = buffer.getNumChannels() > 1;
     auto* right = stereo ? buffer.getWritePointer (1) : left;
+    const auto numSamples = buffer.getNumSamples();
 
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    // Silence into an empty line comes out as the same silence and writes only zeros: just move on.
+    if (isEmpty() && allPositiveZero (left, numSamples) && allPositiveZero (right, numSamples))
+    {
+        writePosition = static_cast<int32_t> ((writePosition + static_cast<int64_t> (numSamples)) % length);
+        return;
+    }
+
+    for (int i = 0; i < numSamples; ++i)
     {
         auto readPosition = writePosition - delaySamples;
         if (readPosition < 0)
@@ -64,8 +96,11 @@ void Delay::process (juce::AudioBuffer<float>& buffer)
         filterLeft = (yl - filterLeft) * a + filterLeft;
         filterRight = (yr - filterRight) * a + filterRight;
 
-        bufferLeft[static_cast<size_t> (writePosition)] = filterLeft * feedback + left[i];
-        bufferRight[static_cast<size_t> (writePosition)] = filterRight * feedback + right[i];
+        const auto wl = filterLeft * feedback + left[i];
+        const auto wr = filterRight * feedback + right[i];
+        bufferLeft[static_cast<size_t> (writePosition)] = wl;
+        bufferRight[static_cast<size_t> (writePosition)] = wr;
+        silentRun = isPositiveZero (wl) && isPositiveZero (wr) ? std::min (silentRun + 1, length) : 0;
 
         // A mono channel is blended once; blending it as both sides would scale its dry part twice.
         left[i] = dry * left[i] + yl * mix;

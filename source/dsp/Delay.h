@@ -18,6 +18,10 @@ class Delay : public Effect
     float dampingFrequency = 8000.0f;
     float filterLeft = 0.0f;
     float filterRight = 0.0f;
+    int32_t silentRun = 0;          // +0 pairs written since the last other one, up to the line length
+
+    // Only zeros in the line and the loop filter: silence in changes nothing.
+    bool isEmpty() const noexcept;
 
 public:
     void prepare (double newSampleRate, int maximumBlockSize) override;

@@ -52,6 +52,8 @@ void Reverb::updateParameters()
     // shortens the tail. ln (1e-6): 120 dB.
     const auto feedback = 0.7 + 0.28 * (double) roomSize;
     tailSamples = (int64_t) std::ceil (sampleRate * 0.04 * std::log (1.0e-6) / std::log (feedback));
+    settleSamples = (int64_t) std::max (1.0, sampleRate * settleSeconds);
+    samplesSinceSettingsChanged = 0;
 }
 
 void Reverb::process (juce::AudioBuffer<float>& buffer)
@@ -73,14 +75,16 @@ void Reverb::process (juce::AudioBuffer<float>& buffer)
         silentSamples = 0;
         cleared = false;
     }
-    else if (cleared)
+    else if (cleared && samplesSinceSettingsChanged >= settleSamples)
     {
-        return; // nothing in, nothing left in the loops: the zeros in the buffer are the answer
+        return; // nothing in, nothing left in the loops, no gain still gliding: the zeros in the buffer are the answer
     }
     else
     {
         silentSamples += numSamples;
     }
+
+    samplesSinceSettingsChanged = std::min (samplesSinceSettingsChanged + numSamples, settleSamples);
 
     juce::dsp::AudioBlock<float> block (buffer);
     reverb.process (juce::dsp::ProcessContextReplacing<float> (block));

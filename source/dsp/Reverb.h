@@ -23,6 +23,12 @@ class Reverb : public Effect
     int64_t silentSamples = 0;
     bool cleared = true;
 
+    // The reverberator glides to new settings over 10 ms, so silence is passed by only once that is over: a mix
+    // moved during silence then sounds as the reverberator would play it. A whole second is allowed.
+    static constexpr double settleSeconds = 1.0;
+    int64_t settleSamples = 44100;
+    int64_t samplesSinceSettingsChanged = 0;
+
 public:
     void prepare (double sampleRate, int maximumBlockSize) override;
     void reset() override;

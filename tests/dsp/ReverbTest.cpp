@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+
 #include <cmath>
 
 TEST (Reverb, SettingsReachTheReverberatorClamped)
@@ -149,4 +152,56 @@ TEST (Reverb, TailEndsInExactSilenceOnceTheInputStops)
             EXPECT_GT (seconds (lastSoundingBlock), 1.5) << "room " << roomSize << " at " << sampleRate << " Hz";
         }
     }
+}
+
+TEST (Reverb, SkippedSilenceLeavesTheSoundAsTheFrameworksReverbWouldMakeIt)
+{
+    // The same settings straight into the framework's reverberator, which never skips anything. Silence is fed
+    // long enough to be skipped, then a change of room and mix followed by a short silence (the gains glide, so it
+    // must not be skipped), then an impulse whose tail, two seconds of it, must match to the bit.
+    Reverb reverb;
+    reverb.setMix (1.0f);
+    reverb.setRoomSize (0.6f);
+    reverb.prepare (44100.0, 512);
+
+    juce::dsp::Reverb plain;
+    plain.prepare ({ 44100.0, 512, 2 });
+    auto parameters = reverb.getParameters();
+    plain.setParameters (parameters);
+
+    auto both = [&] (juce::AudioBuffer<float>& buffer)
+    {
+        juce::AudioBuffer<float> copy (buffer);
+        reverb.process (buffer);
+        juce::dsp::AudioBlock<float> block (copy);
+        plain.process (juce::dsp::ProcessContextReplacing<float> (block));
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                ASSERT_EQ (std::bit_cast<uint32_t> (buffer.getSample (c, i)), std::bit_cast<uint32_t> (copy.getSample (c, i)))
+                    << "channel " << c << ", sample " << i;
+    };
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    for (int block = 0; block < 200; ++block)
+    {
+        buffer.clear();
+        both (buffer);
+    }
+
+    reverb.setRoomSize (0.95f);
+    reverb.setMix (0.5f);
+    parameters = reverb.getParameters();
+    plain.setParameters (parameters);
+    juce::AudioBuffer<float> gap (2, 200);
+    gap.clear();
+    both (gap);
+
+    for (int block = 0; block < 180; ++block)
+    {
+        buffer.clear();
+        if (block == 0)
+            buffer.setSample (0, 0, 1.0f), buffer.setSample (1, 0, 1.0f);
+        both (buffer);
+    }
+    EXPECT_GT (buffer.getMagnitude (0, 512), 0.0f) << "the tail is still ringing at the end";
 }

@@ -1,7 +1,9 @@
 #include "Distortion.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 void Distortion::prepare (double newSampleRate, int)
 {
@@ -39,6 +41,19 @@ float Distortion::shape (float x, int curve) noexcept
 
 void Distortion::process (juce::AudioBuffer<float>& buffer)
 {
+    // Fully dry through the soft clip (the synth's insert at rest): the shaped sample is weighted by +0, and
+    // adding that +0 or -0 gives exactly the sample plus +0, without working out the curve.
+    if (std::bit_cast<uint32_t> (mix) == 0 && mode == SoftClip && std::isfinite (drive))
+    {
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        {
+            auto* samples = buffer.getWritePointer (channel);
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                samples[i] = samples[i] + 0.0f;
+        }
+        return;
+    }
+
     const auto dry = 1.0f - mix;
 
     for (int channel = 0; channel < buffer.getNumChannels(); ++channel)

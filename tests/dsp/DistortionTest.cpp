@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace
 {
@@ -92,6 +95,31 @@ TEST (Distortion, ZeroMixLeavesEveryCurveBitExact)
         for (float x : { -0.9f, -0.123f, 0.0f, 0.3333f, 0.77f })
             EXPECT_EQ (shapeOne (distortion, x), x) << "mode " << mode;
     }
+}
+
+TEST (Distortion, EveryMixGivesTheBlendOfItsFormulaToTheBit)
+{
+    // dry x sample + mix x curve (driven sample), for every curve and the mixes the engine uses, down to the sign
+    // of a zero and through infinities: however the work is saved, these are the samples that must come out.
+    const float inf = std::numeric_limits<float>::infinity();
+    const float samples[] = { 0.0f, -0.0f, 1.0e-12f, -1.0e-12f, -0.4f, 0.7f, 3.0e38f, -3.0e38f, inf, -inf };
+
+    for (int mode = 0; mode <= 4; ++mode)
+        for (float mix : { 0.0f, 0.25f, 1.0f })
+        {
+            Distortion distortion;
+            distortion.setMode (mode);
+            distortion.setDrive (25.0f);
+            distortion.setMix (mix);
+
+            for (float x : samples)
+            {
+                const auto expected = (1.0f - mix) * x + mix * Distortion::shape (x * 25.0f, mode);
+                const auto seen = shapeOne (distortion, x);
+                EXPECT_EQ (std::bit_cast<uint32_t> (seen), std::bit_cast<uint32_t> (expected))
+                    << "mode " << mode << ", mix " << mix << ", sample " << x << ": " << seen << " instead of " << expected;
+            }
+        }
 }
 
 TEST (Distortion, SettersClampSilently)

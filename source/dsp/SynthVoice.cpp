@@ -1,7 +1,9 @@
 #include "SynthVoice.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace
 {
@@ -142,11 +144,26 @@ void SynthVoice::render (float* out, int numSamples, const juce::MidiBuffer& mid
             handleMidiEvent (metadata.data, metadata.numBytes);
         }
 
-        cutoffSmoothed += (cutoffTarget - cutoffSmoothed) * smoothingCoefficient;
-
-        // Idle: everything stays frozen, so the next note picks up the oscillator where this one left it.
+        // Idle: everything stays frozen, so the next note picks up the oscillator where this one left it. Only the
+        // cutoff glides on, up to the next MIDI event; once a step no longer moves it, the rest are left out.
         if (! ampEnvelope.isActive())
+        {
+            const int until = event != end ? std::min (numSamples, (*event).samplePosition - startSample) : numSamples;
+            for (; i < until; ++i)
+            {
+                const auto next = cutoffSmoothed + (cutoffTarget - cutoffSmoothed) * smoothingCoefficient;
+                if (std::bit_cast<uint32_t> (next) == std::bit_cast<uint32_t> (cutoffSmoothed))
+                {
+                    i = until;
+                    break;
+                }
+                cutoffSmoothed = next;
+            }
+            --i; // the loop's own step brings i to the event's sample
             continue;
+        }
+
+        cutoffSmoothed += (cutoffTarget - cutoffSmoothed) * smoothingCoefficient;
 
         if (sliding)
         {

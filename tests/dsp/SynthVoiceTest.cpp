@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace
 {
@@ -421,4 +423,39 @@ TEST (SynthVoiceMidi, OtherMessagesAndChannelsAreHandledAlike)
 
     f.render (10, midiOf ({ { on (50, 90, 16), 0 } }));
     EXPECT_TRUE (f.voice.isGateHeld()) << "the voice does not look at the channel";
+}
+
+TEST (SynthVoiceMidi, OneLongRenderSoundsLikeSampleBySampleRenders)
+{
+    // Idle stretches (where only the cutoff glides, towards a target that moves while nothing sounds) broken by
+    // notes that arrive mid-span: rendering all of it at once must give the very samples that rendering one sample
+    // at a time gives.
+    const auto midi = midiOf ({ { on (40), 700 }, { off (40), 1500 }, { on (52, 110), 12000 }, { on (55), 12100 },
+                                { off (52), 12300 }, { off (55), 12400 }, { on (47), 20000 }, { off (47), 20100 } });
+    constexpr int length = 24000;
+
+    SynthVoiceFixture whole, pieces;
+    for (auto* f : { &whole, &pieces })
+    {
+        f->set ("filter_cutoff", 300.0f);
+        f->set ("env_release", 0.01f); // idle again some 3000 samples after each release
+    }
+
+    std::vector<float> expected (length, 0.0f);
+    for (int i = 0; i < length; ++i)
+    {
+        if (i == 5000)
+            pieces.set ("filter_cutoff", 2500.0f);
+        pieces.voice.render (expected.data() + i, 1, midi, i);
+    }
+
+    auto seen = whole.render (5000, midi);
+    whole.set ("filter_cutoff", 2500.0f);
+    const auto rest = whole.render (length - 5000, midi, 5000);
+    seen.insert (seen.end(), rest.begin(), rest.end());
+
+    for (int i = 0; i < length; ++i)
+        ASSERT_EQ (std::bit_cast<uint32_t> (seen[(size_t) i]), std::bit_cast<uint32_t> (expected[(size_t) i])) << "sample " << i;
+    EXPECT_EQ (whole.voice.getCutoffSmoothed(), pieces.voice.getCutoffSmoothed());
+    EXPECT_GT (peak (seen), 0.0f);
 }

@@ -29,9 +29,14 @@ public:
         // 15 ms period, 10 ms burst; the single-precision constants give 661 and 440 samples at 44.1 kHz.
         burstPeriod = static_cast<std::int32_t> (sampleRate * static_cast<double> (0.015f));
         burstLength = static_cast<std::int32_t> (sampleRate * static_cast<double> (0.01f));
+        updateResonator();
     }
 
-    void setTune (float semitones) override { filterFrequency = 1200.0f * drumTuningRatio (semitones); }
+    void setTune (float semitones) override
+    {
+        filterFrequency = 1200.0f * drumTuningRatio (semitones);
+        updateResonator();
+    }
 
     float process() override
     {
@@ -40,8 +45,7 @@ public:
 
         // The resonator keeps running through the gaps, so each burst starts from a ringing filter.
         const auto n = noise.next();
-        const auto c = resonatorCoefficient (filterFrequency, resonatorQ, static_cast<float> (sampleRate));
-        const auto b = resonatorStep (n, c, resonatorQ, bandState, lowState);
+        const auto b = resonatorStep (n, resonatorC, resonatorQ, bandState, lowState);
 
         if (bursting)
         {
@@ -69,9 +73,12 @@ public:
     }
 
 private:
+    void updateResonator() { resonatorC = resonatorCoefficient (filterFrequency, resonatorQ, static_cast<float> (sampleRate)); }
+
     static constexpr float resonatorQ = std::bit_cast<float> (0x3F0CCCCCu); // just below 0.55
 
     float filterFrequency = 1200.0f;
+    float resonatorC = 0.0f; // follows the tuning and the rate; worked out per hit and tuning, not per sample
     float bandState = 0.0f;
     float lowState = 0.0f;
     bool bursting = false;

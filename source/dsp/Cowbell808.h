@@ -16,7 +16,12 @@ public:
     }
 
     // Phases and resonator ring on into a retrigger.
-    void trigger (float velocity) override { start (velocity, (decay * 0.3f) * static_cast<float> (sampleRate)); }
+    void trigger (float velocity) override
+    {
+        start (velocity, (decay * 0.3f) * static_cast<float> (sampleRate));
+        squares.setRate (sampleRate);
+        resonatorC = resonatorCoefficient (resonatorCentre, resonatorQ, static_cast<float> (sampleRate));
+    }
 
     void setTune (float semitones) override { squares.tune (drumTuningRatio (semitones)); }
 
@@ -25,9 +30,8 @@ public:
         if (! active)
             return 0.0f;
 
-        const auto x = squares.next (sampleRate);
-        const auto c = resonatorCoefficient (resonatorCentre, resonatorQ, static_cast<float> (sampleRate));
-        const auto out = resonatorStep (x, c, resonatorQ, bandState, lowState) * amplitude;
+        const auto x = squares.next();
+        const auto out = resonatorStep (x, resonatorC, resonatorQ, bandState, lowState) * amplitude;
         amplitude *= amplitudeMultiplier;
         stopIfSilent();
         return out;
@@ -40,4 +44,5 @@ private:
     SquareBank<2> squares { { 540.0f, 800.0f } };
     float bandState = 0.0f;
     float lowState = 0.0f;
+    float resonatorC = 0.0f; // follows the rate; worked out per hit, not per sample
 };

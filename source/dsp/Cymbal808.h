@@ -23,7 +23,14 @@ public:
         lowState2 = 0.0f;
     }
 
-    void trigger (float velocity) override { start (velocity, (decay + decay) * static_cast<float> (sampleRate)); }
+    void trigger (float velocity) override
+    {
+        start (velocity, (decay + decay) * static_cast<float> (sampleRate));
+        squares.setRate (sampleRate);
+        const auto sr = static_cast<float> (sampleRate);
+        brightC = resonatorCoefficient (brightCentre, brightQ, sr);
+        midC = resonatorCoefficient (midCentre, midQ, sr);
+    }
 
     void setTune (float semitones) override { squares.tune (drumTuningRatio (semitones)); }
 
@@ -32,10 +39,9 @@ public:
         if (! active)
             return 0.0f;
 
-        const auto x = squares.next (sampleRate);
-        const auto sr = static_cast<float> (sampleRate);
-        const auto b1 = resonatorStep (x, resonatorCoefficient (brightCentre, brightQ, sr), brightQ, bandState, lowState);
-        const auto b2 = resonatorStep (x, resonatorCoefficient (midCentre, midQ, sr), midQ, bandState2, lowState2);
+        const auto x = squares.next();
+        const auto b1 = resonatorStep (x, brightC, brightQ, bandState, lowState);
+        const auto b2 = resonatorStep (x, midC, midQ, bandState2, lowState2);
         const auto out = (b1 * 0.6f + b2 * 0.4f) * amplitude;
         amplitude *= amplitudeMultiplier;
         stopIfSilent();
@@ -53,4 +59,6 @@ private:
     float lowState = 0.0f;
     float bandState2 = 0.0f;
     float lowState2 = 0.0f;
+    float brightC = 0.0f; // both follow the rate; worked out per hit, not per sample
+    float midC = 0.0f;
 };

@@ -30,13 +30,24 @@ inline float drumTuningRatio (float semitones)
     return std::pow (2.0f, semitones / 12.0f);
 }
 
-// Moves a phase in cycles on by one sample of the given pitch; one wrap is enough for any pitch below the rate.
-inline void advanceDrumPhase (double& phase, float frequency, double sampleRate)
+// Cycles per sample at the given pitch. A voice whose pitch holds still works it out once rather than per sample.
+inline double drumPhaseIncrement (float frequency, double sampleRate)
 {
-    phase += frequency / sampleRate;
+    return frequency / sampleRate;
+}
+
+// Moves a phase in cycles on by one sample; one wrap is enough for any pitch below the rate.
+inline void advanceDrumPhaseBy (double& phase, double increment)
+{
+    phase += increment;
 
     if (phase >= 1.0)
         phase -= 1.0;
+}
+
+inline void advanceDrumPhase (double& phase, float frequency, double sampleRate)
+{
+    advanceDrumPhaseBy (phase, drumPhaseIncrement (frequency, sampleRate));
 }
 
 inline float drumSine (double phase)
@@ -45,9 +56,9 @@ inline float drumSine (double phase)
 }
 
 // A naive square: +1 in the first half of its cycle, -1 in the second.
-inline float advanceSquare (double& phase, float frequency, double sampleRate)
+inline float advanceSquareBy (double& phase, double increment)
 {
-    advanceDrumPhase (phase, frequency, sampleRate);
+    advanceDrumPhaseBy (phase, increment);
     return phase < 0.5 ? 1.0f : -1.0f;
 }
 

@@ -27,6 +27,8 @@ public:
     void trigger (float velocity) override
     {
         start (velocity, static_cast<float> (sampleRate) * (decay * (open ? 0.5f : 0.05f)));
+        squares.setRate (sampleRate);
+        resonatorC = resonatorCoefficient (resonatorCentre, resonatorQ, static_cast<float> (sampleRate));
     }
 
     // A ringing open hat falls to 1% within 5 ms (sooner if it was already dying faster); otherwise nothing happens.
@@ -43,9 +45,8 @@ public:
         if (! active)
             return 0.0f;
 
-        const auto x = squares.next (sampleRate);
-        const auto c = resonatorCoefficient (resonatorCentre, resonatorQ, static_cast<float> (sampleRate));
-        const auto b = resonatorStep (x, c, resonatorQ, bandState, lowState);
+        const auto x = squares.next();
+        const auto b = resonatorStep (x, resonatorC, resonatorQ, bandState, lowState);
         amplitude *= amplitudeMultiplier;
         const auto out = amplitude * b;
         stopIfSilent();
@@ -60,4 +61,5 @@ private:
     SquareBank<6> squares { hatSquareFrequencies };
     float bandState = 0.0f;
     float lowState = 0.0f;
+    float resonatorC = 0.0f; // follows the rate; worked out per hit, not per sample
 };

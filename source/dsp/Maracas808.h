@@ -16,9 +16,17 @@ public:
         highPassOutput = 0.0f;
     }
 
-    void trigger (float velocity) override { start (velocity, (decay * 0.03f) * static_cast<float> (sampleRate)); }
+    void trigger (float velocity) override
+    {
+        start (velocity, (decay * 0.03f) * static_cast<float> (sampleRate));
+        updateHighPass();
+    }
 
-    void setTune (float semitones) override { cutoff = 5000.0f * drumTuningRatio (semitones); }
+    void setTune (float semitones) override
+    {
+        cutoff = 5000.0f * drumTuningRatio (semitones);
+        updateHighPass();
+    }
 
     float process() override
     {
@@ -26,9 +34,6 @@ public:
             return 0.0f;
 
         const auto n = noise.next();
-        const auto rc = 1.0f / (cutoff * 6.2831855f);
-        const auto dt = 1.0f / static_cast<float> (sampleRate);
-        const auto alpha = rc / (dt + rc);
         const auto y = alpha * ((n + highPassOutput) - previousInput);
         amplitude *= amplitudeMultiplier;
         previousInput = n;
@@ -39,7 +44,16 @@ public:
     }
 
 private:
+    // The high-pass coefficient follows the tuning and the rate; worked out per hit and tuning, not per sample.
+    void updateHighPass()
+    {
+        const auto rc = 1.0f / (cutoff * 6.2831855f);
+        const auto dt = 1.0f / static_cast<float> (sampleRate);
+        alpha = rc / (dt + rc);
+    }
+
     float cutoff = 5000.0f;
+    float alpha = 0.0f;
     float highPassOutput = 0.0f;
     float previousInput = 0.0f;
     DrumNoise noise { noiseSeed };

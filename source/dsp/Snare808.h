@@ -22,6 +22,7 @@ public:
     {
         const auto toneSamples = (decay * 0.5f) * static_cast<float> (sampleRate);
         start (velocity, toneSamples, toneSamples * 0.8f);
+        resonatorC = resonatorCoefficient (resonatorCentre, resonatorQ, static_cast<float> (sampleRate));
     }
 
     float process() override
@@ -30,8 +31,7 @@ public:
             return 0.0f;
 
         const auto n = advance();
-        const auto c = resonatorCoefficient (resonatorCentre, resonatorQ, static_cast<float> (sampleRate));
-        const auto b = resonatorStep (n, c, resonatorQ, bandState, lowState);
+        const auto b = resonatorStep (n, resonatorC, resonatorQ, bandState, lowState);
         const auto out = drumSine (phase) * toneAmplitude * 0.7f + b * noiseAmplitude * 1.2f;
         stopIfSilent();
         return out;
@@ -43,4 +43,5 @@ private:
 
     float bandState = 0.0f;
     float lowState = 0.0f;
+    float resonatorC = 0.0f; // follows the rate; worked out per hit, not per sample
 };

@@ -20,24 +20,41 @@ public:
 
     void restart() { phase.fill (0.0); }
 
+    // The voice passes its rate at every trigger; the phase steps follow the rate and the tuning and are worked
+    // out when either changes rather than every sample.
+    void setRate (double newSampleRate)
+    {
+        sampleRate = newSampleRate;
+        updateIncrements();
+    }
+
     void tune (float ratio)
     {
         for (std::size_t i = 0; i < N; ++i)
             frequency[i] = ratio * nominal[i];
+        updateIncrements();
     }
 
-    float next (double sampleRate)
+    float next()
     {
         auto sum = 0.0f;
 
         for (std::size_t i = 0; i < N; ++i)
-            sum += advanceSquare (phase[i], frequency[i], sampleRate);
+            sum += advanceSquareBy (phase[i], increment[i]);
 
         return sum / static_cast<float> (N);
     }
 
 private:
+    void updateIncrements()
+    {
+        for (std::size_t i = 0; i < N; ++i)
+            increment[i] = drumPhaseIncrement (frequency[i], sampleRate);
+    }
+
     const std::array<float, N> nominal;
     std::array<float, N> frequency;
     std::array<double, N> phase {};
+    double sampleRate = 44100.0;
+    std::array<double, N> increment {};
 };

@@ -15,7 +15,11 @@ public:
         active = false;
     }
 
-    void setTune (float semitones) override { frequency = restingHz * drumTuningRatio (semitones); }
+    void setTune (float semitones) override
+    {
+        frequency = restingHz * drumTuningRatio (semitones);
+        phaseIncrement = drumPhaseIncrement (frequency, sampleRate);
+    }
 
 protected:
     ToneAndNoiseDrum (float restingFrequencyHz, std::uint32_t noiseSeed)
@@ -33,12 +37,13 @@ protected:
         noiseAmplitude = v;
         toneMultiplier = drumDecayMultiplier (toneSamples);
         noiseMultiplier = drumDecayMultiplier (noiseSamples);
+        phaseIncrement = drumPhaseIncrement (frequency, sampleRate);
     }
 
     // Moves tone and noise on by one sample and returns the new noise value.
     float advance()
     {
-        advanceDrumPhase (phase, frequency, sampleRate);
+        advanceDrumPhaseBy (phase, phaseIncrement);
         toneAmplitude *= toneMultiplier;
         const auto n = noise.next();
         noiseAmplitude *= noiseMultiplier;
@@ -58,6 +63,7 @@ protected:
 private:
     const float restingHz;
     float frequency;
+    double phaseIncrement = 0.0; // follows the pitch and the rate; worked out per hit and tuning, not per sample
     float toneMultiplier = 0.0f;
     float noiseMultiplier = 0.0f;
     DrumNoise noise;

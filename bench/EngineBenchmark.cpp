@@ -72,6 +72,18 @@ void Idle (benchmark::State& state)
     measure (state, rig);
 }
 
+// Stopped a minute after playing: the reverb and delay tails have died away to exact silence, so this should cost
+// what a new instrument costs.
+void Stopped (benchmark::State& state)
+{
+    Rig rig ((double) state.range (0), (int) state.range (1));
+    rig.play();
+    rig.render (8.0);
+    rig.processor->getEngine().getClock().requestStop();
+    rig.render (60.0);
+    measure (state, rig);
+}
+
 // Every drum row on every step, the synth holding one long slide through sixteen notes, every send fully up.
 void Dense (benchmark::State& state)
 {
@@ -129,6 +141,7 @@ int main (int argc, char** argv)
 
     add ("Demo", Demo)->ArgsProduct ({ { 44100, 96000 }, { 32, 128, 512, 2048 } });
     add ("Idle", Idle)->Args ({ 44100, 512 });
+    add ("Stopped", Stopped)->Args ({ 44100, 512 });
     add ("Dense", Dense)->Args ({ 44100, 512 });
 
     // The processor's parameter tree wants JUCE's message manager, as in the application.

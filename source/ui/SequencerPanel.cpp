@@ -2,6 +2,7 @@
 
 #include "Fonts.h"
 #include "Palette.h"
+#include "StepGridPainting.h"
 
 namespace
 {
@@ -159,13 +160,7 @@ int SequencerPanel::getCell() const noexcept
 
 void SequencerPanel::paint (juce::Graphics& g)
 {
-    const auto cell = getCell();
-    const auto groupStride = 4 * cell + 12;
-
-    g.setColour (Palette::panel);
-    for (int k = 0; k < 4; ++k)
-        g.fillRoundedRectangle ((float) (53 + k * groupStride), 0.0f, (float) juce::jmax (0, 4 * cell + 6),
-                                (float) juce::jmax (0, getHeight()), 4.0f);
+    StepGridPainting::paintGroupBoxes (g, getCell(), getHeight());
 }
 
 void SequencerPanel::paintOverChildren (juce::Graphics& g)
@@ -174,15 +169,7 @@ void SequencerPanel::paintOverChildren (juce::Graphics& g)
     if (s < 0)
         return;
 
-    const auto cell = getCell();
-    const auto groupStride = 4 * cell + 12;
-    const juce::Rectangle<float> frame ((float) (cell * (s % 4) + groupStride * (s / 4)) + 56.5f, 0.5f,
-                                        (float) juce::jmax (0, cell - 1), (float) juce::jmax (0, getHeight() - 1));
-
-    g.setColour (Palette::playhead.withAlpha (0.12f));
-    g.fillRoundedRectangle (frame, 3.0f);
-    g.setColour (Palette::playhead.withAlpha (0.8f));
-    g.drawRoundedRectangle (frame, 3.0f, 1.5f);
+    StepGridPainting::paintPlayheadFrame (g, s, getCell(), getHeight());
 }
 
 void SequencerPanel::resized()

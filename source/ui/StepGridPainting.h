@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Palette.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+// Shared by the synth sequencer and the drum grid: both lay their sixteen steps out in four groups of four cells,
+// starting 53 px in, so the group boxes and the playing-step frame are drawn the same way.
+namespace StepGridPainting
+{
+inline int groupStride (int cell) noexcept { return 4 * cell + 12; }
+
+inline void paintGroupBoxes (juce::Graphics& g, int cell, int height)
+{
+    g.setColour (Palette::panel);
+    for (int k = 0; k < 4; ++k)
+        g.fillRoundedRectangle ((float) (53 + k * groupStride (cell)), 0.0f, (float) juce::jmax (0, 4 * cell + 6),
+                                (float) juce::jmax (0, height), 4.0f);
+}
+
+inline void paintPlayheadFrame (juce::Graphics& g, int step, int cell, int height)
+{
+    const juce::Rectangle<float> frame ((float) (cell * (step % 4) + groupStride (cell) * (step / 4)) + 56.5f, 0.5f,
+                                        (float) juce::jmax (0, cell - 1), (float) juce::jmax (0, height - 1));
+
+    g.setColour (Palette::playhead.withAlpha (0.12f));
+    g.fillRoundedRectangle (frame, 3.0f);
+    g.setColour (Palette::playhead.withAlpha (0.8f));
+    g.drawRoundedRectangle (frame, 3.0f, 1.5f);
+}
+} // namespace StepGridPainting

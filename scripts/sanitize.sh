@@ -27,7 +27,8 @@ run_asan() {
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1:check_initialization_order=1"
     export LSAN_OPTIONS="suppressions=$suppressions/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$suppressions/ubsan.supp"
-    (cd "$dir" && ctest --output-on-failure -j "$jobs" "$@")
+    # The unit tests only: the plug-in and application checks need the plug-in targets, not built here.
+    (cd "$dir" && ctest --output-on-failure -j "$jobs" -L unit "$@")
 }
 
 run_tsan() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <set>
 
 namespace
 {
@@ -174,9 +175,33 @@ juce::ValueTree stateTreeFromXml (const juce::XmlElement& xml)
             dropText (*child);
     };
 
+    // The framework's parser keeps every copy of a repeated attribute. Readers see the first; a later copy would be
+    // the one the next save writes, so only the first stays.
+    const std::function<void (juce::ValueTree&)> keepFirstOfRepeats = [&keepFirstOfRepeats] (juce::ValueTree& node)
+    {
+        std::set<juce::String> seen, repeated;
+        for (int i = 0; i < node.getNumProperties(); ++i)
+            if (const auto name = node.getPropertyName (i).toString(); ! seen.insert (name).second)
+                repeated.insert (name);
+
+        for (const auto& name : repeated)
+        {
+            const juce::Identifier id (name);
+            const auto first = node.getProperty (id);
+            while (node.hasProperty (id))
+                node.removeProperty (id, nullptr);
+            node.setProperty (id, first, nullptr);
+        }
+
+        for (auto child : node)
+            keepFirstOfRepeats (child);
+    };
+
     juce::XmlElement copy (xml);
     dropText (copy);
-    return juce::ValueTree::fromXml (copy);
+    auto tree = juce::ValueTree::fromXml (copy);
+    keepFirstOfRepeats (tree);
+    return tree;
 }
 
 juce::ValueTree patternsToTree (const PatternBank& bank)

@@ -37,7 +37,8 @@ struct StateDocument
 bool isParsableDocumentText (const char* utf8, int numBytes);
 
 // The document an XML element holds. Text between the elements means nothing to a document and is dropped (the
-// framework's own conversion complains about it). A text element itself gives an invalid tree.
+// framework's own conversion complains about it); an attribute given twice keeps its first value. A text element
+// itself gives an invalid tree.
 juce::ValueTree stateTreeFromXml (const juce::XmlElement& xml);
 
 // A "Patterns" node with the chain and every pattern that has a gate (synth) or an active step (drum), in pattern

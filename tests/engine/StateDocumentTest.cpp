@@ -568,6 +568,26 @@ TEST (StateDocument, TextBetweenTheElementsIsIgnored)
     EXPECT_TRUE (processor.getEngine().getPatternBank().synthPatterns[5].steps[0].gate);
 }
 
+TEST (StateDocument, ARepeatedAttributeKeepsItsFirstValueThroughTheNextSave)
+{
+    // The framework's parser keeps both copies of a repeated attribute; every reader takes the first, and the next
+    // save must write that one, not the other.
+    const auto repeated = blobOfText (R"(<OndrelState version="2"><OndrelParameters>
+        <PARAM id="filter_cutoff" value="5000" value="abc"/></OndrelParameters>
+        <Patterns chain="4" chain="9"/></OndrelState>)");
+    OndrelProcessor first;
+    first.setStateInformation (repeated.getData(), (int) repeated.getSize());
+    ASSERT_EQ (first.stateRevision.load(), 1);
+    EXPECT_EQ (first.parameters.getRawParameterValue ("filter_cutoff")->load(), 5000.0f);
+    EXPECT_EQ (chainOf (first.getEngine().getPatternBank()), std::vector<int> { 4 });
+
+    OndrelProcessor second;
+    const auto blob = blobOf (first);
+    second.setStateInformation (blob.getData(), (int) blob.getSize());
+    EXPECT_EQ (second.parameters.getRawParameterValue ("filter_cutoff")->load(), 5000.0f);
+    EXPECT_EQ (chainOf (second.getEngine().getPatternBank()), std::vector<int> { 4 });
+}
+
 TEST (StateDocument, EveryAcceptedBlobRaisesTheRevisionOnce)
 {
     OndrelProcessor source;

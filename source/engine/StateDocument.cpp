@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <set>
 
@@ -141,6 +142,67 @@ void drumFromTree (const juce::ValueTree& node, DrumPattern& pattern)
 }
 } // namespace
 
+namespace
+{
+// A document of ours nests four elements deep; the framework's parser descends one call per element and runs out of
+// stack somewhere past tens of thousands.
+constexpr int maxNesting = 256;
+
+// How deep the elements from here on nest, as the parser will see it: comments and character data hold no tags, and
+// a quoted attribute value may hold a '>'.
+int nestingDepth (const char* p, const char* end)
+{
+    const auto at = [&] (const char* text)
+    {
+        const auto length = (std::ptrdiff_t) std::strlen (text);
+        return end - p >= length && std::equal (text, text + length, p);
+    };
+    const auto past = [&] (const char* text)
+    {
+        const auto* found = std::search (p, end, text, text + std::strlen (text));
+        return found == end ? end : found + std::strlen (text);
+    };
+
+    int depth = 0, deepest = 0;
+    while ((p = std::find (p, end, '<')) != end)
+    {
+        if (at ("<!--"))
+            p = past ("-->");
+        else if (at ("<![CDATA["))
+            p = past ("]]>");
+        else if (at ("</"))
+        {
+            --depth;
+            p += 2;
+        }
+        else if (at ("<!") || at ("<?"))
+        {
+            p += 2;
+        }
+        else
+        {
+            // An opening tag, up to its '>'; it opens a level unless it closes itself with "/>".
+            char quote = 0;
+            auto* q = p + 1;
+            for (; q != end; ++q)
+            {
+                if (quote != 0)
+                    quote = *q == quote ? 0 : quote;
+                else if (*q == '"' || *q == '\'')
+                    quote = *q;
+                else if (*q == '>')
+                    break;
+            }
+
+            if (q == end || q[-1] != '/')
+                deepest = std::max (deepest, ++depth);
+            p = q;
+        }
+    }
+    return deepest;
+}
+} // namespace
+
 bool isParsableDocumentText (const char* utf8, int numBytes)
 {
     if (utf8 == nullptr || numBytes <= 0)
@@ -160,7 +222,7 @@ bool isParsableDocumentText (const char* utf8, int numBytes)
     }
 
     const char instruction[] = "<?";
-    return std::search (element, end, instruction, instruction + 2) == end;
+    return std::search (element, end, instruction, instruction + 2) == end && nestingDepth (element, end) <= maxNesting;
 }
 
 juce::ValueTree stateTreeFromXml (const juce::XmlElement& xml)

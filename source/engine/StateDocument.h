@@ -32,8 +32,9 @@ struct StateDocument
 };
 
 // Whether text may be handed to the framework's XML parser as a document: it has to be UTF-8 (up to its first zero
-// byte, where the parser stops), and it may hold no processing instruction once its first element has begun. The
-// parser loops for ever on an instruction followed by text inside an element, and no document of ours has one there.
+// byte, where the parser stops), it may hold no processing instruction once its first element has begun (the parser
+// loops for ever on one followed by text inside an element), and its elements may nest at most 256 deep (the parser
+// recurses per element). No document of ours comes near any of these.
 bool isParsableDocumentText (const char* utf8, int numBytes);
 
 // The document an XML element holds. Text between the elements means nothing to a document and is dropped (the

@@ -542,6 +542,9 @@ TEST (StateDocument, ForeignDocumentsAndBrokenBlobsChangeNothing)
         { "ends inside a character", cutInACharacter },
         // The framework's parser would loop for ever on an instruction followed by text inside an element.
         { "instruction inside", blobOfText (R"(<OndrelState version="2"><Patterns chain="5"/><?x?>y</OndrelState>)") },
+        // It descends one call per element and would run out of stack long before the end.
+        { "nested too deep", blobOfText ("<OndrelState>" + juce::String::repeatedString ("<a x='>'>", 100000)
+                                         + juce::String::repeatedString ("</a>", 100000) + "</OndrelState>") },
     };
 
     for (const auto& c : cases)

@@ -168,6 +168,9 @@ TEST (PresetFile, FilesThatAreNotPresetsAreRefusedAndChangeNothing)
         { "latin1.ondrel", juce::MemoryBlock (latin1, sizeof (latin1) - 1) },
         // The parser would loop for ever on an instruction followed by text inside an element.
         { "instruction.ondrel", text (R"(<?xml version="1.0"?><OndrelState version="2"><?x?>y</OndrelState>)") },
+        // The parser descends one call per element and would run out of stack.
+        { "deep.ondrel", text ("<OndrelState>" + juce::String::repeatedString ("<a>", 100000)
+                               + juce::String::repeatedString ("</a>", 100000) + "</OndrelState>") },
     };
 
     OndrelProcessor processor;

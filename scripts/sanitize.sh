@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The test suite under the sanitizers, each in its own build folder with JUCE compiled again under the same
 # instrumentation (a few minutes per folder the first time, incremental afterwards):
-#   scripts/sanitize.sh asan   address and undefined-behaviour sanitizers, the whole suite        (build-asan)
+#   scripts/sanitize.sh asan   address and undefined-behaviour sanitizers, every unit test        (build-asan)
 #   scripts/sanitize.sh tsan   thread sanitizer, the tests where editor and audio thread overlap  (build-tsan)
 #   scripts/sanitize.sh        both
 # Further arguments go to ctest. ONDREL_SOAK_SCALE (default 0.2 here) shortens the soak test under the slow-down.

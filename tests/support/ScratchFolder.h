@@ -7,7 +7,9 @@ struct ScratchFolder
 {
     ScratchFolder()
     {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("ondrel-test", "");
+        // A unique name: CTest runs tests in parallel processes, which would otherwise pick the same free name.
+        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                     .getChildFile ("ondrel-test-" + juce::Uuid().toString());
         folder.createDirectory();
     }
 

@@ -55,29 +55,13 @@ SequencerPanel::SequencerPanel (SequencerClock& clockToFollow, PatternBank& bank
         auto& up = octaveUpButtons[(size_t) i];
         up.setButtonText ("+");
         up.setTooltip ("Octave up");
-        up.onClick = [this, i]
-        {
-            auto& step = stepAt (i);
-            if (step.note + 12 <= 127)
-            {
-                step.note = step.note + 12;
-                updateStepLabel (i);
-            }
-        };
+        up.onClick = [this, i] { shiftOctave (i, 12); };
         addAndMakeVisible (up);
 
         auto& down = octaveDownButtons[(size_t) i];
         down.setButtonText ("-");
         down.setTooltip ("Octave down");
-        down.onClick = [this, i]
-        {
-            auto& step = stepAt (i);
-            if (step.note - 12 >= 0)
-            {
-                step.note = step.note - 12;
-                updateStepLabel (i);
-            }
-        };
+        down.onClick = [this, i] { shiftOctave (i, -12); };
         addAndMakeVisible (down);
 
         auto& slider = noteSliders[(size_t) i];
@@ -146,6 +130,18 @@ void SequencerPanel::clearPattern()
         step.slide = false;
     }
     refresh();
+}
+
+// A shift that would leave the MIDI range does nothing.
+void SequencerPanel::shiftOctave (int step, int semitones)
+{
+    auto& s = stepAt (step);
+    const int note = s.note + semitones;
+    if (note < 0 || note > 127)
+        return;
+
+    s.note = note;
+    updateStepLabel (step);
 }
 
 void SequencerPanel::updateStepLabel (int step)

@@ -30,6 +30,7 @@ public:
 
 private:
     void timerCallback() override;
+    void shiftOctave (int step, int semitones);
     void updateStepLabel (int step);
     SynthStep& stepAt (int step) noexcept;
     int getCell() const noexcept;

@@ -1,6 +1,5 @@
 #include "DrumPanel.h"
 
-#include "Fonts.h"
 #include "Palette.h"
 #include "StepGridPainting.h"
 
@@ -31,9 +30,7 @@ DrumPanel::DrumPanel (SequencerClock& clockToFollow, PatternBank& bankToEdit,
     {
         auto& label = rowLabels[(size_t) i];
         label.setText (rowNames[i], juce::dontSendNotification);
-        label.setFont (makeFont (10.0f, false));
-        label.setJustificationType (juce::Justification::centredRight);
-        label.setColour (juce::Label::textColourId, Palette::text);
+        StepGridPainting::styleRowCaption (label);
         addAndMakeVisible (label);
 
         auto& trig = trigButtons[(size_t) i];

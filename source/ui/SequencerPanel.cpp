@@ -15,13 +15,6 @@ juce::String noteName (int note)
     return juce::String (noteNames[note % 12]) + juce::String (note / 12 - 1);
 }
 
-void setUpCaption (juce::Label& label)
-{
-    label.setFont (makeFont (10.0f, false));
-    label.setJustificationType (juce::Justification::centredRight);
-    label.setColour (juce::Label::textColourId, Palette::text);
-}
-
 void setUpStepButton (juce::TextButton& button, const juce::String& text, juce::Colour onColour)
 {
     button.setButtonText (text);
@@ -36,7 +29,7 @@ SequencerPanel::SequencerPanel (SequencerClock& clockToFollow, PatternBank& bank
 {
     for (auto* caption : { &noteLabel, &gateLabel, &accentLabel, &slideLabel })
     {
-        setUpCaption (*caption);
+        StepGridPainting::styleRowCaption (*caption);
         addAndMakeVisible (*caption);
     }
     noteLabel.setText ("NOTE", juce::dontSendNotification);

@@ -1,14 +1,23 @@
 #pragma once
 
+#include "Fonts.h"
 #include "Palette.h"
 
-#include <juce_graphics/juce_graphics.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 // Shared by the synth sequencer and the drum grid: both lay their sixteen steps out in four groups of four cells,
 // starting 53 px in, so the group boxes and the playing-step frame are drawn the same way.
 namespace StepGridPainting
 {
 inline int groupStride (int cell) noexcept { return 4 * cell + 12; }
+
+// The row names left of either grid.
+inline void styleRowCaption (juce::Label& label)
+{
+    label.setFont (makeFont (10.0f, false));
+    label.setJustificationType (juce::Justification::centredRight);
+    label.setColour (juce::Label::textColourId, Palette::text);
+}
 
 inline void paintGroupBoxes (juce::Graphics& g, int cell, int height)
 {

@@ -53,6 +53,27 @@ void writeParametersOnlyPreset (const juce::File& file, float bpm)
     param->setAttribute ("value", bpm);
     ASSERT_TRUE (parameters.writeTo (file));
 }
+
+// Each command line, rendered at 22050 Hz without a tail, must give exactly that many samples.
+struct LengthCase
+{
+    juce::StringArray arguments;
+    juce::int64 samples;
+};
+
+void expectLengths (std::initializer_list<LengthCase> cases, const ScratchFolder& scratch, int blockSize)
+{
+    for (const auto& c : cases)
+    {
+        auto arguments = c.arguments;
+        arguments.addArray ({ "--tail", "0", "--sample-rate", "22050", "--block-size", juce::String (blockSize), "-o",
+                              "take.wav" });
+        const auto result = runCommand (arguments, scratch.folder);
+
+        EXPECT_EQ (result.exitCode, 0) << result.err;
+        EXPECT_EQ (wavLength (scratch.file ("take.wav")), c.samples) << c.arguments.joinIntoString (" ");
+    }
+}
 } // namespace
 
 // Nothing sounds without the sequencer or MIDI, so the peak of this render is known whatever the voices do.
@@ -86,28 +107,16 @@ TEST (RenderCommand, BarsFollowThePresetTempoAndBpmOverridesIt)
     writePreset (scratch.file ("Slow.ondrel"), 90.0f);
     writeParametersOnlyPreset (scratch.file ("Fast.ondrel"), 160.0f);
 
-    const struct
-    {
-        juce::StringArray arguments;
-        juce::int64 samples;
-    } cases[] = {
-        { { "--bars", "1" }, 44100 },                                    // 120 BPM: 2 s
-        { { "--bars", "2", "--bpm", "150" }, 70560 },                    // 3.2 s
-        { { "--bars", "1", "--preset", "Slow.ondrel" }, 58800 },         // 90 BPM: 2.667 s
-        { { "--bars", "1", "--preset", "Slow.ondrel", "--bpm", "120" }, 44100 },
-        { { "--bars", "1", "--preset", "Fast.ondrel" }, 33075 },           // 160 BPM: 1.5 s
-        { { "--seconds", "1.5", "--preset", "Slow.ondrel" }, 33075 },
-    };
-
-    for (const auto& c : cases)
-    {
-        auto arguments = c.arguments;
-        arguments.addArray ({ "--tail", "0", "--sample-rate", "22050", "--block-size", "2048", "-o", "take.wav" });
-        const auto result = runCommand (arguments, scratch.folder);
-
-        EXPECT_EQ (result.exitCode, 0) << result.err;
-        EXPECT_EQ (wavLength (scratch.file ("take.wav")), c.samples) << c.arguments.joinIntoString (" ");
-    }
+    expectLengths (
+        {
+            { { "--bars", "1" }, 44100 },                                    // 120 BPM: 2 s
+            { { "--bars", "2", "--bpm", "150" }, 70560 },                    // 3.2 s
+            { { "--bars", "1", "--preset", "Slow.ondrel" }, 58800 },         // 90 BPM: 2.667 s
+            { { "--bars", "1", "--preset", "Slow.ondrel", "--bpm", "120" }, 44100 },
+            { { "--bars", "1", "--preset", "Fast.ondrel" }, 33075 },           // 160 BPM: 1.5 s
+            { { "--seconds", "1.5", "--preset", "Slow.ondrel" }, 33075 },
+        },
+        scratch, 2048);
 }
 
 TEST (RenderCommand, AnInvalidPresetIsRefusedInTheEditorsWordsAndNothingIsWritten)
@@ -184,27 +193,15 @@ TEST (RenderCommand, DefaultLengthCoversFourBarsAndTheWholeMidiFile)
     writeSong ("short.mid", 960);       // 0.5 s at the file's default 120 BPM
     writeSong ("long.mid", 960 * 20);   // 20 beats: 10 s
 
-    const struct
-    {
-        juce::StringArray arguments;
-        juce::int64 samples;
-    } cases[] = {
-        { {}, 176400 },                                      // 4 bars at 120 BPM: 8 s
-        { { "--midi", "short.mid" }, 176400 },
-        { { "--midi", "long.mid" }, 220501 },                // up to and including the last event
-        { { "--midi", "short.mid", "--no-sequencer" }, 11026 },
-        { { "--no-sequencer" }, 176400 },
-    };
-
-    for (const auto& c : cases)
-    {
-        auto arguments = c.arguments;
-        arguments.addArray ({ "--tail", "0", "--sample-rate", "22050", "--block-size", "4096", "-o", "take.wav" });
-        const auto result = runCommand (arguments, scratch.folder);
-
-        EXPECT_EQ (result.exitCode, 0) << result.err;
-        EXPECT_EQ (wavLength (scratch.file ("take.wav")), c.samples) << c.arguments.joinIntoString (" ");
-    }
+    expectLengths (
+        {
+            { {}, 176400 },                                      // 4 bars at 120 BPM: 8 s
+            { { "--midi", "short.mid" }, 176400 },
+            { { "--midi", "long.mid" }, 220501 },                // up to and including the last event
+            { { "--midi", "short.mid", "--no-sequencer" }, 11026 },
+            { { "--no-sequencer" }, 176400 },
+        },
+        scratch, 4096);
 }
 
 TEST (OfflineRender, StartsTheSequencerFromTheTopAndStopsItForTheTail)

@@ -1,17 +1,17 @@
 #pragma once
 
 #include "DrumInstrument.h"
-#include "dsp/Clap808.h"
-#include "dsp/Claves808.h"
-#include "dsp/Conga808.h"
-#include "dsp/Cowbell808.h"
-#include "dsp/Cymbal808.h"
-#include "dsp/HiHat808.h"
-#include "dsp/Kick808.h"
-#include "dsp/Maracas808.h"
-#include "dsp/Rimshot808.h"
-#include "dsp/Snare808.h"
-#include "dsp/Tom808.h"
+#include "dsp/ClapVoice.h"
+#include "dsp/ClavesVoice.h"
+#include "dsp/CongaVoice.h"
+#include "dsp/CowbellVoice.h"
+#include "dsp/CymbalVoice.h"
+#include "dsp/HiHatVoice.h"
+#include "dsp/KickVoice.h"
+#include "dsp/MaracasVoice.h"
+#include "dsp/RimshotVoice.h"
+#include "dsp/SnareVoice.h"
+#include "dsp/TomVoice.h"
 
 #include <array>
 
@@ -36,22 +36,22 @@ public:
                  float* cymbalTrack, float* percTrack, int numSamples);
 
 private:
-    Kick808 kick;
-    Snare808 snare;
-    HiHat808 closedHat { false };
-    HiHat808 openHat { true };
-    Clap808 clap;
-    Tom808 lowTom { 80.0f };
-    Tom808 midTom { 120.0f };
-    Tom808 highTom { 160.0f };
-    Cymbal808 cymbal;
-    Rimshot808 rimshot;
-    Cowbell808 cowbell;
-    Conga808 lowConga { 170.0f };
-    Conga808 midConga { 250.0f };
-    Conga808 highConga { 370.0f };
-    Maracas808 maracas;
-    Claves808 claves;
+    KickVoice kick;
+    SnareVoice snare;
+    HiHatVoice closedHat { false };
+    HiHatVoice openHat { true };
+    ClapVoice clap;
+    TomVoice lowTom { 80.0f };
+    TomVoice midTom { 120.0f };
+    TomVoice highTom { 160.0f };
+    CymbalVoice cymbal;
+    RimshotVoice rimshot;
+    CowbellVoice cowbell;
+    CongaVoice lowConga { 170.0f };
+    CongaVoice midConga { 250.0f };
+    CongaVoice highConga { 370.0f };
+    MaracasVoice maracas;
+    ClavesVoice claves;
 
     // Indexed by DrumInstrument.
     std::array<DrumVoice*, numDrumInstruments> voices;

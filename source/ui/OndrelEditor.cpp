@@ -109,11 +109,11 @@ OndrelEditor::OndrelEditor (OndrelProcessor& p)
     addAndMakeVisible (sequencerPanel);
     addAndMakeVisible (drumPanel);
 
-    clearSynthButton.setTooltip ("Clear the 303 pattern");
+    clearSynthButton.setTooltip ("Clear the bass pattern");
     clearSynthButton.onClick = [this] { sequencerPanel.clearPattern(); };
     addAndMakeVisible (clearSynthButton);
 
-    clearDrumButton.setTooltip ("Clear the 808 pattern");
+    clearDrumButton.setTooltip ("Clear the drum pattern");
     clearDrumButton.onClick = [this] { clearDrumPattern(); };
     addAndMakeVisible (clearDrumButton);
 
@@ -122,10 +122,10 @@ OndrelEditor::OndrelEditor (OndrelProcessor& p)
     sendLookAndFeelChange();
 
     sections[0] = { "MIXER", "send REV / DLY feed the AUX effects", Palette::synthAccent, {} };
-    sections[1] = { "303 SYNTH", "", Palette::synthAccent, {} };
-    sections[2] = { "303 SEQUENCER", "SLIDE glides into the next step  -  ACCENT = louder, brighter",
+    sections[1] = { "BASS SYNTH", "", Palette::synthAccent, {} };
+    sections[2] = { "BASS SEQUENCER", "SLIDE glides into the next step  -  ACCENT = louder, brighter",
                     Palette::synthAccent, {} };
-    sections[3] = { "808 DRUM MACHINE", "click: step on/off  -  right-click / shift-click: accent", Palette::drumAccent,
+    sections[3] = { "DRUM MACHINE", "click: step on/off  -  right-click / shift-click: accent", Palette::drumAccent,
                     {} };
 
     lastPatternVersion = processor.stateRevision.load();

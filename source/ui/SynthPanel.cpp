@@ -17,7 +17,7 @@ SynthPanel::SynthPanel (juce::AudioProcessorValueTreeState& parameters)
                 { "DECAY", "env_decay" },
                 { "SUSTAIN", "env_sustain" },
                 { "RELEASE", "env_release" } });
-    addGroup (parameters, "303", Palette::drumAccent, { { "ACCENT", "accent_level" }, { "SLIDE T.", "slide_time" } });
+    addGroup (parameters, "ACID", Palette::drumAccent, { { "ACCENT", "accent_level" }, { "SLIDE T.", "slide_time" } });
     addGroup (parameters, "FX", Palette::drumAccent, { { "DIST", "synth_dist" } });
 }
 

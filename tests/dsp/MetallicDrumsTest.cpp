@@ -19,9 +19,9 @@ TEST (MetallicDrums, TuningMovesEverySquare)
 
     const std::vector<double> squares { 204, 298, 366, 521, 602, 800 };
     const Case cases[] = {
-        { "OpenHat", [] { return std::make_unique<HiHat808> (true); }, squares, 1.0 },
-        { "Cymbal", [] { return std::make_unique<Cymbal808>(); }, squares, 4.0 },
-        { "Cowbell", [] { return std::make_unique<Cowbell808>(); }, { 540, 800 }, 0.6 },
+        { "OpenHat", [] { return std::make_unique<HiHatVoice> (true); }, squares, 1.0 },
+        { "Cymbal", [] { return std::make_unique<CymbalVoice>(); }, squares, 4.0 },
+        { "Cowbell", [] { return std::make_unique<CowbellVoice>(); }, { 540, 800 }, 0.6 },
     };
 
     constexpr double rate = 44100.0;
@@ -70,8 +70,8 @@ TEST (MetallicDrums, ChokeCutsOnlyARingingOpenHat)
 
     for (const auto& c : cases)
     {
-        HiHat808 hat (c.open);
-        HiHat808 twin (c.open);
+        HiHatVoice hat (c.open);
+        HiHatVoice twin (c.open);
 
         if (c.soundingWhenChoked)
         {

@@ -29,10 +29,10 @@ TEST (NoiseDrums, EachNoiseVoiceHasItsOwnFixedSeed)
     };
 
     const Case cases[] = {
-        { "Snare", Snare808::noiseSeed, 42, -0.250919819f },
-        { "Clap", Clap808::noiseSeed, 123, 0.392938256f },
-        { "Rimshot", Rimshot808::noiseSeed, 456, -0.502488256f },
-        { "Maracas", Maracas808::noiseSeed, 789, -0.353330374f },
+        { "Snare", SnareVoice::noiseSeed, 42, -0.250919819f },
+        { "Clap", ClapVoice::noiseSeed, 123, 0.392938256f },
+        { "Rimshot", RimshotVoice::noiseSeed, 456, -0.502488256f },
+        { "Maracas", MaracasVoice::noiseSeed, 789, -0.35333037f },
     };
 
     for (const auto& c : cases)
@@ -42,7 +42,7 @@ TEST (NoiseDrums, EachNoiseVoiceHasItsOwnFixedSeed)
     }
 
     // A fresh clap's first sample is its first noise value through the resonator from rest: n * c * 1.6.
-    Clap808 clap;
+    ClapVoice clap;
     clap.prepare (44100.0, 512);
     hit (clap, 1.0f);
     const auto c = resonatorCoefficient (1200.0f, clapQ, 44100.0f);
@@ -63,7 +63,7 @@ TEST (NoiseDrums, ClapPlaysFourBurstsThenItsTail)
 
     for (const auto& c : { Case { 44100.0, 661, 440 }, Case { 48000.0, 719, 479 }, Case { 96000.0, 1439, 959 } })
     {
-        Clap808 clap;
+        ClapVoice clap;
         clap.prepare (c.rate, 512);
         hit (clap, 1.0f);
         const auto out = renderVoice (clap, 4 * c.period + 200);
@@ -113,7 +113,7 @@ TEST (NoiseDrums, NoiseRunsOnAcrossResetAndPrepare)
     }
 
     // The rimshot has no other memory that a hit does not overwrite, so with and without a reset it plays alike.
-    Rimshot808 withReset, without;
+    RimshotVoice withReset, without;
 
     for (auto* rim : { &withReset, &without })
     {
@@ -131,14 +131,14 @@ TEST (NoiseDrums, MaracasKeepsItsLastInputOverReset)
 {
     // After five samples and a reset, the first new sample differences the sixth noise value against the fifth:
     // y = alpha * ((n6 + 0) - n5), times the amplitude after one decay step.
-    Maracas808 maracas;
+    MaracasVoice maracas;
     maracas.prepare (44100.0, 512);
     hit (maracas, 1.0f);
     renderVoice (maracas, 5);
     maracas.reset();
     hit (maracas, 1.0f);
 
-    const auto noise = firstNoiseValues (Maracas808::noiseSeed, 6);
+    const auto noise = firstNoiseValues (MaracasVoice::noiseSeed, 6);
     const auto rc = 1.0f / (5000.0f * 6.2831855f);
     const auto alpha = rc / (1.0f / 44100.0f + rc);
     const auto gain = drumDecayMultiplier ((0.5f * 0.03f) * 44100.0f);

@@ -10,11 +10,11 @@ TEST (TonalDrums, KickFallsTo1PercentIn06SecondsAndStopsAfter52988Samples)
 {
     // Decay 0.5 gives 0.6 s to 1%: a hit at velocity 0.01 reaches the 0.0001 threshold then (26460 samples,
     // give or take the drift of repeated float multiplication), and a full hit twice as late.
-    Kick808 quiet;
+    KickVoice quiet;
     hit (quiet, 0.01f);
     EXPECT_NEAR (samplesUntilSilent (quiet, 100000), 26460, 60);
 
-    Kick808 kick;
+    KickVoice kick;
     kick.prepare (44100.0, 512);
     hit (kick, 1.0f);
     std::vector<float> out;
@@ -32,14 +32,14 @@ TEST (TonalDrums, KickFallsTo1PercentIn06SecondsAndStopsAfter52988Samples)
 TEST (TonalDrums, KickSaturatesWhileTomReachesItsTriggerAmplitude)
 {
     // The kick's tanh keeps even an overdriven hit inside +-1; the tom has no saturator.
-    Kick808 kick;
+    KickVoice kick;
     hit (kick, 4.0f, 0.0f, 1.0f);
     const auto kickOut = renderVoice (kick, 60000);
     const auto kickPeak = std::abs (*std::max_element (kickOut.begin(), kickOut.end(), [] (float a, float b) { return std::abs (a) < std::abs (b); }));
     EXPECT_LE (kickPeak, 1.0f);
     EXPECT_GT (kickPeak, 0.99f);
 
-    Tom808 tom (120.0f);
+    TomVoice tom (120.0f);
     hit (tom, 1.0f, 0.0f, 1.0f);
     const auto tomOut = renderVoice (tom, 2000);
     EXPECT_GT (*std::max_element (tomOut.begin(), tomOut.end()), 0.95f);
@@ -57,12 +57,12 @@ TEST (TonalDrums, TuningMovesTheRestingPitchBySemitones)
     };
 
     const Case cases[] = {
-        { "Kick untuned", [] { return std::make_unique<Kick808>(); }, 0.0f, 50.0, 0.3, 0.9 },
-        { "Kick +12", [] { return std::make_unique<Kick808>(); }, 12.0f, 100.0, 0.3, 0.9 },
-        { "MidTom +12", [] { return std::make_unique<Tom808> (120.0f); }, 12.0f, 240.0, 0.1, 0.45 },
-        { "LowTom -12", [] { return std::make_unique<Tom808> (80.0f); }, -12.0f, 40.0, 0.1, 0.45 },
-        { "HighConga +7", [] { return std::make_unique<Conga808> (370.0f); }, 7.0f, 370.0 * 1.4983070768766815, 0.05, 0.25 },
-        { "Claves +12", [] { return std::make_unique<Claves808>(); }, 12.0f, 5000.0, 0.001, 0.04 },
+        { "Kick untuned", [] { return std::make_unique<KickVoice>(); }, 0.0f, 50.0, 0.3, 0.9 },
+        { "Kick +12", [] { return std::make_unique<KickVoice>(); }, 12.0f, 100.0, 0.3, 0.9 },
+        { "MidTom +12", [] { return std::make_unique<TomVoice> (120.0f); }, 12.0f, 240.0, 0.1, 0.45 },
+        { "LowTom -12", [] { return std::make_unique<TomVoice> (80.0f); }, -12.0f, 40.0, 0.1, 0.45 },
+        { "HighConga +7", [] { return std::make_unique<CongaVoice> (370.0f); }, 7.0f, 370.0 * 1.4983070768766815, 0.05, 0.25 },
+        { "Claves +12", [] { return std::make_unique<ClavesVoice>(); }, 12.0f, 5000.0, 0.001, 0.04 },
     };
 
     constexpr double rate = 44100.0;

@@ -133,7 +133,7 @@ TEST (DrumKit, ClosedHatChokesTheOpenHatButNotTheOtherWayRound)
         kit.trigger (c.second, 1.0f, 0.0f, 1.0f);
         out.render (kit, before, after);
 
-        HiHat808 open (true), closed (false);
+        HiHatVoice open (true), closed (false);
         open.prepare (44100.0, 512);
         closed.prepare (44100.0, 512);
         auto& first = c.first == DrumInstrument::OpenHat ? open : closed;

@@ -1,16 +1,16 @@
 #pragma once
 
-#include "dsp/Clap808.h"
-#include "dsp/Claves808.h"
-#include "dsp/Conga808.h"
-#include "dsp/Cowbell808.h"
-#include "dsp/Cymbal808.h"
-#include "dsp/HiHat808.h"
-#include "dsp/Kick808.h"
-#include "dsp/Maracas808.h"
-#include "dsp/Rimshot808.h"
-#include "dsp/Snare808.h"
-#include "dsp/Tom808.h"
+#include "dsp/ClapVoice.h"
+#include "dsp/ClavesVoice.h"
+#include "dsp/CongaVoice.h"
+#include "dsp/CowbellVoice.h"
+#include "dsp/CymbalVoice.h"
+#include "dsp/HiHatVoice.h"
+#include "dsp/KickVoice.h"
+#include "dsp/MaracasVoice.h"
+#include "dsp/RimshotVoice.h"
+#include "dsp/SnareVoice.h"
+#include "dsp/TomVoice.h"
 
 #include <cmath>
 #include <functional>
@@ -30,22 +30,22 @@ struct DrumVoiceCase
 inline const std::vector<DrumVoiceCase>& allDrumVoices()
 {
     static const std::vector<DrumVoiceCase> cases {
-        { "Kick", [] { return std::make_unique<Kick808>(); } },
-        { "Snare", [] { return std::make_unique<Snare808>(); } },
-        { "ClosedHat", [] { return std::make_unique<HiHat808> (false); } },
-        { "OpenHat", [] { return std::make_unique<HiHat808> (true); } },
-        { "Clap", [] { return std::make_unique<Clap808>(); } },
-        { "LowTom", [] { return std::make_unique<Tom808> (80.0f); } },
-        { "MidTom", [] { return std::make_unique<Tom808> (120.0f); } },
-        { "HighTom", [] { return std::make_unique<Tom808> (160.0f); } },
-        { "Cymbal", [] { return std::make_unique<Cymbal808>(); } },
-        { "Rimshot", [] { return std::make_unique<Rimshot808>(); } },
-        { "Cowbell", [] { return std::make_unique<Cowbell808>(); } },
-        { "LowConga", [] { return std::make_unique<Conga808> (170.0f); } },
-        { "MidConga", [] { return std::make_unique<Conga808> (250.0f); } },
-        { "HighConga", [] { return std::make_unique<Conga808> (370.0f); } },
-        { "Maracas", [] { return std::make_unique<Maracas808>(); } },
-        { "Claves", [] { return std::make_unique<Claves808>(); } },
+        { "Kick", [] { return std::make_unique<KickVoice>(); } },
+        { "Snare", [] { return std::make_unique<SnareVoice>(); } },
+        { "ClosedHat", [] { return std::make_unique<HiHatVoice> (false); } },
+        { "OpenHat", [] { return std::make_unique<HiHatVoice> (true); } },
+        { "Clap", [] { return std::make_unique<ClapVoice>(); } },
+        { "LowTom", [] { return std::make_unique<TomVoice> (80.0f); } },
+        { "MidTom", [] { return std::make_unique<TomVoice> (120.0f); } },
+        { "HighTom", [] { return std::make_unique<TomVoice> (160.0f); } },
+        { "Cymbal", [] { return std::make_unique<CymbalVoice>(); } },
+        { "Rimshot", [] { return std::make_unique<RimshotVoice>(); } },
+        { "Cowbell", [] { return std::make_unique<CowbellVoice>(); } },
+        { "LowConga", [] { return std::make_unique<CongaVoice> (170.0f); } },
+        { "MidConga", [] { return std::make_unique<CongaVoice> (250.0f); } },
+        { "HighConga", [] { return std::make_unique<CongaVoice> (370.0f); } },
+        { "Maracas", [] { return std::make_unique<MaracasVoice>(); } },
+        { "Claves", [] { return std::make_unique<ClavesVoice>(); } },
     };
     return cases;
 }

@@ -165,8 +165,8 @@ TEST_F (OndrelEditorTest, ControlsCarryTheirTextsAndTooltips)
         { saveButton, "SAVE", "Save sound, mixer and patterns as a preset" },
         { loadButton, "LOAD", "Load a preset" },
         { initButton, "INIT", "Reset all settings and load the demo patterns" },
-        { clearSynthButton, "CLEAR", "Clear the 303 pattern" },
-        { clearDrumButton, "CLEAR", "Clear the 808 pattern" },
+        { clearSynthButton, "CLEAR", "Clear the bass pattern" },
+        { clearDrumButton, "CLEAR", "Clear the drum pattern" },
     };
 
     for (const auto& [button, text, tooltip] : buttons)
@@ -180,7 +180,7 @@ TEST_F (OndrelEditorTest, ControlsCarryTheirTextsAndTooltips)
     EXPECT_EQ (juce::String(), presetNameLabel.getText());
     EXPECT_FALSE (playButton.getClickingTogglesState()) << "PLAY is lit by the clock, not by clicks";
 
-    const char* titles[] { "MIXER", "303 SYNTH", "303 SEQUENCER", "808 DRUM MACHINE" };
+    const char* titles[] { "MIXER", "BASS SYNTH", "BASS SEQUENCER", "DRUM MACHINE" };
     const char* hints[] { "send REV / DLY feed the AUX effects", "",
                           "SLIDE glides into the next step  -  ACCENT = louder, brighter",
                           "click: step on/off  -  right-click / shift-click: accent" };

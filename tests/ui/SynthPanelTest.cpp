@@ -101,7 +101,7 @@ TEST_F (SynthPanelFixture, GroupBoxesSpanTheirKnobColumnsLessTwoPixelsEachSide)
     const Box boxes[] = { { "OSCILLATOR", 2, 293, Palette::synthAccent },
                           { "FILTER", 299, 392, Palette::synthAccent },
                           { "ENVELOPE", 695, 392, Palette::synthAccent },
-                          { "303", 1091, 194, Palette::drumAccent },
+                          { "ACID", 1091, 194, Palette::drumAccent },
                           { "FX", 1289, 95, Palette::drumAccent } };
 
     const auto image = snapshot (panel);

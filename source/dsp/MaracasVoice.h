@@ -4,7 +4,7 @@
 #include "DrumNoise.h"
 
 // A very short burst of noise through a first-order high-pass.
-class Maracas808 final : public DecayingDrumVoice
+class MaracasVoice final : public DecayingDrumVoice
 {
 public:
     static constexpr std::uint32_t noiseSeed = 789;

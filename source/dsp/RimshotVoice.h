@@ -3,12 +3,12 @@
 #include "ToneAndNoiseDrum.h"
 
 // A short sine click with a 5 ms burst of raw noise on top.
-class Rimshot808 final : public ToneAndNoiseDrum
+class RimshotVoice final : public ToneAndNoiseDrum
 {
 public:
     static constexpr std::uint32_t noiseSeed = 456;
 
-    Rimshot808() : ToneAndNoiseDrum (400.0f, noiseSeed) {}
+    RimshotVoice() : ToneAndNoiseDrum (400.0f, noiseSeed) {}
 
     void trigger (float velocity) override
     {

@@ -4,7 +4,7 @@
 #include "SquareBank.h"
 
 // Two squares about a fifth apart through a mid resonator.
-class Cowbell808 final : public DecayingDrumVoice
+class CowbellVoice final : public DecayingDrumVoice
 {
 public:
     void reset() override

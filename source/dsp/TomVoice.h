@@ -3,10 +3,10 @@
 #include "SweptSineDrum.h"
 
 // A sine with a short downward sweep of 100 Hz; three instances at different pitches make the toms.
-class Tom808 final : public SweptSineDrum
+class TomVoice final : public SweptSineDrum
 {
 public:
-    explicit Tom808 (float baseFrequencyHz)
+    explicit TomVoice (float baseFrequencyHz)
         : SweptSineDrum ({ .restingHz = baseFrequencyHz, .decaySeconds = 0.5f, .sweepHz = 100.0f, .sweepSeconds = 0.02f })
     {
     }

@@ -3,10 +3,10 @@
 #include "SweptSineDrum.h"
 
 // A sine whose pitch falls from 250 Hz above its resting pitch, into a soft saturator.
-class Kick808 final : public SweptSineDrum
+class KickVoice final : public SweptSineDrum
 {
 public:
-    Kick808()
+    KickVoice()
         : SweptSineDrum ({ .restingHz = 50.0f, .decaySeconds = 1.2f, .sweepHz = 250.0f, .sweepSeconds = 0.04f })
     {
     }

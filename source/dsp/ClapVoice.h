@@ -4,7 +4,7 @@
 #include "DrumNoise.h"
 
 // Four short bursts of resonated noise, 15 ms apart, then a decaying tail of the same noise.
-class Clap808 final : public DecayingDrumVoice
+class ClapVoice final : public DecayingDrumVoice
 {
 public:
     static constexpr std::uint32_t noiseSeed = 123;

@@ -4,7 +4,7 @@
 #include "SquareBank.h"
 
 // The hat's six squares through a bright and a mid resonator, with a long decay.
-class Cymbal808 final : public DecayingDrumVoice
+class CymbalVoice final : public DecayingDrumVoice
 {
 public:
     void prepare (double newSampleRate, int maximumBlockSize) override

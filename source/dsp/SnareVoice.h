@@ -3,12 +3,12 @@
 #include "ToneAndNoiseDrum.h"
 
 // A sine body under resonated noise; the noise dies a little faster than the tone.
-class Snare808 final : public ToneAndNoiseDrum
+class SnareVoice final : public ToneAndNoiseDrum
 {
 public:
     static constexpr std::uint32_t noiseSeed = 42;
 
-    Snare808() : ToneAndNoiseDrum (180.0f, noiseSeed) {}
+    SnareVoice() : ToneAndNoiseDrum (180.0f, noiseSeed) {}
 
     void reset() override
     {

@@ -5,10 +5,10 @@
 
 // Six detuned squares through a bright resonator. The closed and open hats are two instances; the closed one cuts
 // the open one short through choke.
-class HiHat808 final : public DecayingDrumVoice
+class HiHatVoice final : public DecayingDrumVoice
 {
 public:
-    explicit HiHat808 (bool isOpen) : open (isOpen) {}
+    explicit HiHatVoice (bool isOpen) : open (isOpen) {}
 
     void prepare (double newSampleRate, int maximumBlockSize) override
     {

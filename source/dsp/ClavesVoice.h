@@ -3,10 +3,10 @@
 #include "SweptSineDrum.h"
 
 // A short, high sine ping. A sweep of 0 Hz leaves the pitch exactly where it was tuned.
-class Claves808 final : public SweptSineDrum
+class ClavesVoice final : public SweptSineDrum
 {
 public:
-    Claves808()
+    ClavesVoice()
         : SweptSineDrum ({ .restingHz = 2500.0f, .decaySeconds = 0.05f, .sweepHz = 0.0f, .sweepSeconds = 0.01f })
     {
     }

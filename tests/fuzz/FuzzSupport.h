@@ -2,6 +2,7 @@
 
 #include "engine/OndrelProcessor.h"
 #include "ui/PresetFile.h"
+#include "support/ScratchFolder.h"
 
 #include <cmath>
 #include <cstddef>
@@ -191,12 +192,6 @@ inline void loadStateBlob (const uint8_t* data, size_t size)
 // A preset file as the LOAD button reads it; an accepted one is saved again as a preset and must read back the same.
 inline void loadPresetFile (const uint8_t* data, size_t size)
 {
-    struct ScratchFolder
-    {
-        ScratchFolder() { folder.createDirectory(); }
-        ~ScratchFolder() { folder.deleteRecursively(); }
-        const juce::File folder = juce::File::createTempFile ("ondrel-fuzz");
-    };
     static const ScratchFolder scratch;
     const auto& folder = scratch.folder;
     const auto file = folder.getChildFile ("input.ondrel");

@@ -1,6 +1,6 @@
 #include "support/ComponentTesting.h"
 #include "support/PatternBankComparison.h"
-#include "support/PresetFolder.h"
+#include "support/ScratchFolder.h"
 #include "support/ProcessorFixture.h"
 #include "ui/OndrelEditor.h"
 #include "ui/PresetFile.h"
@@ -47,7 +47,7 @@ protected:
     }
 
     float presetCutoff = 0.0f;
-    PresetFolder folder;
+    ScratchFolder folder;
     PreparedProcessor fixture;
     OndrelProcessor& processor = *fixture.processor;
     std::unique_ptr<OndrelEditor> editor = std::make_unique<OndrelEditor> (processor);
@@ -73,7 +73,7 @@ TEST_F (EditorPresetTest, SavingWritesTheOndrelFileAndShowsItsName)
         EXPECT_EQ (xml->getStringAttribute ("presetName"), c.name);
     }
 
-    EXPECT_EQ (folder.names(), (juce::StringArray { "Bass.ondrel", "Lead.ondrel", "My.ondrel" }));
+    EXPECT_EQ (folder.fileNames(), (juce::StringArray { "Bass.ondrel", "Lead.ondrel", "My.ondrel" }));
 }
 
 TEST_F (EditorPresetTest, AFailedSaveNamesTheFullPathAndKeepsTheLabel)

@@ -1,5 +1,5 @@
 #include "support/PatternBankComparison.h"
-#include "support/PresetFolder.h"
+#include "support/ScratchFolder.h"
 #include "support/ProcessorFixture.h"
 #include "ui/PresetFile.h"
 
@@ -53,7 +53,7 @@ TEST (PresetFile, TheDialogsStartInOndrelPresetsInsideDocuments)
 
 TEST (PresetFile, ASavedPresetIsTheStateDocumentWithItsNameAndReloadsIdentically)
 {
-    PresetFolder folder;
+    ScratchFolder folder;
     OndrelProcessor source;
     makeDistinct (source);
     const auto file = folder.file ("Deep/Er/Bass.ondrel");
@@ -72,12 +72,12 @@ TEST (PresetFile, ASavedPresetIsTheStateDocumentWithItsNameAndReloadsIdentically
     ASSERT_TRUE (target.loadStateTree (PresetFile::read (file)));
     EXPECT_TRUE (banksMatch (source.getEngine().getPatternBank(), target.getEngine().getPatternBank()));
     EXPECT_TRUE (target.createStateTree().isEquivalentTo (source.createStateTree()));
-    EXPECT_EQ (folder.names(), juce::StringArray { "Deep" });
+    EXPECT_EQ (folder.fileNames(), juce::StringArray { "Deep" });
 }
 
 TEST (PresetFile, SavingOverAnOldPresetReplacesItAndLeavesNoTemporaryFile)
 {
-    PresetFolder folder;
+    ScratchFolder folder;
     const auto file = folder.file ("Bass.ondrel");
     ASSERT_TRUE (file.replaceWithText ("old content"));
 
@@ -85,12 +85,12 @@ TEST (PresetFile, SavingOverAnOldPresetReplacesItAndLeavesNoTemporaryFile)
     ASSERT_TRUE (PresetFile::save (processor.createStateTree(), file));
 
     EXPECT_TRUE (PresetFile::read (file).hasType ("OndrelState"));
-    EXPECT_EQ (folder.names(), juce::StringArray { "Bass.ondrel" });
+    EXPECT_EQ (folder.fileNames(), juce::StringArray { "Bass.ondrel" });
 }
 
 TEST (PresetFile, AFailedSaveKeepsWhatWasThereAndLeavesNoTemporaryFile)
 {
-    PresetFolder folder;
+    ScratchFolder folder;
     OndrelProcessor processor;
     const auto state = processor.createStateTree();
 
@@ -110,13 +110,13 @@ TEST (PresetFile, AFailedSaveKeepsWhatWasThereAndLeavesNoTemporaryFile)
     EXPECT_FALSE (PresetFile::save (juce::ValueTree(), old)) << "no document to write";
     EXPECT_EQ (old.loadFileAsString(), "the old preset");
 
-    EXPECT_EQ (folder.names(), (juce::StringArray { "Old.ondrel", "Taken.ondrel", "plain.txt" }));
+    EXPECT_EQ (folder.fileNames(), (juce::StringArray { "Old.ondrel", "Taken.ondrel", "plain.txt" }));
 }
 
 #if JUCE_LINUX || JUCE_MAC
 TEST (PresetFile, AWriteThatRunsOutOfSpaceLeavesTheOldPresetWhole)
 {
-    PresetFolder folder;
+    ScratchFolder folder;
     const auto file = folder.file ("Bass.ondrel");
     ASSERT_TRUE (file.replaceWithText ("the old preset"));
     OndrelProcessor processor;
@@ -137,13 +137,13 @@ TEST (PresetFile, AWriteThatRunsOutOfSpaceLeavesTheOldPresetWhole)
 
     EXPECT_FALSE (saved);
     EXPECT_EQ (file.loadFileAsString(), "the old preset");
-    EXPECT_EQ (folder.names(), juce::StringArray { "Bass.ondrel" });
+    EXPECT_EQ (folder.fileNames(), juce::StringArray { "Bass.ondrel" });
 }
 #endif
 
 TEST (PresetFile, FilesThatAreNotPresetsAreRefusedAndChangeNothing)
 {
-    PresetFolder folder;
+    ScratchFolder folder;
     OndrelProcessor good;
     ASSERT_TRUE (PresetFile::save (good.createStateTree(), folder.file ("good.ondrel")));
     const auto goodText = folder.file ("good.ondrel").loadFileAsString();
@@ -191,7 +191,7 @@ TEST (PresetFile, FilesThatAreNotPresetsAreRefusedAndChangeNothing)
 
 TEST (PresetFile, AUtf16PresetWithItsByteOrderMarkIsRead)
 {
-    PresetFolder folder;
+    ScratchFolder folder;
     const auto file = folder.file ("wide.ondrel");
     const juce::String text (R"(<OndrelState version="2"><Patterns chain="7"/></OndrelState>)");
     juce::MemoryOutputStream wide;

@@ -88,13 +88,17 @@ bool OfflineRender::renderTo (WavOutput& out, const std::function<void (double)>
     const auto blockSize = options.blockSize;
     const auto totalSamples = getTotalSamples();
 
+    // Positions count processed samples, which is the sequencer's time line; the output is that much behind it.
+    const auto latency = (juce::int64) processor->getLatencySamples();
+    const auto processedSamples = totalSamples + latency;
+
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midiBlock;
     midiBlock.ensureSize (4096);
 
     bool inTail = false;
 
-    for (juce::int64 position = 0; position < totalSamples;)
+    for (juce::int64 position = 0; position < processedSamples;)
     {
         if (cancelled.load())
             return false;
@@ -110,7 +114,7 @@ bool OfflineRender::renderTo (WavOutput& out, const std::function<void (double)>
         }
 
         // The last played block is cut short so the tail starts exactly at the asked length.
-        const auto end = inTail ? totalSamples : playedSamples;
+        const auto end = inTail ? processedSamples : playedSamples;
         const auto numSamples = (int) std::min<juce::int64> (blockSize, end - position);
 
         if (! inTail)
@@ -119,15 +123,24 @@ bool OfflineRender::renderTo (WavOutput& out, const std::function<void (double)>
         juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, numSamples);
         processor->processBlock (block, midiBlock);
 
-        peak = std::max (peak, block.getMagnitude (0, numSamples));
-
-        if (! out.write (block, numSamples))
-            return false;
-
+        // The first latency samples come from the look-ahead before anything played: they are not part of the sound.
+        const auto skipped = (int) std::clamp<juce::int64> (latency - position, 0, numSamples);
+        const auto numOutput = numSamples - skipped;
         position += numSamples;
 
+        if (numOutput > 0)
+        {
+            float* const channels[] = { block.getWritePointer (0, skipped), block.getWritePointer (1, skipped) };
+            const juce::AudioBuffer<float> output (channels, 2, numOutput);
+
+            peak = std::max (peak, output.getMagnitude (0, numOutput));
+
+            if (! out.write (output, numOutput))
+                return false;
+        }
+
         if (progress)
-            progress ((double) position / (double) totalSamples);
+            progress ((double) position / (double) processedSamples);
     }
 
     return true;

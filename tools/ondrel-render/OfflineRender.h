@@ -12,6 +12,8 @@
 
 // One offline bounce: the real processor, driven block by block as a host would, from the top of the sequence.
 // The played part lasts the asked length; then the sequencer stops, held MIDI notes are released and the tail rings out.
+// As a host does, the processor's latency (the limiter's look-ahead) is rendered past the end and dropped from the
+// start, so the first step sounds on the file's first sample and nothing of the asked length is cut.
 class OfflineRender
 {
 public:
@@ -23,6 +25,8 @@ public:
     bool setUp();
 
     juce::int64 getPlayedSamples() const noexcept { return playedSamples; }
+
+    // The length of the file: the played part and the tail.
     juce::int64 getTotalSamples() const noexcept { return playedSamples + tailSamples; }
 
     // Renders everything after setUp into out. progress gets the fraction done after every block. False when

@@ -94,7 +94,7 @@ TEST (RenderCommand, AnInvalidPresetIsRefusedInTheEditorsWordsAndNothingIsWritte
     ASSERT_TRUE (scratch.file ("Other.ondrel").replaceWithText ("<?xml version=\"1.0\"?>\n<SomethingElse version=\"2\"/>\n"));
     ASSERT_TRUE (scratch.file ("Empty.ondrel").create());
 
-    for (const auto* name : { "x.ondrel", "Other.ondrel", "Empty.ondrel", "Missing.ondrel" })
+    for (const auto* name : { "x.ondrel", "Other.ondrel", "Empty.ondrel" })
     {
         const auto result = runCommand ({ "--preset", name, "-o", "take.wav" }, scratch.folder);
 
@@ -103,6 +103,22 @@ TEST (RenderCommand, AnInvalidPresetIsRefusedInTheEditorsWordsAndNothingIsWritte
         EXPECT_EQ (result.out, "");
     }
     EXPECT_FALSE (scratch.file ("take.wav").exists());
+}
+
+TEST (RenderCommand, APresetOrMidiFileThatDoesNotExistIsReportedAsMissing)
+{
+    ScratchFolder scratch;
+
+    for (const auto* option : { "--preset", "--midi" })
+    {
+        const auto result = runCommand ({ option, "Missing", "-o", "take.wav" }, scratch.folder);
+
+        EXPECT_EQ (result.exitCode, 2) << option;
+        EXPECT_EQ (result.err, "ondrel-render: " + std::string (option) + ": "
+                                   + scratch.file ("Missing").getFullPathName().toStdString() + " does not exist\n");
+        EXPECT_EQ (result.out, "");
+    }
+    EXPECT_EQ (scratch.fileNames(), juce::StringArray());
 }
 
 TEST (RenderCommand, AnUnreadableMidiFileIsRefusedAndNothingIsWritten)

@@ -20,8 +20,17 @@ bool OfflineRender::setUp()
 {
     const auto sampleRate = (double) options.sampleRate;
 
+    const auto missing = [this] (const char* option, const juce::File& file)
+    {
+        error = juce::String (option) + ": " + file.getFullPathName() + " does not exist";
+        return false;
+    };
+
     if (options.midi != juce::File())
     {
+        if (! options.midi.exists())
+            return missing ("--midi", options.midi);
+
         auto schedule = MidiSchedule::load (options.midi, sampleRate);
         if (! schedule)
         {
@@ -38,10 +47,13 @@ bool OfflineRender::setUp()
 
     if (options.preset != juce::File())
     {
+        if (! options.preset.exists())
+            return missing ("--preset", options.preset);
+
         // The same test the editor's LOAD makes, and the same words when it fails.
         if (! processor->loadStateTree (PresetFile::read (options.preset)))
         {
-            error = options.preset.getFileName() + " is not a valid Ondrel preset.";
+            error = PresetFile::notAPresetMessage (options.preset);
             return false;
         }
     }

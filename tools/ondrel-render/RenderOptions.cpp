@@ -29,7 +29,7 @@ constexpr NumberRange secondsRange { 0.01, 3600, false };
 constexpr NumberRange sampleRateRange { 22050, 192000, true };
 constexpr NumberRange blockSizeRange { 1, 8192, true };
 constexpr NumberRange bpmRange { 60, 200, false };
-constexpr NumberRange tailRange { 0, 60, false };
+constexpr NumberRange tailRange { 0, RenderOptions::maxTailSeconds, false };
 
 // The whole text must be the number: no trailing junk, no "inf" or "nan".
 std::optional<double> readNumber (const juce::String& text, const NumberRange& range)
@@ -136,7 +136,7 @@ const std::vector<Option>& optionTable()
         file ("--midi", "FILE.mid", "play a Standard MIDI File: channel 10 plays the drums, the others the synth",
               "a Standard MIDI File", &O::midi),
         flag ("--no-sequencer", "leave the sequencer stopped (MIDI only)", [] (O& o) { o.sequencer = false; }),
-        number ("--tail", "S", "seconds of release and reverb tail after the end, 0 to 60 (default 3)", tailRange,
+        number ("--tail", "S", "seconds of tail after the end, 0 to 60 (default: until quiet)", tailRange,
                 [] (O& o, double v) { o.tailSeconds = v; }),
         { "--bits", "16|24|32f", "sample format (default 24)", "16, 24 or 32f", true, readFormat },
         file ("-o", "OUT.wav", "output file (default ondrel.wav)", "the WAV file to write", &O::output),
@@ -201,6 +201,8 @@ juce::String RenderOptions::usage()
     return text + "\n"
                   "Without --bars or --seconds the render lasts 4 bars, or to the end of the MIDI file if that is later;\n"
                   "with --no-sequencer and --midi it lasts to the end of the MIDI file.\n"
+                  "Without --tail the tail ends once the output has stayed below -90 dBFS for half a second,\n"
+                  "after 60 s at most.\n"
                   "Exit codes: 0 written, 1 could not write the file, 2 bad command line, preset or MIDI file,\n"
                   "130 interrupted.\n";
 }

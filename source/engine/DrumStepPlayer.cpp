@@ -6,7 +6,7 @@ void DrumStepPlayer::onStepEvent (const StepEvent& event) noexcept
         return;
 
     const auto& pattern = bank->drumPatterns[(size_t) bank->patternNumberForStep (event.step)];
-    const auto position = (size_t) PatternBank::stepInPattern (event.step, pattern.length);
+    const auto position = (size_t) PatternBank::stepInPattern (event.step, pattern.length, DrumPattern::numSteps);
 
     for (int row = 0; row < DrumPattern::numRows; ++row)
     {

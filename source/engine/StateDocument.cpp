@@ -100,13 +100,14 @@ juce::ValueTree drumToTree (const DrumPattern& pattern, int number)
     return node;
 }
 
-// Calls apply (step, text) for each step that the list has an entry for; entries past the last step are ignored.
-template <typename Apply>
-void forEachEntry (const juce::ValueTree& node, const juce::Identifier& property, Apply apply)
+// Calls apply (step, text) for each of the pattern's steps that the list has an entry for; entries past the pattern's
+// last step are ignored.
+template <typename Steps, typename Apply>
+void forEachEntry (const juce::ValueTree& node, const juce::Identifier& property, Steps& steps, Apply apply)
 {
     const auto texts = entries (node, property);
-    for (int s = 0; s < std::min (texts.size(), SynthPattern::numSteps); ++s)
-        apply (s, texts[s]);
+    for (size_t s = 0; s < std::min ((size_t) texts.size(), steps.size()); ++s)
+        apply (steps[s], texts[(int) s]);
 }
 
 void synthFromTree (const juce::ValueTree& node, SynthPattern& pattern)
@@ -114,10 +115,10 @@ void synthFromTree (const juce::ValueTree& node, SynthPattern& pattern)
     auto& steps = pattern.steps;
     pattern.length = integer (node, Doc::length, 16, 1, SynthPattern::numSteps);
     pattern.transpose = integer (node, Doc::transpose, 0, -24, 24);
-    forEachEntry (node, Doc::notes, [&] (int s, const juce::String& t) { steps[(size_t) s].note = integer (t, 0, 127); });
-    forEachEntry (node, Doc::gates, [&] (int s, const juce::String& t) { steps[(size_t) s].gate = t.getLargeIntValue() != 0; });
-    forEachEntry (node, Doc::accents, [&] (int s, const juce::String& t) { steps[(size_t) s].accent = t.getLargeIntValue() != 0; });
-    forEachEntry (node, Doc::slides, [&] (int s, const juce::String& t) { steps[(size_t) s].slide = t.getLargeIntValue() != 0; });
+    forEachEntry (node, Doc::notes, steps, [] (SynthStep& s, const juce::String& t) { s.note = integer (t, 0, 127); });
+    forEachEntry (node, Doc::gates, steps, [] (SynthStep& s, const juce::String& t) { s.gate = t.getLargeIntValue() != 0; });
+    forEachEntry (node, Doc::accents, steps, [] (SynthStep& s, const juce::String& t) { s.accent = t.getLargeIntValue() != 0; });
+    forEachEntry (node, Doc::slides, steps, [] (SynthStep& s, const juce::String& t) { s.slide = t.getLargeIntValue() != 0; });
 }
 
 void drumFromTree (const juce::ValueTree& node, DrumPattern& pattern)
@@ -134,10 +135,10 @@ void drumFromTree (const juce::ValueTree& node, DrumPattern& pattern)
             continue;
 
         auto& steps = pattern.steps[(size_t) row];
-        forEachEntry (track, Doc::active, [&] (int s, const juce::String& t) { steps[(size_t) s].active = t.getLargeIntValue() != 0; });
-        forEachEntry (track, Doc::level, [&] (int s, const juce::String& t) { steps[(size_t) s].level = number (t, 0.0f, 1.0f); });
-        forEachEntry (track, Doc::tuning, [&] (int s, const juce::String& t) { steps[(size_t) s].tuning = number (t, -24.0f, 24.0f); });
-        forEachEntry (track, Doc::decay, [&] (int s, const juce::String& t) { steps[(size_t) s].decay = number (t, 0.0f, 1.0f); });
+        forEachEntry (track, Doc::active, steps, [] (DrumStep& s, const juce::String& t) { s.active = t.getLargeIntValue() != 0; });
+        forEachEntry (track, Doc::level, steps, [] (DrumStep& s, const juce::String& t) { s.level = number (t, 0.0f, 1.0f); });
+        forEachEntry (track, Doc::tuning, steps, [] (DrumStep& s, const juce::String& t) { s.tuning = number (t, -24.0f, 24.0f); });
+        forEachEntry (track, Doc::decay, steps, [] (DrumStep& s, const juce::String& t) { s.decay = number (t, 0.0f, 1.0f); });
     }
 }
 } // namespace

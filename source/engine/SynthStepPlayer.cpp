@@ -10,7 +10,7 @@ SynthStepPlayer::SynthStepPlayer (const PatternBank& bankToRead, SynthVoice& voi
 void SynthStepPlayer::onStepEvent (const StepEvent& event) noexcept
 {
     const auto& pattern = bank->synthPatterns[(size_t) bank->patternNumberForStep (event.step)];
-    const auto& step = pattern.steps[(size_t) PatternBank::stepInPattern (event.step, pattern.length)];
+    const auto& step = pattern.steps[(size_t) PatternBank::stepInPattern (event.step, pattern.length, SynthPattern::numSteps)];
     const bool gate = step.gate;
 
     switch (event.kind)

@@ -15,6 +15,7 @@ class PatternBank
 public:
     static constexpr int numPatterns = 64;
     static constexpr int maxChainLength = 256;
+    static constexpr int stepsPerBar = 16;
 
     PatternBank() = default;
 
@@ -27,12 +28,12 @@ public:
     int getChainLength() const noexcept { return chainLength.load(); }
     int getChainEntry (int index) const noexcept;
 
-    // Audio thread. The pattern number of the bar that holds a global step; each chain entry lasts 16 steps.
+    // Audio thread. The pattern number of the bar that holds a global step; each chain entry lasts one bar.
     int patternNumberForStep (int64_t step) const noexcept;
 
-    // The step a pattern of the given length plays at a global step. Counted from the transport origin, not the
-    // bar, so short patterns drift across bar lines.
-    static int stepInPattern (int64_t step, int32_t length) noexcept;
+    // The step a pattern of the given length plays at a global step; the length is clamped to 1 .. numSteps, the
+    // pattern's own step count. Counted from the transport origin, not the bar, so short patterns drift across bar lines.
+    static int stepInPattern (int64_t step, int32_t length, int32_t numSteps) noexcept;
 
     std::array<SynthPattern, numPatterns> synthPatterns {};
     std::array<DrumPattern, numPatterns> drumPatterns {};

@@ -4,8 +4,10 @@
 #include "Fonts.h"
 #include "Palette.h"
 #include "PresetFile.h"
+#include "ValueText.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace
 {
@@ -103,6 +105,19 @@ OndrelEditor::OndrelEditor (OndrelProcessor& p)
     bpmAttachment = std::make_unique<SliderAttachment> (processor.parameters, "bpm", bpmSlider);
     swingAttachment = std::make_unique<SliderAttachment> (processor.parameters, "swing", swingSlider);
     masterAttachment = std::make_unique<SliderAttachment> (processor.parameters, "master_volume", masterSlider);
+
+    const std::tuple<FineSlider&, const char*, const char*> barSliders[] {
+        { bpmSlider, "bpm", "TEMPO" }, { swingSlider, "swing", "SWING" }, { masterSlider, "master_volume", "MASTER" }
+    };
+    for (auto& [slider, id, name] : barSliders)
+    {
+        const auto unit = ValueText::unitOf (id);
+        ValueText::applyTo (slider, unit);
+        slider.setTooltip (FineSlider::tooltipFor (name, ValueText::exampleInput (unit)));
+    }
+    // A wheel notch is one BPM, a tenth with Shift or Ctrl.
+    bpmSlider.setWheelSteps (1.0, 0.1);
+    bpmSlider.setTooltip (bpmSlider.getTooltip() + "; wheel: 1 BPM, with Shift 0.1");
 
     addAndMakeVisible (mixerPanel);
     addAndMakeVisible (synthPanel);

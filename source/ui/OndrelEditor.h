@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DrumPanel.h"
+#include "FineSlider.h"
 #include "LookAndFeel_Ondrel.h"
 #include "MixerPanel.h"
 #include "SequencerPanel.h"
@@ -53,9 +54,9 @@ private:
 
     juce::TextButton playButton { "PLAY" };
     juce::TextButton stopButton { "STOP" };
-    juce::Slider bpmSlider;
+    FineSlider bpmSlider;
     juce::Label bpmLabel;
-    juce::Slider swingSlider;
+    FineSlider swingSlider;
     juce::Label swingLabel;
     juce::Label hostSyncLabel;
     juce::TextButton saveButton { "SAVE" };
@@ -63,7 +64,7 @@ private:
     juce::TextButton initButton { "INIT" };
     juce::Label presetNameLabel;
     std::unique_ptr<juce::FileChooser> chooser;
-    juce::Slider masterSlider;
+    FineSlider masterSlider;
     juce::Label masterLabel;
     std::unique_ptr<SliderAttachment> bpmAttachment, swingAttachment, masterAttachment;
 

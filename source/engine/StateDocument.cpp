@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <set>
 
 namespace
@@ -264,6 +265,42 @@ juce::ValueTree stateTreeFromXml (const juce::XmlElement& xml)
     auto tree = juce::ValueTree::fromXml (copy);
     keepFirstOfRepeats (tree);
     return tree;
+}
+
+juce::ValueTree stateTreeFromData (const void* data, size_t numBytes)
+{
+    if (data == nullptr || numBytes == 0 || numBytes > (size_t) std::numeric_limits<int>::max())
+        return {};
+
+    const auto* bytes = static_cast<const char*> (data);
+    const auto size = (int) numBytes;
+
+    // The framework's blob: a tag, the text's length and the text, read up to the blob's end.
+    constexpr juce::uint32 blobTag = 0x21324356;
+    if (size >= 8 && juce::ByteOrder::littleEndianInt (bytes) == blobTag)
+    {
+        const auto length = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
+        if (! isParsableDocumentText (bytes + 8, juce::jmin (size - 8, length)))
+            return {};
+
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (data, size);
+        return xml != nullptr ? stateTreeFromXml (*xml) : juce::ValueTree();
+    }
+
+    // Text that is neither UTF-8 nor UTF-16 with its byte-order mark cannot be a document, and the framework's
+    // parser, which reads UTF-8 byte by byte, could step past the end of it.
+    const auto wide = size >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (bytes)
+                                    || juce::CharPointer_UTF16::isByteOrderMarkBigEndian (bytes));
+    if (! wide && ! juce::CharPointer_UTF8::isValidString (bytes, size))
+        return {};
+
+    const auto text = juce::String::createStringFromData (bytes, size);
+    if (! isParsableDocumentText (text.toRawUTF8(), (int) text.getNumBytesAsUTF8()))
+        return {};
+
+    if (const auto xml = juce::parseXML (text))
+        return stateTreeFromXml (*xml);
+    return {};
 }
 
 juce::ValueTree patternsToTree (const PatternBank& bank)

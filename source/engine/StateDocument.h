@@ -42,6 +42,11 @@ bool isParsableDocumentText (const char* utf8, int numBytes);
 // itself gives an invalid tree.
 juce::ValueTree stateTreeFromXml (const juce::XmlElement& xml);
 
+// The document in the bytes of a host blob (the framework's tagged binary form of the XML) or of a preset file (XML
+// text in UTF-8, or in UTF-16 with its byte-order mark), so either kind of file reads wherever the other does. An
+// invalid tree for anything else, including text the framework's parser cannot safely be given.
+juce::ValueTree stateTreeFromData (const void* data, size_t numBytes);
+
 // A "Patterns" node with the chain and every pattern that has a gate (synth) or an active step (drum), in pattern
 // order. Values are written as stored.
 juce::ValueTree patternsToTree (const PatternBank& bank);

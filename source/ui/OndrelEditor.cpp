@@ -1,12 +1,14 @@
 #include "OndrelEditor.h"
 
 #include "../engine/OndrelProcessor.h"
+#include "EditorScale.h"
 #include "Fonts.h"
 #include "Palette.h"
 #include "PresetFile.h"
 #include "ValueText.h"
 
 #include <algorithm>
+#include <cmath>
 #include <tuple>
 
 namespace
@@ -152,8 +154,31 @@ OndrelEditor::OndrelEditor (OndrelProcessor& p)
         keepClicksFromTakingFocus (*this);
     }
 
+    // Everything the editor holds lives on the canvas, so it scales as one picture.
+    // Tooltips stay unscaled and readable.
+    for (auto* child : juce::Array<juce::Component*> (getChildren()))
+        if (child != &tooltipWindow)
+            canvas.addAndMakeVisible (child);
+    canvas.onPaint = [this] (juce::Graphics& g) { paintCanvas (g); };
+    canvas.onResized = [this] { layOutCanvas(); };
+    canvas.onBackgroundPopup = [this] (const juce::MouseEvent&) { showCanvasMenu(); };
+    canvas.setBounds (0, 0, EditorScale::designWidth, EditorScale::designHeight);
+    addAndMakeVisible (canvas);
+
     startTimerHz (15);
-    setSize (1400, 853);
+
+    // Hosts and the standalone window may resize the editor, always keeping its proportions.
+    {
+        const juce::ScopedValueSetter<bool> fromCode (scalingFromCode, true);
+        const auto smallest = EditorScale::sizeAt (EditorScale::minimum);
+        const auto largest = EditorScale::sizeAt (EditorScale::maximum);
+        setResizable (true, false);
+        setResizeLimits (smallest.getWidth(), smallest.getHeight(), largest.getWidth(), largest.getHeight());
+        getConstrainer()->setFixedAspectRatio ((double) EditorScale::designWidth / EditorScale::designHeight);
+    }
+
+    const auto remembered = processor.editorSettings.scale;
+    applyScale (remembered > 0.0 ? EditorScale::clamp (remembered) : 1.0, false);
 }
 
 OndrelEditor::~OndrelEditor()
@@ -164,6 +189,12 @@ OndrelEditor::~OndrelEditor()
 
 void OndrelEditor::paint (juce::Graphics& g)
 {
+    // Only a rounding sliver beside the canvas can show.
+    g.fillAll (Palette::background);
+}
+
+void OndrelEditor::paintCanvas (juce::Graphics& g)
+{
     g.fillAll (Palette::background);
 
     g.setColour (Palette::synthAccent);
@@ -171,7 +202,7 @@ void OndrelEditor::paint (juce::Graphics& g)
     g.drawText ("Ondrel", 12, 0, 120, 44, juce::Justification::centredLeft, true);
 
     g.setColour (Palette::panel);
-    g.fillRect (0, 43, getWidth(), 1);
+    g.fillRect (0, 43, canvas.getWidth(), 1);
 
     for (const auto& section : sections)
     {
@@ -192,7 +223,86 @@ void OndrelEditor::paint (juce::Graphics& g)
 
 void OndrelEditor::resized()
 {
-    auto area = getLocalBounds();
+    const auto scale = EditorScale::ofSize (getWidth(), getHeight());
+    canvas.setTransform (juce::AffineTransform::scale ((float) scale));
+
+    if (! scalingFromCode)
+        processor.editorSettings.scale = scale;
+}
+
+void OndrelEditor::parentHierarchyChanged()
+{
+    // The first time the editor is on screen: shrink the starting size if the screen is too small for it.
+    if (fittedToScreen || getPeer() == nullptr)
+        return;
+
+    fittedToScreen = true;
+    const auto fitted = scaleThatFits (getScale());
+    if (fitted < getScale())
+        applyScale (fitted, false);
+}
+
+double OndrelEditor::getScale() const noexcept { return EditorScale::ofSize (getWidth(), getHeight()); }
+
+void OndrelEditor::setScale (double scale) { applyScale (juce::jmin (EditorScale::clamp (scale), scaleThatFits (EditorScale::maximum)), true); }
+
+void OndrelEditor::applyScale (double scale, bool chosenByUser)
+{
+    const juce::ScopedValueSetter<bool> fromCode (scalingFromCode, ! chosenByUser);
+    const auto size = EditorScale::sizeAt (scale);
+    setSize (size.getWidth(), size.getHeight());
+
+    if (chosenByUser)
+        processor.editorSettings.scale = EditorScale::clamp (scale);
+}
+
+double OndrelEditor::scaleThatFits (double preferred) const
+{
+    // Off screen (a test, a host that has not shown it yet) there is nothing to fit.
+    if (getPeer() == nullptr)
+        return EditorScale::clamp (preferred);
+
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    const auto* top = getTopLevelComponent();
+    const auto* display = displays.getDisplayForRect (top->getScreenBounds());
+    if (display == nullptr)
+        display = displays.getPrimaryDisplay();
+    if (display == nullptr)
+        return EditorScale::clamp (preferred);
+
+    // Inside a host the frame is the host's business: leave room for a title bar or a toolbar. In the standalone
+    // application it is the window's own title bar and border, which grows a little once the window is resizable.
+    juce::BorderSize<int> frame { 40, 0, 0, 0 };
+    if (auto* window = findParentComponentOfClass<juce::ResizableWindow>())
+    {
+        frame = window->getContentComponentBorder().addedTo (juce::BorderSize<int> (4));
+        if (const auto* peer = window->getPeer())
+            if (const auto native = peer->getFrameSizeIfPresent())
+                frame = frame.addedTo (*native);
+    }
+
+    return EditorScale::fitting (display->userArea, frame, preferred);
+}
+
+void OndrelEditor::showCanvasMenu()
+{
+    juce::PopupMenu sizes;
+    const auto current = getScale();
+    const auto largestThatFits = scaleThatFits (EditorScale::maximum);
+    for (const auto scale : EditorScale::menuScales)
+        sizes.addItem (juce::String (juce::roundToInt (scale * 100.0)) + " %", scale <= largestThatFits + 1.0e-9,
+                       std::abs (scale - current) < 0.005, [this, scale] { setScale (scale); });
+    sizes.addSeparator();
+    sizes.addItem ("Largest that fits the screen", [this] { setScale (scaleThatFits (EditorScale::maximum)); });
+
+    juce::PopupMenu menu;
+    menu.addSubMenu ("Window size", sizes);
+    menu.showMenuAsync (juce::PopupMenu::Options().withParentComponent (this));
+}
+
+void OndrelEditor::layOutCanvas()
+{
+    auto area = canvas.getLocalBounds();
     auto bar = area.removeFromTop (44).reduced (4, 8);
     bar.removeFromLeft (130); // the painted title
 

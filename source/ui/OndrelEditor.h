@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DesignCanvas.h"
 #include "DrumPanel.h"
 #include "FineSlider.h"
 #include "LookAndFeel_Ondrel.h"
@@ -25,6 +26,14 @@ public:
     void resized() override;
     bool keyPressed (const juce::KeyPress& key) override;
     void timerCallback() override;
+    void parentHierarchyChanged() override;
+
+    // The scale the editor shows its picture at, 0.6 to 2.0.
+    double getScale() const noexcept;
+
+    // Resizes the window to a scale, kept to what the screen can show; the user's choice is remembered with the
+    // instrument's state.
+    void setScale (double scale);
 
     // A caption painted above a panel.
     struct Section
@@ -44,6 +53,16 @@ private:
     // What the preset dialogs do with the file the user chose; the message to show, or empty when all went well.
     juce::String savePresetTo (const juce::File& chosen);
     juce::String loadPresetFrom (const juce::File& chosen);
+    // What used to be the whole editor, now drawn and laid out on the canvas at the design size.
+    void paintCanvas (juce::Graphics& g);
+    void layOutCanvas();
+
+    // Sizes the window for a scale; only a size the user chose is remembered.
+    void applyScale (double scale, bool chosenByUser);
+    // The largest scale up to `preferred` that the screen the window is on can show, with the window's frame.
+    double scaleThatFits (double preferred) const;
+    void showCanvasMenu();
+
     void initialise();
     void clearDrumPattern();
     SequencerClock& clock();
@@ -51,6 +70,7 @@ private:
     OndrelProcessor& processor;
     LookAndFeel_Ondrel lookAndFeel;
     juce::TooltipWindow tooltipWindow;
+    DesignCanvas canvas;
 
     juce::TextButton playButton { "PLAY" };
     juce::TextButton stopButton { "STOP" };
@@ -79,6 +99,9 @@ private:
     std::array<Section, 4> sections;
     int lastPatternVersion = 0;
     bool focusGrabbed = false;
+
+    bool fittedToScreen = false;   // the starting size was checked against the screen, once
+    bool scalingFromCode = false;  // a size the editor set itself, not one the user or the host chose
 
     friend class OndrelEditorTest;
     friend class EditorPresetTest;

@@ -303,7 +303,41 @@ juce::ValueTree stateTreeFromData (const void* data, size_t numBytes)
     return {};
 }
 
-juce::ValueTree patternsToTree (const PatternBank& bank)
+namespace
+{
+bool synthPatternChanged (const SynthPattern& pattern)
+{
+    static const SynthPattern fresh;
+    if (pattern.length != fresh.length || pattern.transpose != fresh.transpose)
+        return true;
+
+    for (size_t s = 0; s < pattern.steps.size(); ++s)
+    {
+        const auto& step = pattern.steps[s];
+        const auto& freshStep = fresh.steps[s];
+        if (step.note != freshStep.note || step.gate != freshStep.gate || step.accent != freshStep.accent
+            || step.slide != freshStep.slide)
+            return true;
+    }
+    return false;
+}
+
+bool drumPatternChanged (const DrumPattern& pattern)
+{
+    static const DrumStep freshStep;
+    if (pattern.length != DrumPattern().length)
+        return true;
+
+    for (const auto& row : pattern.steps)
+        for (const auto& step : row)
+            if (step.active != freshStep.active || step.level != freshStep.level || step.tuning != freshStep.tuning
+                || step.decay != freshStep.decay)
+                return true;
+    return false;
+}
+
+template <typename SynthChosen, typename DrumChosen>
+juce::ValueTree patternsToTreeWhere (const PatternBank& bank, SynthChosen synthChosen, DrumChosen drumChosen)
 {
     juce::ValueTree node (Doc::patternsType);
 
@@ -314,14 +348,25 @@ juce::ValueTree patternsToTree (const PatternBank& bank)
 
     for (int number = 0; number < PatternBank::numPatterns; ++number)
     {
-        if (const auto& synth = bank.synthPatterns[(size_t) number]; synthPatternHasGate (synth))
+        if (const auto& synth = bank.synthPatterns[(size_t) number]; synthChosen (synth))
             node.appendChild (synthToTree (synth, number), nullptr);
 
-        if (const auto& drum = bank.drumPatterns[(size_t) number]; drumPatternHasHit (drum))
+        if (const auto& drum = bank.drumPatterns[(size_t) number]; drumChosen (drum))
             node.appendChild (drumToTree (drum, number), nullptr);
     }
 
     return node;
+}
+} // namespace
+
+juce::ValueTree everyChangedPatternToTree (const PatternBank& bank)
+{
+    return patternsToTreeWhere (bank, synthPatternChanged, drumPatternChanged);
+}
+
+juce::ValueTree patternsToTree (const PatternBank& bank)
+{
+    return patternsToTreeWhere (bank, synthPatternHasGate, drumPatternHasHit);
 }
 
 void patternsFromTree (const juce::ValueTree& patterns, PatternBank& bank)

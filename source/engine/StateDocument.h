@@ -51,6 +51,11 @@ juce::ValueTree stateTreeFromData (const void* data, size_t numBytes);
 // order. Values are written as stored.
 juce::ValueTree patternsToTree (const PatternBank& bank);
 
+// A "Patterns" node like patternsToTree's, but with every pattern that differs from a fresh one in any field: a line
+// of notes without gates, the level a switched-off drum step keeps, a length or a transposition. Reading it back
+// gives the bank exactly as it was; the window's undo history keeps these.
+juce::ValueTree everyChangedPatternToTree (const PatternBank& bank);
+
 // Resets the bank and fills it from a "Patterns" node, clamping every value into range; missing values keep their
 // defaults. Does nothing for a node of any other type. Message thread.
 void patternsFromTree (const juce::ValueTree& patterns, PatternBank& bank);

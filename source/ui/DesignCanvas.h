@@ -7,7 +7,8 @@
 // Holds the editor's contents at their design size; the editor scales it with a transform, so everything on it,
 // drawing and mouse alike, grows and shrinks as one picture. Painting, layout and a right-click on the bare
 // background are handed back to the editor.
-class DesignCanvas : public juce::Component
+class DesignCanvas : public juce::Component,
+                     public juce::SettableTooltipClient
 {
 public:
     std::function<void (juce::Graphics&)> onPaint;

@@ -2,15 +2,18 @@
 
 #include "DesignCanvas.h"
 #include "DrumPanel.h"
+#include "EditHistory.h"
 #include "FineSlider.h"
 #include "LookAndFeel_Ondrel.h"
 #include "MixerPanel.h"
+#include "ParameterHistory.h"
 #include "SequencerPanel.h"
 #include "SynthPanel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class OndrelProcessor;
@@ -34,6 +37,20 @@ public:
     // Resizes the window to a scale, kept to what the screen can show; the user's choice is remembered with the
     // instrument's state.
     void setScale (double scale);
+
+    // The undo history of everything edited in the window. Whatever else edits patterns or the song from here on
+    // (pattern selection, copy and paste, generators) goes through it: history.perform ("Name", [&] { ...edit... })
+    // for a one-off edit, or beginGesture / endGesture around a drag. Call refreshPanels() after an edit made
+    // behind the panels' backs.
+    EditHistory& getHistory() noexcept { return history; }
+    void undo();
+    void redo();
+
+    // Shows what the bank holds now in every panel that shows patterns.
+    void refreshPanels();
+
+    // The keyboard shortcuts, one per line, as the README and the window's background tooltip list them.
+    static juce::String shortcutList();
 
     // A caption painted above a panel.
     struct Section
@@ -63,6 +80,18 @@ private:
     double scaleThatFits (double preferred) const;
     void showCanvasMenu();
 
+    // Asks first when the file is there already (the name the user typed may have become another file's once the
+    // extension was put on), then saves; the dialog's own overwrite check would only ever see the typed name.
+    void saveChosenFile (const juce::File& chosen);
+    void setPresetName (const juce::String& name);
+    void restoreSnapshot (const juce::ValueTree& snapshot);
+    void updateHistoryButtons();
+    void previewNote (int note, bool accent);
+
+    // Previous / next pattern from the keyboard. Pattern selection arrives with song mode: until then nothing is
+    // selected and the key travels on (returns false).
+    bool selectNeighbourPattern (int direction);
+
     void initialise();
     void clearDrumPattern();
     SequencerClock& clock();
@@ -71,6 +100,8 @@ private:
     LookAndFeel_Ondrel lookAndFeel;
     juce::TooltipWindow tooltipWindow;
     DesignCanvas canvas;
+    EditHistory history;
+    std::unique_ptr<ParameterHistory> parameterHistory; // the standalone application only: hosts keep their own
 
     juce::TextButton playButton { "PLAY" };
     juce::TextButton stopButton { "STOP" };
@@ -95,6 +126,11 @@ private:
 
     juce::TextButton clearSynthButton { "CLEAR" };
     juce::TextButton clearDrumButton { "CLEAR" };
+    juce::TextButton undoButton { "UNDO" };
+    juce::TextButton redoButton { "REDO" };
+
+    // How a save over an existing file is confirmed: calls back with true to replace it. A box by default.
+    std::function<void (const juce::File&, std::function<void (bool replace)>)> askToReplace;
 
     std::array<Section, 4> sections;
     int lastPatternVersion = 0;
@@ -105,6 +141,7 @@ private:
 
     friend class OndrelEditorTest;
     friend class EditorPresetTest;
+    friend class EditorHistoryTest;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OndrelEditor)
 };

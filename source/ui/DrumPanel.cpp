@@ -41,7 +41,7 @@ DrumPanel::DrumPanel (SequencerClock& clockToFollow, PatternBank& bankToEdit,
         for (int j = 0; j < numSteps; ++j)
         {
             auto& button = stepButtons[(size_t) i][(size_t) j];
-            button.setTooltip ("Click: step on/off   Right-click / shift-click: accent");
+            button.setTooltip ("Click: step on/off   Right-click / shift-click: accent   Drag on: paint");
             button.cell = { j, i };
             button.onStep = [this, i, j] (bool accentGesture) { handleStepClick (i, j, accentGesture); };
             button.onStrokeMove = [this] (const juce::MouseEvent& e) { continueStroke (e); };

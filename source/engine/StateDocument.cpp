@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <set>
 
 namespace
@@ -267,7 +268,77 @@ juce::ValueTree stateTreeFromXml (const juce::XmlElement& xml)
     return tree;
 }
 
-juce::ValueTree patternsToTree (const PatternBank& bank)
+juce::ValueTree stateTreeFromData (const void* data, size_t numBytes)
+{
+    if (data == nullptr || numBytes == 0 || numBytes > (size_t) std::numeric_limits<int>::max())
+        return {};
+
+    const auto* bytes = static_cast<const char*> (data);
+    const auto size = (int) numBytes;
+
+    // The framework's blob: a tag, the text's length and the text, read up to the blob's end.
+    constexpr juce::uint32 blobTag = 0x21324356;
+    if (size >= 8 && juce::ByteOrder::littleEndianInt (bytes) == blobTag)
+    {
+        const auto length = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
+        if (! isParsableDocumentText (bytes + 8, juce::jmin (size - 8, length)))
+            return {};
+
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (data, size);
+        return xml != nullptr ? stateTreeFromXml (*xml) : juce::ValueTree();
+    }
+
+    // Text that is neither UTF-8 nor UTF-16 with its byte-order mark cannot be a document, and the framework's
+    // parser, which reads UTF-8 byte by byte, could step past the end of it.
+    const auto wide = size >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (bytes)
+                                    || juce::CharPointer_UTF16::isByteOrderMarkBigEndian (bytes));
+    if (! wide && ! juce::CharPointer_UTF8::isValidString (bytes, size))
+        return {};
+
+    const auto text = juce::String::createStringFromData (bytes, size);
+    if (! isParsableDocumentText (text.toRawUTF8(), (int) text.getNumBytesAsUTF8()))
+        return {};
+
+    if (const auto xml = juce::parseXML (text))
+        return stateTreeFromXml (*xml);
+    return {};
+}
+
+namespace
+{
+bool synthPatternChanged (const SynthPattern& pattern)
+{
+    static const SynthPattern fresh;
+    if (pattern.length != fresh.length || pattern.transpose != fresh.transpose)
+        return true;
+
+    for (size_t s = 0; s < pattern.steps.size(); ++s)
+    {
+        const auto& step = pattern.steps[s];
+        const auto& freshStep = fresh.steps[s];
+        if (step.note != freshStep.note || step.gate != freshStep.gate || step.accent != freshStep.accent
+            || step.slide != freshStep.slide)
+            return true;
+    }
+    return false;
+}
+
+bool drumPatternChanged (const DrumPattern& pattern)
+{
+    static const DrumStep freshStep;
+    if (pattern.length != DrumPattern().length)
+        return true;
+
+    for (const auto& row : pattern.steps)
+        for (const auto& step : row)
+            if (step.active != freshStep.active || step.level != freshStep.level || step.tuning != freshStep.tuning
+                || step.decay != freshStep.decay)
+                return true;
+    return false;
+}
+
+template <typename SynthChosen, typename DrumChosen>
+juce::ValueTree patternsToTreeWhere (const PatternBank& bank, SynthChosen synthChosen, DrumChosen drumChosen)
 {
     juce::ValueTree node (Doc::patternsType);
 
@@ -278,14 +349,25 @@ juce::ValueTree patternsToTree (const PatternBank& bank)
 
     for (int number = 0; number < PatternBank::numPatterns; ++number)
     {
-        if (const auto& synth = bank.synthPatterns[(size_t) number]; synthPatternHasGate (synth))
+        if (const auto& synth = bank.synthPatterns[(size_t) number]; synthChosen (synth))
             node.appendChild (synthToTree (synth, number), nullptr);
 
-        if (const auto& drum = bank.drumPatterns[(size_t) number]; drumPatternHasHit (drum))
+        if (const auto& drum = bank.drumPatterns[(size_t) number]; drumChosen (drum))
             node.appendChild (drumToTree (drum, number), nullptr);
     }
 
     return node;
+}
+} // namespace
+
+juce::ValueTree everyChangedPatternToTree (const PatternBank& bank)
+{
+    return patternsToTreeWhere (bank, synthPatternChanged, drumPatternChanged);
+}
+
+juce::ValueTree patternsToTree (const PatternBank& bank)
+{
+    return patternsToTreeWhere (bank, synthPatternHasGate, drumPatternHasHit);
 }
 
 void patternsFromTree (const juce::ValueTree& patterns, PatternBank& bank)

@@ -88,12 +88,9 @@ AudioEngine::AudioEngine (juce::AudioProcessorValueTreeState& parameters)
     drumStepPlayer.bank = &patternBank;
     drumStepPlayer.kit = &drumKit;
 
-    auto distortion = std::make_unique<Distortion>();
-    distortion->setMode (Distortion::SoftClip);
-    distortion->setDrive (1.0f);
-    distortion->setMix (0.0f);
-    synthDistortion = distortion.get();
-    synthEffects.push_back (std::move (distortion));
+    synthDistortion.setMode (Distortion::SoftClip);
+    synthDistortion.setDrive (1.0f);
+    synthDistortion.setMix (0.0f);
 
     loadDemoPatterns (patternBank);
 }
@@ -107,8 +104,7 @@ void AudioEngine::prepare (double newSampleRate, int maximumBlockSize)
     clock.prepare (sampleRate);
     synthVoice.prepare (sampleRate, blockSize);
     drumKit.prepare (sampleRate, blockSize);
-    for (auto& effect : synthEffects)
-        effect->prepare (sampleRate, blockSize);
+    synthDistortion.prepare (sampleRate, blockSize);
     mixer.prepare (sampleRate, blockSize);
 
     if (trackBuffer.getNumSamples() != blockSize)
@@ -120,8 +116,7 @@ void AudioEngine::reset()
 {
     synthVoice.reset();
     drumKit.reset();
-    for (auto& effect : synthEffects)
-        effect->reset();
+    synthDistortion.reset();
     mixer.reverb.reset();
     mixer.delay.reset();
     mixer.limiter.reset();
@@ -135,8 +130,8 @@ void AudioEngine::updateParameters() noexcept
     synthVoice.updateParameters();
 
     const float distortion = synthDistParameter->load();
-    synthDistortion->setDrive (juce::jmax (1.0f, 1.0f + 24.0f * distortion));
-    synthDistortion->setMix (juce::jmin (4.0f * distortion, 1.0f));
+    synthDistortion.setDrive (juce::jmax (1.0f, 1.0f + 24.0f * distortion));
+    synthDistortion.setMix (juce::jmin (4.0f * distortion, 1.0f));
 
     for (size_t j = 0; j < stripParameters.size(); ++j)
     {
@@ -277,8 +272,7 @@ void AudioEngine::renderSubBlock (juce::AudioBuffer<float>& output, int start, i
     }
 
     juce::AudioBuffer<float> synthTrack (trackBuffer.getArrayOfWritePointers(), 1, length);
-    for (auto& effect : synthEffects)
-        effect->process (synthTrack);
+    synthDistortion.process (synthTrack);
 
     for (int channel = 0; channel < Mixer::numStrips; ++channel)
     {

@@ -6,7 +6,6 @@
 #include "Mixer.h"
 #include "SynthStepPlayer.h"
 #include "dsp/Distortion.h"
-#include "dsp/Effect.h"
 #include "dsp/SynthVoice.h"
 #include "sequencer/PatternBank.h"
 #include "sequencer/SequencerClock.h"
@@ -16,8 +15,6 @@
 
 #include <array>
 #include <atomic>
-#include <memory>
-#include <vector>
 
 // Everything that sounds. Owned by the processor; prepare, reset and render run on the audio side.
 class AudioEngine
@@ -46,7 +43,7 @@ public:
     // For tests and tools that look inside the running engine.
     const Mixer& getMixer() const noexcept { return mixer; }
     const SynthVoice& getSynthVoice() const noexcept { return synthVoice; }
-    const Distortion& getSynthDistortion() const noexcept { return *synthDistortion; }
+    const Distortion& getSynthDistortion() const noexcept { return synthDistortion; }
 
 private:
     // Pushes the block's parameter values into the modules; audio side, once per host block and in prepare.
@@ -71,8 +68,7 @@ private:
     SynthStepPlayer synthStepPlayer;
     DrumStepPlayer drumStepPlayer;
     PatternBank patternBank;
-    std::vector<std::unique_ptr<Effect>> synthEffects;
-    Distortion* synthDistortion = nullptr;
+    Distortion synthDistortion; // the synth track's insert
     Mixer mixer;
     juce::AudioBuffer<float> trackBuffer { Mixer::numStrips, 0 };
 

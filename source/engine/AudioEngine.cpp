@@ -117,9 +117,7 @@ void AudioEngine::reset()
     synthVoice.reset();
     drumKit.reset();
     synthDistortion.reset();
-    mixer.reverb.reset();
-    mixer.delay.reset();
-    mixer.limiter.reset();
+    mixer.reset();
 }
 
 void AudioEngine::updateParameters() noexcept
@@ -133,35 +131,30 @@ void AudioEngine::updateParameters() noexcept
     synthDistortion.setDrive (juce::jmax (1.0f, 1.0f + 24.0f * distortion));
     synthDistortion.setMix (juce::jmin (4.0f * distortion, 1.0f));
 
+    Mixer::Settings mix;
     for (size_t j = 0; j < stripParameters.size(); ++j)
     {
         const auto& source = stripParameters[j];
-        auto& strip = mixer.strips[j];
-        strip.gain.target = juce::jlimit (0.0f, 2.0f, decibelsToGain (source.volume->load()));
-        strip.pan.target = juce::jlimit (-1.0f, 1.0f, source.pan->load());
+        auto& strip = mix.strips[j];
+        strip.gain = juce::jlimit (0.0f, 2.0f, decibelsToGain (source.volume->load()));
+        strip.pan = juce::jlimit (-1.0f, 1.0f, source.pan->load());
         strip.mute = source.mute->load() > 0.5f;
         strip.solo = source.solo->load() > 0.5f;
-        strip.reverbSend.target = juce::jlimit (0.0f, 1.0f, source.reverbSend->load());
-        strip.delaySend.target = juce::jlimit (0.0f, 1.0f, source.delaySend->load());
+        strip.reverbSend = juce::jlimit (0.0f, 1.0f, source.reverbSend->load());
+        strip.delaySend = juce::jlimit (0.0f, 1.0f, source.delaySend->load());
     }
 
-    const float reverbSize = reverbSizeParameter->load();
-    const float reverbDamping = reverbDampParameter->load();
-    if (reverbSize != lastReverbSize || reverbDamping != lastReverbDamping)
-    {
-        mixer.reverb.setRoomSize (juce::jlimit (0.0f, 1.0f, reverbSize));
-        mixer.reverb.setDamping (juce::jlimit (0.0f, 1.0f, reverbDamping));
-        lastReverbSize = reverbSize;
-        lastReverbDamping = reverbDamping;
-    }
+    mix.reverbRoomSize = juce::jlimit (0.0f, 1.0f, reverbSizeParameter->load());
+    mix.reverbDamping = juce::jlimit (0.0f, 1.0f, reverbDampParameter->load());
 
     // The published tempo is the host's while synchronised, so echoes stay on the host's grid.
     const auto delayIndex = (size_t) juce::jlimit (0, 5, (int) delayTimeParameter->load());
     const double secondsPerBeat = 60.0 / juce::jmax (clock.getTempo(), 1.0);
-    mixer.delay.setDelayTime (juce::jlimit (0.001f, 2.0f, (float) (secondsPerBeat * delayTimeQuarterNotes[delayIndex])));
-    mixer.delay.setFeedback (juce::jlimit (0.0f, 0.95f, delayFeedbackParameter->load()));
+    mix.delayTime = juce::jlimit (0.001f, 2.0f, (float) (secondsPerBeat * delayTimeQuarterNotes[delayIndex]));
+    mix.delayFeedback = juce::jlimit (0.0f, 0.95f, delayFeedbackParameter->load());
 
-    mixer.master.target = decibelsToGain (masterVolumeParameter->load());
+    mix.masterGain = decibelsToGain (masterVolumeParameter->load());
+    mixer.setSettings (mix);
 }
 
 void AudioEngine::render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, const TransportInfo& transport)
@@ -274,15 +267,16 @@ void AudioEngine::renderSubBlock (juce::AudioBuffer<float>& output, int start, i
     juce::AudioBuffer<float> synthTrack (trackBuffer.getArrayOfWritePointers(), 1, length);
     synthDistortion.process (synthTrack);
 
+    Mixer::Tracks tracks;
     for (int channel = 0; channel < Mixer::numStrips; ++channel)
     {
-        mixer.trackBuffers[(size_t) channel] = trackBuffer.getReadPointer (channel);
-        mixer.trackLengths[(size_t) channel] = length;
+        tracks.buffers[(size_t) channel] = trackBuffer.getReadPointer (channel);
+        tracks.lengths[(size_t) channel] = length;
     }
 
     float* outputChannels[] = { output.getWritePointer (0, start), output.getWritePointer (1, start) };
     juce::AudioBuffer<float> outputView (outputChannels, 2, length);
-    mixer.process (outputView, length);
+    mixer.process (tracks, outputView, length);
 }
 
 void AudioEngine::renderVoices (int start, int from, int to) noexcept

@@ -27,7 +27,7 @@ public:
     void render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, const TransportInfo& transport);
 
     // Look-ahead of the master limiter in samples; valid after prepare.
-    int getLimiterLookahead() const noexcept { return mixer.limiter.getLookahead(); }
+    int getLimiterLookahead() const noexcept { return mixer.getLimiterLookahead(); }
 
     // Message thread: play the instrument once at the start of the next block.
     void triggerDrumPreview (DrumInstrument instrument) noexcept;
@@ -95,9 +95,6 @@ private:
     std::atomic<float>* delayTimeParameter = nullptr;
     std::atomic<float>* delayFeedbackParameter = nullptr;
     std::array<StripHandles, Mixer::numStrips> stripParameters {};
-
-    float lastReverbSize = -1.0f;
-    float lastReverbDamping = -1.0f;
 
     JUCE_DECLARE_NON_COPYABLE (AudioEngine)
 };

@@ -177,7 +177,7 @@ TEST (RenderPipeline, DelayTimeFollowsTheTempo)
         rig.setParameter ("bpm", c.bpm);
         rig.setParameter ("delay_time", (float) c.index);
         rig.play (1024); // the delay follows the tempo the clock published for the previous block
-        EXPECT_FLOAT_EQ (rig.processor->getEngine().getMixer().delay.getDelayTime(), c.seconds)
+        EXPECT_FLOAT_EQ (rig.processor->getEngine().getMixer().getDelay().getDelayTime(), c.seconds)
             << c.bpm << " BPM, index " << c.index;
     }
 }
@@ -189,10 +189,10 @@ TEST (RenderPipeline, StripVolumeEndsInExactSilenceAndTopsOutAtPlusSixDecibels)
     rig.setParameter ("ch3_vol", 6.0f);
     rig.setParameter ("master_volume", -60.0f);
     rig.play (64);
-    const auto& strips = rig.processor->getEngine().getMixer().strips;
-    EXPECT_EQ (strips[1].gain.target, 0.0f);
-    EXPECT_NEAR (strips[2].gain.target, 1.9953f, 1e-4f);
-    EXPECT_EQ (rig.processor->getEngine().getMixer().master.target, 0.0f);
+    const auto& mixer = rig.processor->getEngine().getMixer();
+    EXPECT_EQ (mixer.getStrip (1).gain.target, 0.0f);
+    EXPECT_NEAR (mixer.getStrip (2).gain.target, 1.9953f, 1e-4f);
+    EXPECT_EQ (mixer.getMaster().target, 0.0f);
 }
 
 TEST (RenderPipeline, ReverbSettingsReachTheReverbOnlyWhenTheyChange)
@@ -201,7 +201,7 @@ TEST (RenderPipeline, ReverbSettingsReachTheReverbOnlyWhenTheyChange)
     rig.setParameter ("reverb_size", 0.25f);
     rig.setParameter ("reverb_damp", 0.75f);
     rig.play (64);
-    const auto& reverb = rig.processor->getEngine().getMixer().reverb;
+    const auto& reverb = rig.processor->getEngine().getMixer().getReverb();
     EXPECT_FLOAT_EQ (reverb.getRoomSize(), 0.25f);
     EXPECT_FLOAT_EQ (reverb.getDamping(), 0.75f);
 }

@@ -60,10 +60,18 @@ std::atomic<float>* handle (juce::AudioProcessorValueTreeState& parameters, cons
 } // namespace
 
 AudioEngine::AudioEngine (juce::AudioProcessorValueTreeState& parameters)
-    : synthVoice (parameters), synthStepPlayer (patternBank, synthVoice)
+    : synthStepPlayer (patternBank, synthVoice)
 {
     synthMidi.ensureSize (midiBufferBytes);
     drumMidi.ensureSize (midiBufferBytes);
+
+    synthParameters = { handle (parameters, "osc_waveform"),     handle (parameters, "osc_tune"),
+                        handle (parameters, "osc_pulsewidth"),   handle (parameters, "filter_cutoff"),
+                        handle (parameters, "filter_resonance"), handle (parameters, "filter_drive"),
+                        handle (parameters, "filter_envmod"),    handle (parameters, "env_attack"),
+                        handle (parameters, "env_decay"),        handle (parameters, "env_sustain"),
+                        handle (parameters, "env_release"),      handle (parameters, "accent_level"),
+                        handle (parameters, "slide_time") };
 
     masterVolumeParameter = handle (parameters, "master_volume");
     bpmParameter = handle (parameters, "bpm");
@@ -125,7 +133,20 @@ void AudioEngine::updateParameters() noexcept
     clock.tempo = juce::jlimit (20.0, 400.0, (double) bpmParameter->load());
     clock.swing = juce::jlimit (0.5f, 0.75f, swingParameter->load() / 100.0f);
 
-    synthVoice.updateParameters();
+    const auto& synth = synthParameters;
+    synthVoice.setSettings ({ .waveform = static_cast<int> (synth.waveform->load()),
+                              .tune = synth.tune->load(),
+                              .pulseWidth = synth.pulseWidth->load(),
+                              .cutoff = synth.cutoff->load(),
+                              .resonance = synth.resonance->load(),
+                              .drive = synth.drive->load(),
+                              .envMod = synth.envMod->load(),
+                              .attack = synth.attack->load(),
+                              .decay = synth.decay->load(),
+                              .sustain = synth.sustain->load(),
+                              .release = synth.release->load(),
+                              .accentLevel = synth.accentLevel->load(),
+                              .slideTime = synth.slideTime->load() });
 
     const float distortion = synthDistParameter->load();
     synthDistortion.setDrive (juce::jmax (1.0f, 1.0f + 24.0f * distortion));

@@ -86,6 +86,24 @@ private:
         std::atomic<float>* delaySend;
     };
 
+    struct SynthHandles
+    {
+        std::atomic<float>* waveform;
+        std::atomic<float>* tune;
+        std::atomic<float>* pulseWidth;
+        std::atomic<float>* cutoff;
+        std::atomic<float>* resonance;
+        std::atomic<float>* drive;
+        std::atomic<float>* envMod;
+        std::atomic<float>* attack;
+        std::atomic<float>* decay;
+        std::atomic<float>* sustain;
+        std::atomic<float>* release;
+        std::atomic<float>* accentLevel;
+        std::atomic<float>* slideTime;
+    };
+
+    SynthHandles synthParameters {};
     std::atomic<float>* masterVolumeParameter = nullptr;
     std::atomic<float>* bpmParameter = nullptr;
     std::atomic<float>* swingParameter = nullptr;

@@ -1,6 +1,6 @@
 #include "AudioEngine.h"
 
-#include "ParameterLayout.h"
+#include "ParameterReferences.h"
 #include "sequencer/DemoPatterns.h"
 
 #include <cmath>
@@ -50,47 +50,40 @@ constexpr std::array<int8_t, 128> makeDrumNoteMap()
 }
 
 constexpr auto drumNoteMap = makeDrumNoteMap();
-
-std::atomic<float>* handle (juce::AudioProcessorValueTreeState& parameters, const juce::String& id)
-{
-    auto* value = parameters.getRawParameterValue (id);
-    jassert (value != nullptr);
-    return value;
-}
 } // namespace
 
-AudioEngine::AudioEngine (juce::AudioProcessorValueTreeState& parameters)
+AudioEngine::AudioEngine (juce::AudioProcessorValueTreeState& tree, const ParameterReferences& parameters)
     : synthStepPlayer (patternBank, synthVoice)
 {
     synthMidi.ensureSize (midiBufferBytes);
     drumMidi.ensureSize (midiBufferBytes);
 
-    synthParameters = { handle (parameters, "osc_waveform"),     handle (parameters, "osc_tune"),
-                        handle (parameters, "osc_pulsewidth"),   handle (parameters, "filter_cutoff"),
-                        handle (parameters, "filter_resonance"), handle (parameters, "filter_drive"),
-                        handle (parameters, "filter_envmod"),    handle (parameters, "env_attack"),
-                        handle (parameters, "env_decay"),        handle (parameters, "env_sustain"),
-                        handle (parameters, "env_release"),      handle (parameters, "accent_level"),
-                        handle (parameters, "slide_time") };
-
-    masterVolumeParameter = handle (parameters, "master_volume");
-    bpmParameter = handle (parameters, "bpm");
-    swingParameter = handle (parameters, "swing");
-    synthDistParameter = handle (parameters, "synth_dist");
-    reverbSizeParameter = handle (parameters, "reverb_size");
-    reverbDampParameter = handle (parameters, "reverb_damp");
-    delayTimeParameter = handle (parameters, "delay_time");
-    delayFeedbackParameter = handle (parameters, "delay_feedback");
-
-    for (int k = 1; k <= Mixer::numStrips; ++k)
+    const auto handle = [&tree] (const juce::RangedAudioParameter& parameter)
     {
-        auto& strip = stripParameters[(size_t) (k - 1)];
-        strip.volume = handle (parameters, stripParameterId (k, "vol"));
-        strip.pan = handle (parameters, stripParameterId (k, "pan"));
-        strip.mute = handle (parameters, stripParameterId (k, "mute"));
-        strip.solo = handle (parameters, stripParameterId (k, "solo"));
-        strip.reverbSend = handle (parameters, stripParameterId (k, "rev"));
-        strip.delaySend = handle (parameters, stripParameterId (k, "dly"));
+        return &ParameterReferences::valueIn (tree, parameter);
+    };
+
+    const auto& p = parameters;
+    synthParameters = { handle (p.oscWaveform),  handle (p.oscTune),         handle (p.oscPulseWidth),
+                        handle (p.filterCutoff), handle (p.filterResonance), handle (p.filterDrive),
+                        handle (p.filterEnvMod), handle (p.envAttack),       handle (p.envDecay),
+                        handle (p.envSustain),   handle (p.envRelease),      handle (p.accentLevel),
+                        handle (p.slideTime) };
+
+    masterVolumeParameter = handle (p.masterVolume);
+    bpmParameter = handle (p.bpm);
+    swingParameter = handle (p.swing);
+    synthDistParameter = handle (p.synthDist);
+    reverbSizeParameter = handle (p.reverbSize);
+    reverbDampParameter = handle (p.reverbDamp);
+    delayTimeParameter = handle (p.delayTime);
+    delayFeedbackParameter = handle (p.delayFeedback);
+
+    for (size_t j = 0; j < stripParameters.size(); ++j)
+    {
+        const auto& from = p.strips[j];
+        stripParameters[j] = { handle (from.volume), handle (from.pan),        handle (from.mute),
+                               handle (from.solo),   handle (from.reverbSend), handle (from.delaySend) };
     }
 
     drumStepPlayer.bank = &patternBank;

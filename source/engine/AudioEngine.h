@@ -4,6 +4,7 @@
 #include "DrumKit.h"
 #include "DrumStepPlayer.h"
 #include "Mixer.h"
+#include "ParameterReferences.h"
 #include "SynthStepPlayer.h"
 #include "dsp/Distortion.h"
 #include "dsp/SynthVoice.h"
@@ -20,7 +21,8 @@
 class AudioEngine
 {
 public:
-    explicit AudioEngine (juce::AudioProcessorValueTreeState& parameters);
+    // Fetches the tree's raw value of every parameter it reads, once; the tree must outlive the engine.
+    AudioEngine (juce::AudioProcessorValueTreeState& tree, const ParameterReferences& parameters);
 
     void prepare (double newSampleRate, int maximumBlockSize);
     void reset();

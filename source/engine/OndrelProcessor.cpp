@@ -7,10 +7,13 @@
 
 #include <cmath>
 
-OndrelProcessor::OndrelProcessor()
+OndrelProcessor::OndrelProcessor() : OndrelProcessor (ParameterReferences::Layout {}) {}
+
+OndrelProcessor::OndrelProcessor (ParameterReferences::Layout layout)
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, nullptr, "OndrelParameters", createParameterLayout()),
-      engine (parameters)
+      parameterRefs (layout),
+      parameters (*this, nullptr, "OndrelParameters", std::move (layout)),
+      engine (parameters, parameterRefs)
 {
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AudioEngine.h"
-#include "ParameterLayout.h"
+#include "ParameterReferences.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -48,6 +48,9 @@ public:
     // patterns back, and a new state revision so the editor refreshes. The transport keeps running.
     void resetToInit();
 
+    // Every parameter, typed, for the editor, the tools and the tests; the tree below owns them.
+    const ParameterReferences parameterRefs;
+
     juce::AudioProcessorValueTreeState parameters;
     AudioEngine engine;
 
@@ -56,6 +59,8 @@ public:
     std::atomic<int32_t> stateRevision { 0 };
 
 private:
+    explicit OndrelProcessor (ParameterReferences::Layout layout);
+
     // The host transport of the previous block and its length, for hosts that announce only changes. Audio thread.
     TransportInfo lastHostTransport;
     int lastBlockSamples = 0;

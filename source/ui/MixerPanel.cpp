@@ -7,14 +7,7 @@
 #include <tuple>
 #include <utility>
 
-namespace
-{
-const char* const stripNames[MixerPanel::numStrips] { "SYNTH", "KICK", "SNARE", "HATS", "CLAP", "TOMS", "CYMBAL", "PERC" };
-
-juce::String stripId (int k, const char* suffix) { return "ch" + juce::String (k + 1) + "_" + suffix; }
-} // namespace
-
-MixerPanel::MixerPanel (juce::AudioProcessorValueTreeState& parameters)
+MixerPanel::MixerPanel (const ParameterReferences& parameters)
 {
     for (int k = 0; k < numStrips; ++k)
     {
@@ -22,7 +15,7 @@ MixerPanel::MixerPanel (juce::AudioProcessorValueTreeState& parameters)
         // Only the synth strip is green; the drum groups share the drum colour.
         const auto colour = k == 0 ? Palette::synthAccent : Palette::drumAccent;
 
-        s.nameLabel.setText (stripNames[k], juce::dontSendNotification);
+        s.nameLabel.setText (stripNames[(size_t) k], juce::dontSendNotification);
         s.nameLabel.setJustificationType (juce::Justification::centred);
         s.nameLabel.setFont (makeFont (11.0f, true));
         s.nameLabel.setColour (juce::Label::textColourId, colour);
@@ -64,12 +57,13 @@ MixerPanel::MixerPanel (juce::AudioProcessorValueTreeState& parameters)
         s.soloButton.setColour (juce::TextButton::buttonOnColourId, Palette::playhead);
         addAndMakeVisible (s.soloButton);
 
-        s.volumeAttachment = std::make_unique<SliderAttachment> (parameters, stripId (k, "vol"), s.volumeSlider);
-        s.panAttachment = std::make_unique<SliderAttachment> (parameters, stripId (k, "pan"), s.panKnob);
-        s.revAttachment = std::make_unique<SliderAttachment> (parameters, stripId (k, "rev"), s.revKnob);
-        s.dlyAttachment = std::make_unique<SliderAttachment> (parameters, stripId (k, "dly"), s.dlyKnob);
-        s.muteAttachment = std::make_unique<ButtonAttachment> (parameters, stripId (k, "mute"), s.muteButton);
-        s.soloAttachment = std::make_unique<ButtonAttachment> (parameters, stripId (k, "solo"), s.soloButton);
+        const auto& strip = parameters.strips[(size_t) k];
+        s.volumeAttachment = std::make_unique<SliderAttachment> (strip.volume, s.volumeSlider);
+        s.panAttachment = std::make_unique<SliderAttachment> (strip.pan, s.panKnob);
+        s.revAttachment = std::make_unique<SliderAttachment> (strip.reverbSend, s.revKnob);
+        s.dlyAttachment = std::make_unique<SliderAttachment> (strip.delaySend, s.dlyKnob);
+        s.muteAttachment = std::make_unique<ButtonAttachment> (strip.mute, s.muteButton);
+        s.soloAttachment = std::make_unique<ButtonAttachment> (strip.solo, s.soloButton);
     }
 
     const std::tuple<juce::Slider&, juce::Label&, const char*> aux[] {
@@ -91,10 +85,10 @@ MixerPanel::MixerPanel (juce::AudioProcessorValueTreeState& parameters)
         addAndMakeVisible (label);
     }
 
-    reverbSizeAttachment = std::make_unique<SliderAttachment> (parameters, "reverb_size", reverbSizeKnob);
-    reverbDampAttachment = std::make_unique<SliderAttachment> (parameters, "reverb_damp", reverbDampKnob);
-    delayTimeAttachment = std::make_unique<SliderAttachment> (parameters, "delay_time", delayTimeKnob);
-    delayFeedbackAttachment = std::make_unique<SliderAttachment> (parameters, "delay_feedback", delayFeedbackKnob);
+    reverbSizeAttachment = std::make_unique<SliderAttachment> (parameters.reverbSize, reverbSizeKnob);
+    reverbDampAttachment = std::make_unique<SliderAttachment> (parameters.reverbDamp, reverbDampKnob);
+    delayTimeAttachment = std::make_unique<SliderAttachment> (parameters.delayTime, delayTimeKnob);
+    delayFeedbackAttachment = std::make_unique<SliderAttachment> (parameters.delayFeedback, delayFeedbackKnob);
 }
 
 int MixerPanel::getStripWidth() const noexcept { return std::max (0, getWidth() - auxWidth) / numStrips; }

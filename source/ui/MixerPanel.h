@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/ParameterReferences.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -9,8 +11,8 @@
 class MixerPanel : public juce::Component
 {
 public:
-    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
-    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
+    using SliderAttachment = juce::SliderParameterAttachment;
+    using ButtonAttachment = juce::ButtonParameterAttachment;
 
     struct StripControls
     {
@@ -25,7 +27,7 @@ public:
     static constexpr int numStrips = 8;
     static constexpr int auxWidth = 300;
 
-    explicit MixerPanel (juce::AudioProcessorValueTreeState& parameters);
+    explicit MixerPanel (const ParameterReferences& parameters);
 
     void paint (juce::Graphics& g) override;
     void resized() override;

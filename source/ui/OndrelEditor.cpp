@@ -44,8 +44,8 @@ OndrelEditor::OndrelEditor (OndrelProcessor& p)
     : juce::AudioProcessorEditor (p),
       processor (p),
       tooltipWindow (this, 600),
-      mixerPanel (p.parameters),
-      synthPanel (p.parameters),
+      mixerPanel (p.parameterRefs),
+      synthPanel (p.parameterRefs),
       sequencerPanel (p.getEngine().getClock(), p.getEngine().getPatternBank()),
       drumPanel (p.getEngine().getClock(), p.getEngine().getPatternBank(),
                  [this] (DrumInstrument instrument) { processor.getEngine().triggerDrumPreview (instrument); })
@@ -100,9 +100,10 @@ OndrelEditor::OndrelEditor (OndrelProcessor& p)
     setUpBarSlider (masterSlider, 64);
     addAndMakeVisible (masterSlider);
 
-    bpmAttachment = std::make_unique<SliderAttachment> (processor.parameters, "bpm", bpmSlider);
-    swingAttachment = std::make_unique<SliderAttachment> (processor.parameters, "swing", swingSlider);
-    masterAttachment = std::make_unique<SliderAttachment> (processor.parameters, "master_volume", masterSlider);
+    const auto& parameters = processor.parameterRefs;
+    bpmAttachment = std::make_unique<SliderAttachment> (parameters.bpm, bpmSlider);
+    swingAttachment = std::make_unique<SliderAttachment> (parameters.swing, swingSlider);
+    masterAttachment = std::make_unique<SliderAttachment> (parameters.masterVolume, masterSlider);
 
     addAndMakeVisible (mixerPanel);
     addAndMakeVisible (synthPanel);

@@ -35,8 +35,8 @@ juce::int64 wavLength (const juce::File& file)
 void writePreset (const juce::File& file, float bpm)
 {
     OndrelProcessor processor;
-    auto* tempo = processor.parameters.getParameter ("bpm");
-    tempo->setValueNotifyingHost (tempo->convertTo0to1 (bpm));
+    auto& tempo = processor.parameterRefs.bpm;
+    tempo.setValueNotifyingHost (tempo.convertTo0to1 (bpm));
 
     auto xml = processor.createStateTree().createXml();
     ASSERT_NE (xml, nullptr);

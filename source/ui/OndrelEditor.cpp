@@ -3,7 +3,7 @@
 #include "../engine/OndrelProcessor.h"
 #include "Fonts.h"
 #include "Palette.h"
-#include "PresetFile.h"
+#include "../engine/PresetFile.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/OndrelProcessor.h"
-#include "ui/PresetFile.h"
+#include "engine/PresetFile.h"
 #include "support/ScratchFolder.h"
 
 #include <cmath>

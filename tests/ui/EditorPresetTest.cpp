@@ -3,7 +3,7 @@
 #include "support/ScratchFolder.h"
 #include "support/ProcessorFixture.h"
 #include "ui/OndrelEditor.h"
-#include "ui/PresetFile.h"
+#include "engine/PresetFile.h"
 
 #include <gtest/gtest.h>
 

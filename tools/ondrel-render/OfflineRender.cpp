@@ -1,6 +1,6 @@
 #include "OfflineRender.h"
 
-#include "ui/PresetFile.h"
+#include "engine/PresetFile.h"
 
 #include <algorithm>
 #include <cmath>

@@ -21,10 +21,9 @@ struct Rig
 
     ~Rig() { processor->releaseResources(); }
 
-    void set (const juce::String& id, float value)
+    static void set (juce::RangedAudioParameter& parameter, float value)
     {
-        auto* parameter = processor->parameters.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+        parameter.setValueNotifyingHost (parameter.convertTo0to1 (value));
     }
 
     void play() { processor->getEngine().getClock().requestStart(); }
@@ -104,10 +103,10 @@ void Dense (benchmark::State& state)
         step.accent = i % 4 == 0;
     }
 
-    for (int strip = 1; strip <= 8; ++strip)
+    for (const auto& strip : rig.processor->parameterRefs.strips)
     {
-        rig.set ("ch" + juce::String (strip) + "_rev", 1.0f);
-        rig.set ("ch" + juce::String (strip) + "_dly", 1.0f);
+        Rig::set (strip.reverbSend, 1.0f);
+        Rig::set (strip.delaySend, 1.0f);
     }
 
     rig.play();

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Filter.h"
+#include "DSPModule.h"
 
 #include <array>
 
 // Four one-pole low-pass stages in a negative feedback loop, solved without a unit delay, with a tanh saturator
 // at the ladder's input. Full resonance keeps the loop gain at 3.95, just under the 4 where it would sing alone.
-class DiodeLadderFilter : public Filter
+class DiodeLadderFilter : public DSPModule
 {
     double sampleRate = 44100.0;
     float cutoff = 1000.0f;  // [20, 0.45 x sample rate] Hz
@@ -18,11 +18,11 @@ public:
     void prepare (double newSampleRate, int maximumBlockSize) override;
     void reset() override;
 
-    void setCutoff (float hz) override;
-    void setResonance (float amount) override;
-    void setDrive (float factor) override;
+    void setCutoff (float hz);
+    void setResonance (float amount);
+    void setDrive (float factor);
 
-    float process (float input) override;
+    float process (float input);
 
     float getCutoff() const noexcept { return cutoff; }
     float getResonance() const noexcept { return resonance; }

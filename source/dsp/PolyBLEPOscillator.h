@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Oscillator.h"
+#include "DSPModule.h"
 
 #include <cstdint>
 
 // Saw, sine, pulse and square with their edges smoothed by a two-sample polynomial step residual.
-class PolyBLEPOscillator : public Oscillator
+class PolyBLEPOscillator : public DSPModule
 {
     double sampleRate = 44100.0;
     double phase = 0.0;          // [0, 1)
@@ -20,12 +20,12 @@ public:
     void prepare (double newSampleRate, int maximumBlockSize) override;
     void reset() override;
 
-    void setFrequency (float hz) override;
-    void setPulseWidth (float width) override;
-    void setWaveform (int index) override;
+    void setFrequency (float hz);
+    void setPulseWidth (float width);
+    void setWaveform (int index);
 
-    float process() override;
-    void resetPhase() override;
+    float process();
+    void resetPhase();
 
     // Residual of a unit step at phase t for increment dt; -1 just after the edge, towards +1 just before it.
     static float polyBlep (float t, float dt) noexcept;

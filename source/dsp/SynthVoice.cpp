@@ -7,32 +7,13 @@
 
 namespace
 {
-std::atomic<float>* handle (juce::AudioProcessorValueTreeState& parameters, const char* id)
-{
-    auto* value = parameters.getRawParameterValue (id);
-    jassert (value != nullptr); // the voice needs the instrument's full parameter set
-    return value;
-}
-
 constexpr int allSoundOffController = 120;
 constexpr int allNotesOffController = 123;
 constexpr int accentVelocity = 100;
 } // namespace
 
-SynthVoice::SynthVoice (juce::AudioProcessorValueTreeState& parameters)
-    : handles { handle (parameters, "osc_waveform"),     handle (parameters, "osc_tune"),
-                handle (parameters, "osc_pulsewidth"),   handle (parameters, "filter_cutoff"),
-                handle (parameters, "filter_resonance"), handle (parameters, "filter_drive"),
-                handle (parameters, "filter_envmod"),    handle (parameters, "env_attack"),
-                handle (parameters, "env_decay"),        handle (parameters, "env_sustain"),
-                handle (parameters, "env_release"),      handle (parameters, "accent_level"),
-                handle (parameters, "slide_time") }
-{
-}
-
 void SynthVoice::prepare (double newSampleRate, int blockSize)
 {
-    updateParameters();
     sampleRate = newSampleRate;
 
     oscillator.prepare (sampleRate, blockSize);
@@ -59,30 +40,29 @@ void SynthVoice::reset()
     heldCount = 0;
 }
 
-void SynthVoice::updateParameters()
+void SynthVoice::setSettings (const Settings& settings)
 {
-    oscillator.setWaveform (static_cast<int> (handles.waveform->load()));
-    tuneRatio = std::exp2 (handles.tune->load() / 12.0f);
-    oscillator.setPulseWidth (handles.pulseWidth->load());
+    oscillator.setWaveform (settings.waveform);
+    tuneRatio = std::exp2 (settings.tune / 12.0f);
+    oscillator.setPulseWidth (settings.pulseWidth);
 
-    cutoffParameter = handles.cutoff->load();
+    cutoffParameter = settings.cutoff;
     cutoffTarget = cutoffParameter;
 
-    resonance = handles.resonance->load();
+    resonance = settings.resonance;
     filter.setResonance (resonance);
-    filter.setDrive (handles.drive->load());
-    filterEnvelope.setAmount (handles.envMod->load());
+    filter.setDrive (settings.drive);
+    filterEnvelope.setAmount (settings.envMod);
 
-    const float decay = handles.decay->load();
-    ampEnvelope.setAttack (handles.attack->load());
-    ampEnvelope.setDecay (decay);
+    ampEnvelope.setAttack (settings.attack);
+    ampEnvelope.setDecay (settings.decay);
     // Also drops a running accented filter decay back to the normal rate.
-    filterEnvelope.setDecay (decay);
-    ampEnvelope.setSustain (handles.sustain->load());
-    ampEnvelope.setRelease (handles.release->load());
+    filterEnvelope.setDecay (settings.decay);
+    ampEnvelope.setSustain (settings.sustain);
+    ampEnvelope.setRelease (settings.release);
 
-    accentLevel = handles.accentLevel->load();
-    slideTime = handles.slideTime->load();
+    accentLevel = settings.accentLevel;
+    slideTime = settings.slideTime;
 }
 
 float SynthVoice::noteToFrequency (int note) noexcept

@@ -5,10 +5,9 @@
 #include "DiodeLadderFilter.h"
 #include "PolyBLEPOscillator.h"
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 
 // The monophonic bass-line voice: oscillator into ladder filter, amplifier envelope, accent envelope sweeping the
@@ -19,14 +18,32 @@ class SynthVoice
 public:
     static constexpr int maxHeldNotes = 16;
 
-    // Fetches the parameter handles once; the tree must outlive the voice.
-    explicit SynthVoice (juce::AudioProcessorValueTreeState& parameters);
+    // The voice's knobs in their own units; the defaults are the instrument's.
+    struct Settings
+    {
+        int waveform = PolyBLEPOscillator::Saw;
+        float tune = 0.0f;        // semitones
+        float pulseWidth = 0.5f;
+        float cutoff = 500.0f;    // Hz
+        float resonance = 0.6f;   // 0..1
+        float drive = 1.0f;       // at least 1
+        float envMod = 0.6f;      // 0..1
+        float attack = 0.003f;    // seconds
+        float decay = 0.3f;       // seconds, shared by the amplifier and the filter sweep
+        float sustain = 0.0f;     // 0..1
+        float release = 0.08f;    // seconds
+        float accentLevel = 0.5f; // 0..1
+        float slideTime = 0.06f;  // seconds
+    };
 
+    SynthVoice() = default;
+
+    // Starts the cutoff smoother on the cutoff of the last settings.
     void prepare (double newSampleRate, int blockSize);
     void reset();
 
     // Once per host block, before rendering.
-    void updateParameters();
+    void setSettings (const Settings& settings);
 
     // A legato note while the gate is held slides to the new pitch without retriggering anything.
     void startNote (int note, bool legato, bool accent);
@@ -85,24 +102,6 @@ private:
     int32_t lastNote = -1;
     std::array<int32_t, maxHeldNotes> heldNotes {}; // oldest first
     int32_t heldCount = 0;
-
-    struct Handles
-    {
-        std::atomic<float>* waveform;
-        std::atomic<float>* tune;
-        std::atomic<float>* pulseWidth;
-        std::atomic<float>* cutoff;
-        std::atomic<float>* resonance;
-        std::atomic<float>* drive;
-        std::atomic<float>* envMod;
-        std::atomic<float>* attack;
-        std::atomic<float>* decay;
-        std::atomic<float>* sustain;
-        std::atomic<float>* release;
-        std::atomic<float>* accentLevel;
-        std::atomic<float>* slideTime;
-    };
-    Handles handles;
 
     JUCE_DECLARE_NON_COPYABLE (SynthVoice)
 };

@@ -1,6 +1,6 @@
 #include "AudioEngine.h"
 
-#include "ParameterLayout.h"
+#include "ParameterReferences.h"
 #include "sequencer/DemoPatterns.h"
 
 #include <cmath>
@@ -50,50 +50,48 @@ constexpr std::array<int8_t, 128> makeDrumNoteMap()
 }
 
 constexpr auto drumNoteMap = makeDrumNoteMap();
-
-std::atomic<float>* handle (juce::AudioProcessorValueTreeState& parameters, const juce::String& id)
-{
-    auto* value = parameters.getRawParameterValue (id);
-    jassert (value != nullptr);
-    return value;
-}
 } // namespace
 
-AudioEngine::AudioEngine (juce::AudioProcessorValueTreeState& parameters)
-    : synthVoice (parameters), synthStepPlayer (patternBank, synthVoice)
+AudioEngine::AudioEngine (juce::AudioProcessorValueTreeState& tree, const ParameterReferences& parameters)
+    : synthStepPlayer (patternBank, synthVoice)
 {
     synthMidi.ensureSize (midiBufferBytes);
     drumMidi.ensureSize (midiBufferBytes);
 
-    masterVolumeParameter = handle (parameters, "master_volume");
-    bpmParameter = handle (parameters, "bpm");
-    swingParameter = handle (parameters, "swing");
-    synthDistParameter = handle (parameters, "synth_dist");
-    reverbSizeParameter = handle (parameters, "reverb_size");
-    reverbDampParameter = handle (parameters, "reverb_damp");
-    delayTimeParameter = handle (parameters, "delay_time");
-    delayFeedbackParameter = handle (parameters, "delay_feedback");
-
-    for (int k = 1; k <= Mixer::numStrips; ++k)
+    const auto handle = [&tree] (const juce::RangedAudioParameter& parameter)
     {
-        auto& strip = stripParameters[(size_t) (k - 1)];
-        strip.volume = handle (parameters, stripParameterId (k, "vol"));
-        strip.pan = handle (parameters, stripParameterId (k, "pan"));
-        strip.mute = handle (parameters, stripParameterId (k, "mute"));
-        strip.solo = handle (parameters, stripParameterId (k, "solo"));
-        strip.reverbSend = handle (parameters, stripParameterId (k, "rev"));
-        strip.delaySend = handle (parameters, stripParameterId (k, "dly"));
+        return &ParameterReferences::valueIn (tree, parameter);
+    };
+
+    const auto& p = parameters;
+    synthParameters = { handle (p.oscWaveform),  handle (p.oscTune),         handle (p.oscPulseWidth),
+                        handle (p.filterCutoff), handle (p.filterResonance), handle (p.filterDrive),
+                        handle (p.filterEnvMod), handle (p.envAttack),       handle (p.envDecay),
+                        handle (p.envSustain),   handle (p.envRelease),      handle (p.accentLevel),
+                        handle (p.slideTime) };
+
+    masterVolumeParameter = handle (p.masterVolume);
+    bpmParameter = handle (p.bpm);
+    swingParameter = handle (p.swing);
+    synthDistParameter = handle (p.synthDist);
+    reverbSizeParameter = handle (p.reverbSize);
+    reverbDampParameter = handle (p.reverbDamp);
+    delayTimeParameter = handle (p.delayTime);
+    delayFeedbackParameter = handle (p.delayFeedback);
+
+    for (size_t j = 0; j < stripParameters.size(); ++j)
+    {
+        const auto& from = p.strips[j];
+        stripParameters[j] = { handle (from.volume), handle (from.pan),        handle (from.mute),
+                               handle (from.solo),   handle (from.reverbSend), handle (from.delaySend) };
     }
 
     drumStepPlayer.bank = &patternBank;
     drumStepPlayer.kit = &drumKit;
 
-    auto distortion = std::make_unique<Distortion>();
-    distortion->setMode (Distortion::SoftClip);
-    distortion->setDrive (1.0f);
-    distortion->setMix (0.0f);
-    synthDistortion = distortion.get();
-    synthEffects.push_back (std::move (distortion));
+    synthDistortion.setMode (Distortion::SoftClip);
+    synthDistortion.setDrive (1.0f);
+    synthDistortion.setMix (0.0f);
 
     loadDemoPatterns (patternBank);
 }
@@ -107,8 +105,7 @@ void AudioEngine::prepare (double newSampleRate, int maximumBlockSize)
     clock.prepare (sampleRate);
     synthVoice.prepare (sampleRate, blockSize);
     drumKit.prepare (sampleRate, blockSize);
-    for (auto& effect : synthEffects)
-        effect->prepare (sampleRate, blockSize);
+    synthDistortion.prepare (sampleRate, blockSize);
     mixer.prepare (sampleRate, blockSize);
 
     if (trackBuffer.getNumSamples() != blockSize)
@@ -120,11 +117,8 @@ void AudioEngine::reset()
 {
     synthVoice.reset();
     drumKit.reset();
-    for (auto& effect : synthEffects)
-        effect->reset();
-    mixer.reverb.reset();
-    mixer.delay.reset();
-    mixer.limiter.reset();
+    synthDistortion.reset();
+    mixer.reset();
 }
 
 void AudioEngine::updateParameters() noexcept
@@ -132,41 +126,49 @@ void AudioEngine::updateParameters() noexcept
     clock.tempo = juce::jlimit (20.0, 400.0, (double) bpmParameter->load());
     clock.swing = juce::jlimit (0.5f, 0.75f, swingParameter->load() / 100.0f);
 
-    synthVoice.updateParameters();
+    const auto& synth = synthParameters;
+    synthVoice.setSettings ({ .waveform = static_cast<int> (synth.waveform->load()),
+                              .tune = synth.tune->load(),
+                              .pulseWidth = synth.pulseWidth->load(),
+                              .cutoff = synth.cutoff->load(),
+                              .resonance = synth.resonance->load(),
+                              .drive = synth.drive->load(),
+                              .envMod = synth.envMod->load(),
+                              .attack = synth.attack->load(),
+                              .decay = synth.decay->load(),
+                              .sustain = synth.sustain->load(),
+                              .release = synth.release->load(),
+                              .accentLevel = synth.accentLevel->load(),
+                              .slideTime = synth.slideTime->load() });
 
     const float distortion = synthDistParameter->load();
-    synthDistortion->setDrive (juce::jmax (1.0f, 1.0f + 24.0f * distortion));
-    synthDistortion->setMix (juce::jmin (4.0f * distortion, 1.0f));
+    synthDistortion.setDrive (juce::jmax (1.0f, 1.0f + 24.0f * distortion));
+    synthDistortion.setMix (juce::jmin (4.0f * distortion, 1.0f));
 
+    Mixer::Settings mix;
     for (size_t j = 0; j < stripParameters.size(); ++j)
     {
         const auto& source = stripParameters[j];
-        auto& strip = mixer.strips[j];
-        strip.gain.target = juce::jlimit (0.0f, 2.0f, decibelsToGain (source.volume->load()));
-        strip.pan.target = juce::jlimit (-1.0f, 1.0f, source.pan->load());
+        auto& strip = mix.strips[j];
+        strip.gain = juce::jlimit (0.0f, 2.0f, decibelsToGain (source.volume->load()));
+        strip.pan = juce::jlimit (-1.0f, 1.0f, source.pan->load());
         strip.mute = source.mute->load() > 0.5f;
         strip.solo = source.solo->load() > 0.5f;
-        strip.reverbSend.target = juce::jlimit (0.0f, 1.0f, source.reverbSend->load());
-        strip.delaySend.target = juce::jlimit (0.0f, 1.0f, source.delaySend->load());
+        strip.reverbSend = juce::jlimit (0.0f, 1.0f, source.reverbSend->load());
+        strip.delaySend = juce::jlimit (0.0f, 1.0f, source.delaySend->load());
     }
 
-    const float reverbSize = reverbSizeParameter->load();
-    const float reverbDamping = reverbDampParameter->load();
-    if (reverbSize != lastReverbSize || reverbDamping != lastReverbDamping)
-    {
-        mixer.reverb.setRoomSize (juce::jlimit (0.0f, 1.0f, reverbSize));
-        mixer.reverb.setDamping (juce::jlimit (0.0f, 1.0f, reverbDamping));
-        lastReverbSize = reverbSize;
-        lastReverbDamping = reverbDamping;
-    }
+    mix.reverbRoomSize = juce::jlimit (0.0f, 1.0f, reverbSizeParameter->load());
+    mix.reverbDamping = juce::jlimit (0.0f, 1.0f, reverbDampParameter->load());
 
     // The published tempo is the host's while synchronised, so echoes stay on the host's grid.
     const auto delayIndex = (size_t) juce::jlimit (0, 5, (int) delayTimeParameter->load());
     const double secondsPerBeat = 60.0 / juce::jmax (clock.getTempo(), 1.0);
-    mixer.delay.setDelayTime (juce::jlimit (0.001f, 2.0f, (float) (secondsPerBeat * delayTimeQuarterNotes[delayIndex])));
-    mixer.delay.setFeedback (juce::jlimit (0.0f, 0.95f, delayFeedbackParameter->load()));
+    mix.delayTime = juce::jlimit (0.001f, 2.0f, (float) (secondsPerBeat * delayTimeQuarterNotes[delayIndex]));
+    mix.delayFeedback = juce::jlimit (0.0f, 0.95f, delayFeedbackParameter->load());
 
-    mixer.master.target = decibelsToGain (masterVolumeParameter->load());
+    mix.masterGain = decibelsToGain (masterVolumeParameter->load());
+    mixer.setSettings (mix);
 }
 
 void AudioEngine::render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, const TransportInfo& transport)
@@ -279,18 +281,18 @@ void AudioEngine::renderSubBlock (juce::AudioBuffer<float>& output, int start, i
     }
 
     juce::AudioBuffer<float> synthTrack (trackBuffer.getArrayOfWritePointers(), 1, length);
-    for (auto& effect : synthEffects)
-        effect->process (synthTrack);
+    synthDistortion.process (synthTrack);
 
+    Mixer::Tracks tracks;
     for (int channel = 0; channel < Mixer::numStrips; ++channel)
     {
-        mixer.trackBuffers[(size_t) channel] = trackBuffer.getReadPointer (channel);
-        mixer.trackLengths[(size_t) channel] = length;
+        tracks.buffers[(size_t) channel] = trackBuffer.getReadPointer (channel);
+        tracks.lengths[(size_t) channel] = length;
     }
 
     float* outputChannels[] = { output.getWritePointer (0, start), output.getWritePointer (1, start) };
     juce::AudioBuffer<float> outputView (outputChannels, 2, length);
-    mixer.process (outputView, length);
+    mixer.process (tracks, outputView, length);
 }
 
 void AudioEngine::renderVoices (int start, int from, int to) noexcept

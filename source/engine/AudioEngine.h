@@ -4,9 +4,9 @@
 #include "DrumKit.h"
 #include "DrumStepPlayer.h"
 #include "Mixer.h"
+#include "ParameterReferences.h"
 #include "SynthStepPlayer.h"
 #include "dsp/Distortion.h"
-#include "dsp/Effect.h"
 #include "dsp/SynthVoice.h"
 #include "sequencer/PatternBank.h"
 #include "sequencer/SequencerClock.h"
@@ -16,21 +16,20 @@
 
 #include <array>
 #include <atomic>
-#include <memory>
-#include <vector>
 
 // Everything that sounds. Owned by the processor; prepare, reset and render run on the audio side.
 class AudioEngine
 {
 public:
-    explicit AudioEngine (juce::AudioProcessorValueTreeState& parameters);
+    // Fetches the tree's raw value of every parameter it reads, once; the tree must outlive the engine.
+    AudioEngine (juce::AudioProcessorValueTreeState& tree, const ParameterReferences& parameters);
 
     void prepare (double newSampleRate, int maximumBlockSize);
     void reset();
     void render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, const TransportInfo& transport);
 
     // Look-ahead of the master limiter in samples; valid after prepare.
-    int getLimiterLookahead() const noexcept { return mixer.limiter.getLookahead(); }
+    int getLimiterLookahead() const noexcept { return mixer.getLimiterLookahead(); }
 
     // Message thread: play the instrument once at the start of the next block.
     void triggerDrumPreview (DrumInstrument instrument) noexcept;
@@ -51,7 +50,7 @@ public:
     // For tests and tools that look inside the running engine.
     const Mixer& getMixer() const noexcept { return mixer; }
     const SynthVoice& getSynthVoice() const noexcept { return synthVoice; }
-    const Distortion& getSynthDistortion() const noexcept { return *synthDistortion; }
+    const Distortion& getSynthDistortion() const noexcept { return synthDistortion; }
 
 private:
     // Pushes the block's parameter values into the modules; audio side, once per host block and in prepare.
@@ -79,8 +78,7 @@ private:
     SynthStepPlayer synthStepPlayer;
     DrumStepPlayer drumStepPlayer;
     PatternBank patternBank;
-    std::vector<std::unique_ptr<Effect>> synthEffects;
-    Distortion* synthDistortion = nullptr;
+    Distortion synthDistortion; // the synth track's insert
     Mixer mixer;
     juce::AudioBuffer<float> trackBuffer { Mixer::numStrips, 0 };
 
@@ -103,6 +101,24 @@ private:
         std::atomic<float>* delaySend;
     };
 
+    struct SynthHandles
+    {
+        std::atomic<float>* waveform;
+        std::atomic<float>* tune;
+        std::atomic<float>* pulseWidth;
+        std::atomic<float>* cutoff;
+        std::atomic<float>* resonance;
+        std::atomic<float>* drive;
+        std::atomic<float>* envMod;
+        std::atomic<float>* attack;
+        std::atomic<float>* decay;
+        std::atomic<float>* sustain;
+        std::atomic<float>* release;
+        std::atomic<float>* accentLevel;
+        std::atomic<float>* slideTime;
+    };
+
+    SynthHandles synthParameters {};
     std::atomic<float>* masterVolumeParameter = nullptr;
     std::atomic<float>* bpmParameter = nullptr;
     std::atomic<float>* swingParameter = nullptr;
@@ -112,9 +128,6 @@ private:
     std::atomic<float>* delayTimeParameter = nullptr;
     std::atomic<float>* delayFeedbackParameter = nullptr;
     std::array<StripHandles, Mixer::numStrips> stripParameters {};
-
-    float lastReverbSize = -1.0f;
-    float lastReverbDamping = -1.0f;
 
     JUCE_DECLARE_NON_COPYABLE (AudioEngine)
 };

@@ -48,15 +48,46 @@ void Mixer::prepare (double sampleRate, int blockSize)
             bus->setSize (2, busLength);
 }
 
-void Mixer::process (juce::AudioBuffer<float>& output, int numSamples)
+void Mixer::reset()
+{
+    reverb.reset();
+    delay.reset();
+    limiter.reset();
+}
+
+void Mixer::setSettings (const Settings& settings) noexcept
+{
+    for (size_t j = 0; j < strips.size(); ++j)
+    {
+        const auto& from = settings.strips[j];
+        auto& strip = strips[j];
+        strip.gain.target = from.gain;
+        strip.pan.target = from.pan;
+        strip.mute = from.mute;
+        strip.solo = from.solo;
+        strip.reverbSend.target = from.reverbSend;
+        strip.delaySend.target = from.delaySend;
+    }
+
+    if (settings.reverbRoomSize != reverbRoomSize || settings.reverbDamping != reverbDamping)
+    {
+        reverb.setRoomSize (settings.reverbRoomSize);
+        reverb.setDamping (settings.reverbDamping);
+        reverbRoomSize = settings.reverbRoomSize;
+        reverbDamping = settings.reverbDamping;
+    }
+
+    delay.setDelayTime (settings.delayTime);
+    delay.setFeedback (settings.delayFeedback);
+    master.target = settings.masterGain;
+}
+
+void Mixer::process (const Tracks& tracks, juce::AudioBuffer<float>& output, int numSamples)
 {
     numSamples = std::min (numSamples, output.getNumSamples());
 
     if (numSamples <= 0 || output.getNumChannels() < 2)
-    {
-        clearTracks();
         return;
-    }
 
     const auto anySolo = std::any_of (strips.begin(), strips.end(), [] (const MixerStrip& s) { return s.solo; });
 
@@ -81,8 +112,8 @@ void Mixer::process (juce::AudioBuffer<float>& output, int numSamples)
     for (size_t j = 0; j < strips.size(); ++j)
     {
         auto& strip = strips[j];
-        const auto* x = trackBuffers[j];
-        const auto length = x != nullptr ? std::clamp (trackLengths[j], 0, numSamples) : 0;
+        const auto* x = tracks.buffers[j];
+        const auto length = x != nullptr ? std::clamp (tracks.lengths[j], 0, numSamples) : 0;
         const auto audible = anySolo ? (strip.solo && ! strip.mute) : ! strip.mute;
 
         if (! isFinite (strip))
@@ -150,8 +181,6 @@ void Mixer::process (juce::AudioBuffer<float>& output, int numSamples)
     // A view of exactly this sub-block; it refers to the output's channels and allocates nothing.
     juce::AudioBuffer<float> mixed (output.getArrayOfWritePointers(), 2, numSamples);
     limiter.process (mixed);
-
-    clearTracks();
 }
 
 void Mixer::mixStripSampleBySample (size_t j, bool audible, const float* x, int length, float* left, float* right,
@@ -194,10 +223,4 @@ bool Mixer::isFinite (const MixerStrip& strip) noexcept
         if (! std::isfinite (smoother->current) || ! std::isfinite (smoother->target) || ! std::isfinite (smoother->coefficient))
             return false;
     return true;
-}
-
-void Mixer::clearTracks() noexcept
-{
-    trackBuffers.fill (nullptr);
-    trackLengths.fill (0);
 }

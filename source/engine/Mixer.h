@@ -19,12 +19,62 @@ class Mixer
 public:
     static constexpr int numStrips = 8;
 
+    // One strip as the engine sets it, in the units its smoothers glide in.
+    struct StripSettings
+    {
+        float gain = 0.0f;       // linear, 0..2
+        float pan = 0.0f;        // -1 left .. +1 right
+        float reverbSend = 0.0f; // 0..1
+        float delaySend = 0.0f;  // 0..1
+        bool mute = false;
+        bool solo = false;
+    };
+
+    // Everything the engine sets once per block. The defaults are the mixer as constructed.
+    struct Settings
+    {
+        std::array<StripSettings, numStrips> strips {};
+        float reverbRoomSize = 0.5f;
+        float reverbDamping = 0.5f;
+        float delayTime = 0.375f; // seconds
+        float delayFeedback = 0.4f;
+        float masterGain = 1.0f;  // linear
+    };
+
+    // The input of each strip for one sub-block: a track, or nullptr for none, and how many of its samples count.
+    struct Tracks
+    {
+        std::array<const float*, numStrips> buffers {};
+        std::array<int32_t, numStrips> lengths {};
+    };
+
+    Mixer();
+
+    // Allocates the effects' lines and the send buses; snaps every smoother to its target.
+    void prepare (double sampleRate, int blockSize);
+
+    // Silences the reverb, the delay and the limiter; the settings and the smoothers stay as they are.
+    void reset();
+
+    // New targets for the smoothers and new effect settings. The reverb hears of its settings only when they
+    // change, since every change starts its glide afresh.
+    void setSettings (const Settings& settings) noexcept;
+
+    // Writes numSamples of the mix of the tracks over the first two channels of output.
+    void process (const Tracks& tracks, juce::AudioBuffer<float>& output, int numSamples);
+
+    // Samples the limiter delays the mix, which the processor reports as its latency; valid after prepare.
+    int getLimiterLookahead() const noexcept { return limiter.getLookahead(); }
+
+    // For tests that look inside.
+    const MixerStrip& getStrip (int index) const noexcept { return strips[(size_t) index]; }
+    const OnePoleSmoother& getMaster() const noexcept { return master; }
+    const Reverb& getReverb() const noexcept { return reverb; }
+    const Delay& getDelay() const noexcept { return delay; }
+    const Limiter& getLimiter() const noexcept { return limiter; }
+
+private:
     std::array<MixerStrip, numStrips> strips {};
-
-    // Input of each strip for the current sub-block, set by the engine; process clears them.
-    std::array<const float*, numStrips> trackBuffers {};
-    std::array<int32_t, numStrips> trackLengths {};
-
     Reverb reverb;
     Delay delay;
     Limiter limiter;
@@ -34,15 +84,10 @@ public:
     juce::AudioBuffer<float> reverbBus { 2, 0 };
     juce::AudioBuffer<float> delayBus { 2, 0 };
 
-    Mixer();
+    // What the reverb was last given; -1 until the first settings arrive.
+    float reverbRoomSize = -1.0f;
+    float reverbDamping = -1.0f;
 
-    // Allocates the effects' lines and the send buses; snaps every smoother to its target.
-    void prepare (double sampleRate, int blockSize);
-
-    // Writes numSamples of the mix over the first two channels of output.
-    void process (juce::AudioBuffer<float>& output, int numSamples);
-
-private:
     // Gains of the constant-power pan law for the last pan value each strip had.
     struct PanLaw
     {
@@ -57,5 +102,4 @@ private:
     void mixStripSampleBySample (size_t strip, bool audible, const float* track, int length, float* left,
                                  float* right, float* reverbSum, float* delaySum, int numSamples) noexcept;
     static bool isFinite (const MixerStrip& strip) noexcept;
-    void clearTracks() noexcept;
 };

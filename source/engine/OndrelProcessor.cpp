@@ -3,14 +3,16 @@
 #include "StateDocument.h"
 
 #include "../sequencer/DemoPatterns.h"
-#include "../ui/OndrelEditor.h"
 
 #include <cmath>
 
-OndrelProcessor::OndrelProcessor()
+OndrelProcessor::OndrelProcessor() : OndrelProcessor (ParameterReferences::Layout {}) {}
+
+OndrelProcessor::OndrelProcessor (ParameterReferences::Layout layout)
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, nullptr, "OndrelParameters", createParameterLayout()),
-      engine (parameters)
+      parameterRefs (layout),
+      parameters (*this, nullptr, "OndrelParameters", std::move (layout)),
+      engine (parameters, parameterRefs)
 {
 }
 
@@ -74,8 +76,8 @@ void OndrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 double OndrelProcessor::getTailLengthSeconds() const { return 3.0; }
 bool OndrelProcessor::acceptsMidi() const { return true; }
 bool OndrelProcessor::producesMidi() const { return false; }
-juce::AudioProcessorEditor* OndrelProcessor::createEditor() { return new OndrelEditor (*this); }
-bool OndrelProcessor::hasEditor() const { return true; }
+juce::AudioProcessorEditor* OndrelProcessor::createEditor() { return nullptr; }
+bool OndrelProcessor::hasEditor() const { return false; }
 int OndrelProcessor::getNumPrograms() { return 1; }
 int OndrelProcessor::getCurrentProgram() { return 0; }
 void OndrelProcessor::setCurrentProgram (int) {}
@@ -148,5 +150,3 @@ bool OndrelProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
     return layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo()
            && layouts.getMainInputChannelSet().size() == 0;
 }
-
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new OndrelProcessor(); }

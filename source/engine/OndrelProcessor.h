@@ -2,14 +2,11 @@
 
 #include "AudioEngine.h"
 #include "EditorSettings.h"
-#include "ParameterLayout.h"
+#include "ParameterReferences.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
-
-// The factory the plug-in wrappers call once.
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
 class OndrelProcessor : public juce::AudioProcessor
 {
@@ -25,6 +22,7 @@ public:
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
     bool producesMidi() const override;
+    // None here: the plug-in shell (OndrelPlugin) adds the editor, so the engine never depends on it.
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override;
     int getNumPrograms() override;
@@ -49,6 +47,9 @@ public:
     // patterns back, and a new state revision so the editor refreshes. The transport keeps running.
     void resetToInit();
 
+    // Every parameter, typed, for the editor, the tools and the tests; the tree below owns them.
+    const ParameterReferences parameterRefs;
+
     juce::AudioProcessorValueTreeState parameters;
     AudioEngine engine;
 
@@ -60,6 +61,8 @@ public:
     std::atomic<int32_t> stateRevision { 0 };
 
 private:
+    explicit OndrelProcessor (ParameterReferences::Layout layout);
+
     // The host transport of the previous block and its length, for hosts that announce only changes. Audio thread.
     TransportInfo lastHostTransport;
     int lastBlockSamples = 0;

@@ -1,17 +1,8 @@
 #include "PatternBank.h"
 
+#include "FloorDivision.h"
+
 #include <algorithm>
-
-namespace
-{
-int64_t floorMod (int64_t value, int64_t divisor) noexcept { return ((value % divisor) + divisor) % divisor; }
-
-int64_t floorDiv (int64_t value, int64_t divisor) noexcept
-{
-    const auto quotient = value / divisor;
-    return (value % divisor != 0 && value < 0) ? quotient - 1 : quotient;
-}
-} // namespace
 
 void PatternBank::resetAll() noexcept
 {

@@ -1,16 +1,12 @@
 #include "SequencerClock.h"
 
+#include "FloorDivision.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-int64_t floorDiv (int64_t value, int64_t divisor) noexcept
-{
-    const auto quotient = value / divisor;
-    return (value % divisor != 0 && value < 0) ? quotient - 1 : quotient;
-}
-
 bool isOdd (int64_t value) noexcept { return (value % 2) != 0; }
 
 // Beyond this a quarter-note position no longer resolves single ticks (and would overflow the tick counter), so
@@ -138,7 +134,7 @@ void SequencerClock::process (int numSamples, const TransportInfo& transport) no
                                           step };
 
         if (isStart)
-            currentStep.store (static_cast<int32_t> (((step % 16) + 16) % 16));
+            currentStep.store (static_cast<int32_t> (floorMod (step, 16)));
 
         ++nextTick;
     }

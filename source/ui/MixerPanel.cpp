@@ -10,9 +10,6 @@
 
 namespace
 {
-const char* const stripNames[MixerPanel::numStrips] { "SYNTH", "KICK", "SNARE", "HATS", "CLAP", "TOMS", "CYMBAL", "PERC" };
-
-juce::String stripId (int k, const char* suffix) { return "ch" + juce::String (k + 1) + "_" + suffix; }
 
 // Units in the box (or the bubble) and a tooltip that tells how to drag and what may be typed.
 void showUnits (FineSlider& slider, const juce::String& parameterId, const juce::String& name, bool typeable)
@@ -33,7 +30,7 @@ void showValueInCaption (juce::Slider& knob, juce::Label& caption, const juce::S
 }
 } // namespace
 
-MixerPanel::MixerPanel (juce::AudioProcessorValueTreeState& parameters)
+MixerPanel::MixerPanel (const ParameterReferences& parameters)
 {
     for (int k = 0; k < numStrips; ++k)
     {
@@ -41,7 +38,7 @@ MixerPanel::MixerPanel (juce::AudioProcessorValueTreeState& parameters)
         // Only the synth strip is green; the drum groups share the drum colour.
         const auto colour = k == 0 ? Palette::synthAccent : Palette::drumAccent;
 
-        s.nameLabel.setText (stripNames[k], juce::dontSendNotification);
+        s.nameLabel.setText (stripNames[(size_t) k], juce::dontSendNotification);
         s.nameLabel.setJustificationType (juce::Justification::centred);
         s.nameLabel.setFont (makeFont (11.0f, true));
         s.nameLabel.setColour (juce::Label::textColourId, colour);
@@ -83,18 +80,19 @@ MixerPanel::MixerPanel (juce::AudioProcessorValueTreeState& parameters)
         s.soloButton.setColour (juce::TextButton::buttonOnColourId, Palette::playhead);
         addAndMakeVisible (s.soloButton);
 
-        s.volumeAttachment = std::make_unique<SliderAttachment> (parameters, stripId (k, "vol"), s.volumeSlider);
-        s.panAttachment = std::make_unique<SliderAttachment> (parameters, stripId (k, "pan"), s.panKnob);
-        s.revAttachment = std::make_unique<SliderAttachment> (parameters, stripId (k, "rev"), s.revKnob);
-        s.dlyAttachment = std::make_unique<SliderAttachment> (parameters, stripId (k, "dly"), s.dlyKnob);
-        s.muteAttachment = std::make_unique<ButtonAttachment> (parameters, stripId (k, "mute"), s.muteButton);
-        s.soloAttachment = std::make_unique<ButtonAttachment> (parameters, stripId (k, "solo"), s.soloButton);
+        const auto& strip = parameters.strips[(size_t) k];
+        s.volumeAttachment = std::make_unique<SliderAttachment> (strip.volume, s.volumeSlider);
+        s.panAttachment = std::make_unique<SliderAttachment> (strip.pan, s.panKnob);
+        s.revAttachment = std::make_unique<SliderAttachment> (strip.reverbSend, s.revKnob);
+        s.dlyAttachment = std::make_unique<SliderAttachment> (strip.delaySend, s.dlyKnob);
+        s.muteAttachment = std::make_unique<ButtonAttachment> (strip.mute, s.muteButton);
+        s.soloAttachment = std::make_unique<ButtonAttachment> (strip.solo, s.soloButton);
 
-        const juce::String name = stripNames[k];
-        showUnits (s.volumeSlider, stripId (k, "vol"), name + " VOLUME", true);
-        showUnits (s.panKnob, stripId (k, "pan"), name + " PAN", false);
-        showUnits (s.revKnob, stripId (k, "rev"), name + " REVERB SEND", false);
-        showUnits (s.dlyKnob, stripId (k, "dly"), name + " DELAY SEND", false);
+        const juce::String name = stripNames[(size_t) k];
+        showUnits (s.volumeSlider, strip.volume.paramID, name + " VOLUME", true);
+        showUnits (s.panKnob, strip.pan.paramID, name + " PAN", false);
+        showUnits (s.revKnob, strip.reverbSend.paramID, name + " REVERB SEND", false);
+        showUnits (s.dlyKnob, strip.delaySend.paramID, name + " DELAY SEND", false);
         showValueInCaption (s.panKnob, s.panLabel, "PAN");
         showValueInCaption (s.revKnob, s.revLabel, "REV");
         showValueInCaption (s.dlyKnob, s.dlyLabel, "DLY");
@@ -121,14 +119,14 @@ MixerPanel::MixerPanel (juce::AudioProcessorValueTreeState& parameters)
         addAndMakeVisible (label);
     }
 
-    reverbSizeAttachment = std::make_unique<SliderAttachment> (parameters, "reverb_size", reverbSizeKnob);
-    reverbDampAttachment = std::make_unique<SliderAttachment> (parameters, "reverb_damp", reverbDampKnob);
-    delayTimeAttachment = std::make_unique<SliderAttachment> (parameters, "delay_time", delayTimeKnob);
-    delayFeedbackAttachment = std::make_unique<SliderAttachment> (parameters, "delay_feedback", delayFeedbackKnob);
+    reverbSizeAttachment = std::make_unique<SliderAttachment> (parameters.reverbSize, reverbSizeKnob);
+    reverbDampAttachment = std::make_unique<SliderAttachment> (parameters.reverbDamp, reverbDampKnob);
+    delayTimeAttachment = std::make_unique<SliderAttachment> (parameters.delayTime, delayTimeKnob);
+    delayFeedbackAttachment = std::make_unique<SliderAttachment> (parameters.delayFeedback, delayFeedbackKnob);
 
-    showUnits (reverbSizeKnob, "reverb_size", "REVERB SIZE", true);
-    showUnits (reverbDampKnob, "reverb_damp", "REVERB DAMPING", true);
-    showUnits (delayFeedbackKnob, "delay_feedback", "DELAY FEEDBACK", true);
+    showUnits (reverbSizeKnob, parameters.reverbSize.paramID, "REVERB SIZE", true);
+    showUnits (reverbDampKnob, parameters.reverbDamp.paramID, "REVERB DAMPING", true);
+    showUnits (delayFeedbackKnob, parameters.delayFeedback.paramID, "DELAY FEEDBACK", true);
     delayTimeKnob.setTooltip (FineSlider::tooltipFor ("DELAY TIME (note length)"));
 }
 

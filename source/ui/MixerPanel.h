@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FineSlider.h"
+#include "engine/ParameterReferences.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -11,8 +12,8 @@
 class MixerPanel : public juce::Component
 {
 public:
-    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
-    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
+    using SliderAttachment = juce::SliderParameterAttachment;
+    using ButtonAttachment = juce::ButtonParameterAttachment;
 
     struct StripControls
     {
@@ -27,7 +28,7 @@ public:
     static constexpr int numStrips = 8;
     static constexpr int auxWidth = 300;
 
-    explicit MixerPanel (juce::AudioProcessorValueTreeState& parameters);
+    explicit MixerPanel (const ParameterReferences& parameters);
 
     void paint (juce::Graphics& g) override;
     void resized() override;

@@ -5,7 +5,7 @@
 #include "EditorScale.h"
 #include "Fonts.h"
 #include "Palette.h"
-#include "PresetFile.h"
+#include "../engine/PresetFile.h"
 #include "ValueText.h"
 
 #include <algorithm>
@@ -51,8 +51,8 @@ OndrelEditor::OndrelEditor (OndrelProcessor& p)
       tooltipWindow (this, 600),
       history ([this] { return EditSnapshot::patterns (processor); },
                [this] (const juce::ValueTree& snapshot) { restoreSnapshot (snapshot); }),
-      mixerPanel (p.parameters),
-      synthPanel (p.parameters),
+      mixerPanel (p.parameterRefs),
+      synthPanel (p.parameterRefs),
       sequencerPanel (p.getEngine().getClock(), p.getEngine().getPatternBank()),
       drumPanel (p.getEngine().getClock(), p.getEngine().getPatternBank(),
                  [this] (DrumInstrument instrument) { processor.getEngine().triggerDrumPreview (instrument); })
@@ -108,12 +108,15 @@ OndrelEditor::OndrelEditor (OndrelProcessor& p)
     setUpBarSlider (masterSlider, 64);
     addAndMakeVisible (masterSlider);
 
-    bpmAttachment = std::make_unique<SliderAttachment> (processor.parameters, "bpm", bpmSlider);
-    swingAttachment = std::make_unique<SliderAttachment> (processor.parameters, "swing", swingSlider);
-    masterAttachment = std::make_unique<SliderAttachment> (processor.parameters, "master_volume", masterSlider);
+    const auto& parameters = processor.parameterRefs;
+    bpmAttachment = std::make_unique<SliderAttachment> (parameters.bpm, bpmSlider);
+    swingAttachment = std::make_unique<SliderAttachment> (parameters.swing, swingSlider);
+    masterAttachment = std::make_unique<SliderAttachment> (parameters.masterVolume, masterSlider);
 
-    const std::tuple<FineSlider&, const char*, const char*> barSliders[] {
-        { bpmSlider, "bpm", "TEMPO" }, { swingSlider, "swing", "SWING" }, { masterSlider, "master_volume", "MASTER" }
+    const std::tuple<FineSlider&, juce::String, const char*> barSliders[] {
+        { bpmSlider, parameters.bpm.paramID, "TEMPO" },
+        { swingSlider, parameters.swing.paramID, "SWING" },
+        { masterSlider, parameters.masterVolume.paramID, "MASTER" }
     };
     for (auto& [slider, id, name] : barSliders)
     {

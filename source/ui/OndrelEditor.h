@@ -62,7 +62,7 @@ public:
     };
 
 private:
-    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
+    using SliderAttachment = juce::SliderParameterAttachment;
 
     void savePreset();
     void loadPreset();

@@ -4,33 +4,29 @@
 #include "Palette.h"
 #include "ValueText.h"
 
-SynthPanel::SynthPanel (juce::AudioProcessorValueTreeState& parameters)
+SynthPanel::SynthPanel (const ParameterReferences& p)
 {
-    addGroup (parameters, "OSCILLATOR", Palette::synthAccent,
-              { { "WAVE", "osc_waveform" }, { "TUNE", "osc_tune" }, { "PULSE W.", "osc_pulsewidth" } });
-    addGroup (parameters, "FILTER", Palette::synthAccent,
-              { { "CUTOFF", "filter_cutoff" },
-                { "RESO", "filter_resonance" },
-                { "ENV MOD", "filter_envmod" },
-                { "DRIVE", "filter_drive" } });
-    addGroup (parameters, "ENVELOPE", Palette::synthAccent,
-              { { "ATTACK", "env_attack" },
-                { "DECAY", "env_decay" },
-                { "SUSTAIN", "env_sustain" },
-                { "RELEASE", "env_release" } });
-    addGroup (parameters, "ACID", Palette::drumAccent, { { "ACCENT", "accent_level" }, { "SLIDE T.", "slide_time" } });
-    addGroup (parameters, "FX", Palette::drumAccent, { { "DIST", "synth_dist" } });
+    addGroup ("OSCILLATOR", Palette::synthAccent,
+              { { "WAVE", p.oscWaveform }, { "TUNE", p.oscTune }, { "PULSE W.", p.oscPulseWidth } });
+    addGroup ("FILTER", Palette::synthAccent,
+              { { "CUTOFF", p.filterCutoff },
+                { "RESO", p.filterResonance },
+                { "ENV MOD", p.filterEnvMod },
+                { "DRIVE", p.filterDrive } });
+    addGroup ("ENVELOPE", Palette::synthAccent,
+              { { "ATTACK", p.envAttack }, { "DECAY", p.envDecay }, { "SUSTAIN", p.envSustain }, { "RELEASE", p.envRelease } });
+    addGroup ("ACID", Palette::drumAccent, { { "ACCENT", p.accentLevel }, { "SLIDE T.", p.slideTime } });
+    addGroup ("FX", Palette::drumAccent, { { "DIST", p.synthDist } });
 }
 
 // Members go in reverse: the groups, then the knobs, each knob dropping its attachment before its slider.
 SynthPanel::~SynthPanel() = default;
 
-void SynthPanel::addGroup (juce::AudioProcessorValueTreeState& parameters, const juce::String& name,
-                           juce::Colour colour, std::initializer_list<KnobSpec> knobSpecs)
+void SynthPanel::addGroup (const juce::String& name, juce::Colour colour, std::initializer_list<KnobSpec> knobSpecs)
 {
     groups.push_back ({ name, colour, (int) knobs.size(), (int) knobSpecs.size() });
 
-    for (const auto& [text, parameterId] : knobSpecs)
+    for (const auto& [text, parameter] : knobSpecs)
     {
         auto knob = std::make_unique<Knob>();
 
@@ -44,10 +40,9 @@ void SynthPanel::addGroup (juce::AudioProcessorValueTreeState& parameters, const
         knob->label.setFont (makeFont (10.0f, false));
         addAndMakeVisible (knob->label);
 
-        knob->attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
-            parameters, parameterId, knob->slider);
+        knob->attachment = std::make_unique<juce::SliderParameterAttachment> (parameter, knob->slider);
 
-        const auto unit = ValueText::unitOf (parameterId);
+        const auto unit = ValueText::unitOf (parameter.paramID);
         ValueText::applyTo (knob->slider, unit);
         knob->slider.setTooltip (FineSlider::tooltipFor (text, ValueText::exampleInput (unit)));
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FineSlider.h"
+#include "engine/ParameterReferences.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -14,7 +15,7 @@
 class SynthPanel : public juce::Component
 {
 public:
-    explicit SynthPanel (juce::AudioProcessorValueTreeState& parameters);
+    explicit SynthPanel (const ParameterReferences& parameters);
     ~SynthPanel() override;
 
     void paint (juce::Graphics& g) override;
@@ -25,7 +26,7 @@ private:
     {
         FineSlider slider;
         juce::Label label;
-        std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
+        std::unique_ptr<juce::SliderParameterAttachment> attachment;
     };
 
     struct Group
@@ -36,10 +37,9 @@ private:
         int knobCount = 0;
     };
 
-    using KnobSpec = std::pair<const char*, const char*>; // knob text, parameter id
+    using KnobSpec = std::pair<const char*, juce::RangedAudioParameter&>; // knob text, parameter
 
-    void addGroup (juce::AudioProcessorValueTreeState& parameters, const juce::String& name, juce::Colour colour,
-                   std::initializer_list<KnobSpec> knobSpecs);
+    void addGroup (const juce::String& name, juce::Colour colour, std::initializer_list<KnobSpec> knobSpecs);
     int getKnobWidth() const noexcept;
 
     std::vector<std::unique_ptr<Knob>> knobs;

@@ -1,5 +1,7 @@
 #include "ValueText.h"
 
+#include "engine/ParameterIds.h"
+
 #include <cmath>
 
 namespace
@@ -62,31 +64,29 @@ bool isOneOf (const juce::String& suffix, std::initializer_list<const char*> nam
 ValueText::Unit ValueText::unitOf (const juce::String& parameterId)
 {
     static const std::pair<const char*, Unit> table[] {
-        { "osc_tune", Unit::semitones },         { "osc_pulsewidth", Unit::fraction },
-        { "filter_cutoff", Unit::hertz },        { "filter_resonance", Unit::fraction },
-        { "filter_envmod", Unit::fraction },     { "filter_drive", Unit::gainAsDecibels },
-        { "env_attack", Unit::seconds },         { "env_decay", Unit::seconds },
-        { "env_sustain", Unit::fraction },       { "env_release", Unit::seconds },
-        { "accent_level", Unit::fraction },      { "slide_time", Unit::seconds },
-        { "synth_dist", Unit::fraction },        { "bpm", Unit::bpm },
-        { "swing", Unit::percent },              { "reverb_size", Unit::fraction },
-        { "reverb_damp", Unit::fraction },       { "delay_feedback", Unit::fraction },
-        { "master_volume", Unit::decibels },
+        { ParameterIds::oscTune, Unit::semitones },         { ParameterIds::oscPulseWidth, Unit::fraction },
+        { ParameterIds::filterCutoff, Unit::hertz },        { ParameterIds::filterResonance, Unit::fraction },
+        { ParameterIds::filterEnvMod, Unit::fraction },     { ParameterIds::filterDrive, Unit::gainAsDecibels },
+        { ParameterIds::envAttack, Unit::seconds },         { ParameterIds::envDecay, Unit::seconds },
+        { ParameterIds::envSustain, Unit::fraction },       { ParameterIds::envRelease, Unit::seconds },
+        { ParameterIds::accentLevel, Unit::fraction },      { ParameterIds::slideTime, Unit::seconds },
+        { ParameterIds::synthDist, Unit::fraction },        { ParameterIds::bpm, Unit::bpm },
+        { ParameterIds::swing, Unit::percent },              { ParameterIds::reverbSize, Unit::fraction },
+        { ParameterIds::reverbDamp, Unit::fraction },       { ParameterIds::delayFeedback, Unit::fraction },
+        { ParameterIds::masterVolume, Unit::decibels },
     };
 
     for (const auto& [id, unit] : table)
         if (parameterId == id)
             return unit;
 
-    // Strip parameters: "ch" + number + "_" + suffix.
-    if (parameterId.startsWith ("ch"))
+    for (const auto& strip : ParameterIds::strips)
     {
-        const auto suffix = parameterId.fromFirstOccurrenceOf ("_", false, false);
-        if (suffix == "vol")
+        if (parameterId == strip.volume)
             return Unit::decibels;
-        if (suffix == "pan")
+        if (parameterId == strip.pan)
             return Unit::pan;
-        if (suffix == "rev" || suffix == "dly")
+        if (parameterId == strip.reverbSend || parameterId == strip.delaySend)
             return Unit::fraction;
     }
 

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 
+using Settings = SynthVoice::Settings;
+
 namespace
 {
 juce::MidiBuffer midiOf (std::initializer_list<std::pair<juce::MidiMessage, int>> events)
@@ -40,36 +42,36 @@ TEST (SynthVoice, NotesPlayEqualTemperedPitchesShiftedByTune)
                           Case { 36, 0, 65.406f }, Case { 81, -24, 220.0f } })
     {
         SynthVoiceFixture f;
-        f.set ("osc_tune", c.tune);
+        f.set (&Settings::tune, c.tune);
         f.voice.startNote (c.note, false, false);
         f.render (1);
         EXPECT_NEAR (f.voice.getOscillator().getFrequency(), c.hz, 0.001f) << "note " << c.note << ", tune " << c.tune;
     }
 }
 
-TEST (SynthVoice, ParameterUpdateReachesEveryModule)
+TEST (SynthVoice, SettingsReachEveryModule)
 {
     SynthVoiceFixture f;
-    f.set ("osc_waveform", 2);
-    f.set ("osc_pulsewidth", 0.3f);
-    f.set ("filter_resonance", 0.8f);
-    f.set ("filter_drive", 4.0f);
-    f.set ("filter_envmod", 0.25f);
-    f.set ("filter_cutoff", 1500.0f);
-    f.set ("env_attack", 0.02f);
-    f.set ("env_decay", 0.5f);
-    f.set ("env_sustain", 0.7f);
-    f.set ("env_release", 0.1f);
+    f.set (&Settings::waveform, 2);
+    f.set (&Settings::pulseWidth, 0.3f);
+    f.set (&Settings::resonance, 0.8f);
+    f.set (&Settings::drive, 4.0f);
+    f.set (&Settings::envMod, 0.25f);
+    f.set (&Settings::cutoff, 1500.0f);
+    f.set (&Settings::attack, 0.02f);
+    f.set (&Settings::decay, 0.5f);
+    f.set (&Settings::sustain, 0.7f);
+    f.set (&Settings::release, 0.1f);
 
     const auto& v = f.voice;
     EXPECT_EQ (v.getOscillator().getWaveform(), 2);
-    EXPECT_FLOAT_EQ (v.getOscillator().getPulseWidth(), f.raw ("osc_pulsewidth"));
-    EXPECT_FLOAT_EQ (v.getFilter().getResonance(), f.raw ("filter_resonance"));
-    EXPECT_FLOAT_EQ (v.getFilter().getDrive(), f.raw ("filter_drive"));
-    EXPECT_FLOAT_EQ (v.getFilterEnvelope().getAmount(), f.raw ("filter_envmod"));
-    EXPECT_FLOAT_EQ (v.getFilterEnvelope().getDecayTime(), f.raw ("env_decay")) << "the sweep shares the decay";
-    EXPECT_FLOAT_EQ (v.getCutoffTarget(), f.raw ("filter_cutoff"));
-    EXPECT_FLOAT_EQ (v.getAmpEnvelope().getSustain(), f.raw ("env_sustain"));
+    EXPECT_FLOAT_EQ (v.getOscillator().getPulseWidth(), f.settings.pulseWidth);
+    EXPECT_FLOAT_EQ (v.getFilter().getResonance(), f.settings.resonance);
+    EXPECT_FLOAT_EQ (v.getFilter().getDrive(), f.settings.drive);
+    EXPECT_FLOAT_EQ (v.getFilterEnvelope().getAmount(), f.settings.envMod);
+    EXPECT_FLOAT_EQ (v.getFilterEnvelope().getDecayTime(), f.settings.decay) << "the sweep shares the decay";
+    EXPECT_FLOAT_EQ (v.getCutoffTarget(), f.settings.cutoff);
+    EXPECT_FLOAT_EQ (v.getAmpEnvelope().getSustain(), f.settings.sustain);
     EXPECT_NEAR (v.getAmpEnvelope().getAttackIncrement(), 1.0f / (0.02f * 44100.0f), 1e-6f);
     EXPECT_NEAR (v.getAmpEnvelope().getDecayCoefficient(), 1.0f - std::exp (-1.0f / (0.5f * 44100.0f)), 1e-7f);
     EXPECT_NEAR (v.getAmpEnvelope().getReleaseCoefficient(), 1.0f - std::exp (-1.0f / (0.1f * 44100.0f)), 1e-7f);
@@ -80,7 +82,7 @@ TEST (SynthVoice, CutoffFollowsItsSettingWithATenMillisecondSmoother)
     SynthVoiceFixture f;
     EXPECT_FLOAT_EQ (f.voice.getCutoffSmoothed(), 500.0f) << "prepare starts the smoother on the setting";
 
-    f.set ("filter_cutoff", 1500.0f);
+    f.set (&Settings::cutoff, 1500.0f);
     f.render (441);
     // One time constant: 1 - 1/e of the 1000 Hz step.
     EXPECT_NEAR (f.voice.getCutoffSmoothed(), 500.0f + 1000.0f * (1.0f - std::exp (-1.0f)), 0.5f);
@@ -89,8 +91,8 @@ TEST (SynthVoice, CutoffFollowsItsSettingWithATenMillisecondSmoother)
 TEST (SynthVoice, FilterEnvelopeOpensTheCutoffByFiveOctavesAtFullLevel)
 {
     SynthVoiceFixture f;
-    f.set ("filter_envmod", 1.0f);
-    f.set ("filter_cutoff", 100.0f);
+    f.set (&Settings::envMod, 1.0f);
+    f.set (&Settings::cutoff, 100.0f);
     f.voice.prepare (44100.0, 512);
     f.voice.startNote (45, false, false);
     float highest = 0.0f;
@@ -109,7 +111,7 @@ TEST (SynthVoice, FilterEnvelopeOpensTheCutoffByFiveOctavesAtFullLevel)
 TEST (SynthVoice, SlideRisesAnOctaveInSlideTimeWithoutAttackAndLandsExactlyOnPitch)
 {
     SynthVoiceFixture f;
-    const float slideTime = f.raw ("slide_time");
+    const float slideTime = f.settings.slideTime;
     ASSERT_NEAR (slideTime, 0.06f, 1e-6f);
     const float slideSamples = 44100.0f * slideTime;
 
@@ -164,7 +166,7 @@ TEST (SynthVoice, SlideDownLandsExactlyAndASlideToTheSamePitchJustHolds)
 TEST (SynthVoice, SlideRestartedAFewSamplesFromItsGoalStillLandsOnPitch)
 {
     SynthVoiceFixture f (96000.0);
-    f.set ("slide_time", 0.2f);
+    f.set (&Settings::slideTime, 0.2f);
     f.voice.startNote (36, false, false);
     f.render (10);
     f.voice.startNote (48, true, false);
@@ -186,7 +188,7 @@ TEST (SynthVoice, AccentRaisesTheNoteGainByUpToSixtyPercentAndLegatoIgnoresIt)
                           Case { 1.0f, false, 1.0f } })
     {
         SynthVoiceFixture f;
-        f.set ("accent_level", c.accentLevel);
+        f.set (&Settings::accentLevel, c.accentLevel);
         f.voice.startNote (40, false, c.accent);
         EXPECT_FLOAT_EQ (f.voice.getAccentGain(), c.gain) << "accent level " << c.accentLevel << (c.accent ? ", accented" : ", plain");
         EXPECT_EQ (f.voice.getFilterEnvelope().isAccented(), c.accent);
@@ -201,8 +203,8 @@ TEST (SynthVoice, AccentedNoteIsLouderByItsGain)
     SynthVoiceFixture plain, accented;
     for (auto* f : { &plain, &accented })
     {
-        f->set ("accent_level", 1.0f);
-        f->set ("filter_cutoff", 20000.0f); // both sweeps pinned at the filter's limit, so only the gain differs
+        f->set (&Settings::accentLevel, 1.0f);
+        f->set (&Settings::cutoff, 20000.0f); // both sweeps pinned at the filter's limit, so only the gain differs
         f->voice.prepare (44100.0, 512);     // with the smoother already there
         f->voice.startNote (45, false, f == &accented);
     }
@@ -308,7 +310,7 @@ TEST (SynthVoiceMidi, VelocityFromOneHundredIsAnAccentAndZeroVelocityIsANoteOff)
     for (const auto c : { Case { 127, true }, Case { 100, true }, Case { 99, false }, Case { 1, false } })
     {
         SynthVoiceFixture f;
-        f.set ("accent_level", 1.0f);
+        f.set (&Settings::accentLevel, 1.0f);
         f.render (1, midiOf ({ { on (50, c.velocity), 0 } }));
         EXPECT_EQ (f.voice.getFilterEnvelope().isAccented(), c.accent) << "velocity " << c.velocity;
         EXPECT_FLOAT_EQ (f.voice.getAccentGain(), c.accent ? 1.6f : 1.0f) << "velocity " << c.velocity;
@@ -437,20 +439,20 @@ TEST (SynthVoiceMidi, OneLongRenderSoundsLikeSampleBySampleRenders)
     SynthVoiceFixture whole, pieces;
     for (auto* f : { &whole, &pieces })
     {
-        f->set ("filter_cutoff", 300.0f);
-        f->set ("env_release", 0.01f); // idle again some 3000 samples after each release
+        f->set (&Settings::cutoff, 300.0f);
+        f->set (&Settings::release, 0.01f); // idle again some 3000 samples after each release
     }
 
     std::vector<float> expected (length, 0.0f);
     for (int i = 0; i < length; ++i)
     {
         if (i == 5000)
-            pieces.set ("filter_cutoff", 2500.0f);
+            pieces.set (&Settings::cutoff, 2500.0f);
         pieces.voice.render (expected.data() + i, 1, midi, i);
     }
 
     auto seen = whole.render (5000, midi);
-    whole.set ("filter_cutoff", 2500.0f);
+    whole.set (&Settings::cutoff, 2500.0f);
     const auto rest = whole.render (length - 5000, midi, 5000);
     seen.insert (seen.end(), rest.begin(), rest.end());
 

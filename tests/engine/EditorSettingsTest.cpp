@@ -2,7 +2,7 @@
 #include "engine/StateDocument.h"
 #include "support/JuceStringPrinting.h"
 #include "support/ScratchFolder.h"
-#include "ui/PresetFile.h"
+#include "engine/PresetFile.h"
 
 #include <gtest/gtest.h>
 

@@ -50,16 +50,16 @@ TEST (EngineTransport, TempoAndSwingFollowTheirParameters)
     PreparedProcessor p;
     auto& clock = p.processor->getEngine().getClock();
 
-    p.setParameter ("bpm", 90.0f);
-    p.setParameter ("swing", 75.0f);
+    p.setParameter (p.params.bpm, 90.0f);
+    p.setParameter (p.params.swing, 75.0f);
     renderBlock (*p.processor, 64);
     EXPECT_DOUBLE_EQ (clock.tempo, 90.0);
     EXPECT_FLOAT_EQ (clock.swing, 0.75f) << "75 % is a swing fraction of 0.75";
     EXPECT_DOUBLE_EQ (clock.getTempo(), 90.0) << "published for the editor";
 
     // Prepare reads them as well, before any block.
-    p.setParameter ("bpm", 170.0f);
-    p.setParameter ("swing", 62.0f);
+    p.setParameter (p.params.bpm, 170.0f);
+    p.setParameter (p.params.swing, 62.0f);
     p.processor->prepareToPlay (48000.0, 256);
     EXPECT_DOUBLE_EQ (clock.tempo, 170.0);
     EXPECT_FLOAT_EQ (clock.swing, 0.62f);
@@ -71,7 +71,7 @@ TEST (EngineTransport, ALongBlockIsPlayedInPreparedSizePieces)
     // blocks at the prepared size 512 are played as 512 + 488 + 512 + 488, so the clock's last call covers samples
     // 1512 .. 1999 and holds that tick at 1654 - 1512 = 142; one call per block would have put it at 654.
     PreparedProcessor p (44100.0, 512);
-    p.setParameter ("bpm", 200.0f);
+    p.setParameter (p.params.bpm, 200.0f);
     auto& clock = p.processor->getEngine().getClock();
     clock.requestStart();
 

@@ -42,7 +42,7 @@ private:
 struct Automation
 {
     double seconds;
-    const char* id;
+    ParameterPick parameter;
     float value;
 };
 
@@ -92,7 +92,7 @@ struct GoldenRender
 
             for (; nextAutomation < automation.size() && atSample (automation[nextAutomation].seconds) <= position;
                  ++nextAutomation)
-                p.setParameter (automation[nextAutomation].id, automation[nextAutomation].value);
+                p.setParameter (automation[nextAutomation].parameter (p.params), automation[nextAutomation].value);
 
             if (! stopped && position >= played)
             {
@@ -171,12 +171,17 @@ GoldenRender midiDriven()
     render.midi.push_back ({ 2.8, M::noteOn (10, 36, (juce::uint8) 0) }); // a note-off in disguise: no kick
 
     render.automation = {
-        { 0.5, "osc_waveform", 2.0f },      { 0.5, "osc_pulsewidth", 0.3f },  { 0.8, "filter_cutoff", 1200.0f },
-        { 1.0, "filter_resonance", 0.9f },  { 1.0, "filter_envmod", 0.8f },   { 1.2, "filter_drive", 3.0f },
-        { 1.4, "env_attack", 0.02f },       { 1.4, "env_decay", 0.8f },       { 1.4, "env_sustain", 0.4f },
-        { 1.5, "accent_level", 0.9f },      { 1.5, "slide_time", 0.12f },     { 1.6, "env_release", 0.3f },
-        { 2.0, "osc_tune", -5.0f },         { 2.1, "osc_waveform", 3.0f },    { 2.3, "synth_dist", 0.6f },
-        { 2.4, "osc_waveform", 1.0f },      { 2.6, "filter_cutoff", 90.0f },
+        { 0.5, PARAMETER (oscWaveform), 2.0f }, { 0.5, PARAMETER (oscPulseWidth), 0.3f },
+        { 0.8, PARAMETER (filterCutoff), 1200.0f },
+        { 1.0, PARAMETER (filterResonance), 0.9f }, { 1.0, PARAMETER (filterEnvMod), 0.8f },
+        { 1.2, PARAMETER (filterDrive), 3.0f },
+        { 1.4, PARAMETER (envAttack), 0.02f }, { 1.4, PARAMETER (envDecay), 0.8f },
+        { 1.4, PARAMETER (envSustain), 0.4f },
+        { 1.5, PARAMETER (accentLevel), 0.9f }, { 1.5, PARAMETER (slideTime), 0.12f },
+        { 1.6, PARAMETER (envRelease), 0.3f },
+        { 2.0, PARAMETER (oscTune), -5.0f }, { 2.1, PARAMETER (oscWaveform), 3.0f },
+        { 2.3, PARAMETER (synthDist), 0.6f },
+        { 2.4, PARAMETER (oscWaveform), 1.0f },      { 2.6, PARAMETER (filterCutoff), 90.0f },
     };
     return render;
 }
@@ -192,8 +197,8 @@ GoldenRender swingWithEveryStripMoved()
 
     render.setUp = [] (PreparedProcessor& p)
     {
-        p.setParameter ("bpm", 132.0f);
-        p.setParameter ("swing", 66.0f);
+        p.setParameter (p.params.bpm, 132.0f);
+        p.setParameter (p.params.swing, 66.0f);
 
         auto& bank = p.processor->getEngine().getPatternBank();
         bank.synthPatterns[0].transpose = 5;
@@ -216,32 +221,52 @@ GoldenRender swingWithEveryStripMoved()
 
     const auto bar = [] (double bars) { return barsAt (132.0, bars); };
     render.automation = {
-        { 0.0, "ch1_vol", 3.0f },     { 0.0, "ch2_vol", -6.0f },   { 0.0, "ch3_vol", -2.5f },  { 0.0, "ch4_vol", -9.0f },
-        { 0.0, "ch5_vol", 1.5f },     { 0.0, "ch6_vol", -4.0f },   { 0.0, "ch7_vol", -12.0f }, { 0.0, "ch8_vol", 4.0f },
-        { 0.0, "ch1_pan", -0.35f },   { 0.0, "ch2_pan", 0.1f },    { 0.0, "ch3_pan", 0.45f },  { 0.0, "ch4_pan", -0.6f },
-        { 0.0, "ch5_pan", 0.8f },     { 0.0, "ch6_pan", 0.3f },    { 0.0, "ch7_pan", -1.0f },  { 0.0, "ch8_pan", 1.0f },
-        { 0.0, "ch1_rev", 0.3f },     { 0.0, "ch2_rev", 0.05f },   { 0.0, "ch3_rev", 0.4f },   { 0.0, "ch4_rev", 0.25f },
-        { 0.0, "ch5_rev", 0.6f },     { 0.0, "ch6_rev", 0.35f },   { 0.0, "ch7_rev", 0.5f },   { 0.0, "ch8_rev", 0.2f },
-        { 0.0, "ch1_dly", 0.45f },    { 0.0, "ch2_dly", 0.1f },    { 0.0, "ch3_dly", 0.2f },   { 0.0, "ch4_dly", 0.3f },
-        { 0.0, "ch5_dly", 0.15f },    { 0.0, "ch6_dly", 0.25f },   { 0.0, "ch7_dly", 0.35f },  { 0.0, "ch8_dly", 0.4f },
-        { bar (1), "ch1_pan", 0.5f }, { bar (1), "ch2_pan", -0.5f }, { bar (1), "synth_dist", 0.3f },
-        { bar (2), "ch1_solo", 1.0f }, { bar (2), "ch2_solo", 1.0f }, { bar (2), "ch5_solo", 1.0f },
-        { bar (2), "master_volume", -3.0f },
-        { bar (3), "ch2_mute", 1.0f }, { bar (3), "ch7_mute", 1.0f }, { bar (3), "ch3_solo", 1.0f },
-        { bar (3), "delay_time", 4.0f },
-        { bar (4), "ch1_solo", 0.0f }, { bar (4), "ch2_solo", 0.0f }, { bar (4), "ch3_solo", 0.0f },
-        { bar (4), "ch5_solo", 0.0f }, { bar (4), "ch2_mute", 0.0f }, { bar (4), "ch4_solo", 1.0f },
-        { bar (4), "ch6_solo", 1.0f }, { bar (4), "ch7_solo", 1.0f }, { bar (4), "ch8_solo", 1.0f },
-        { bar (4), "reverb_size", 0.9f }, { bar (4), "reverb_damp", 0.2f },
-        { bar (5), "ch4_solo", 0.0f }, { bar (5), "ch6_solo", 0.0f }, { bar (5), "ch7_solo", 0.0f },
-        { bar (5), "ch8_solo", 0.0f }, { bar (5), "ch7_mute", 0.0f }, { bar (5), "ch1_mute", 1.0f },
-        { bar (5), "ch3_mute", 1.0f }, { bar (5), "ch4_mute", 1.0f }, { bar (5), "delay_feedback", 0.8f },
-        { bar (5.5), "ch5_mute", 1.0f }, { bar (5.5), "ch6_mute", 1.0f }, { bar (5.5), "ch8_mute", 1.0f },
-        { bar (6), "ch1_mute", 0.0f }, { bar (6), "ch3_mute", 0.0f }, { bar (6), "ch4_mute", 0.0f },
-        { bar (6), "ch5_mute", 0.0f }, { bar (6), "ch6_mute", 0.0f }, { bar (6), "ch8_mute", 0.0f },
-        { bar (6), "ch3_vol", -60.0f }, { bar (6), "master_volume", 2.0f },
-        { bar (6.5), "ch1_vol", 6.0f }, { bar (6.5), "ch8_pan", -0.25f },
-        { bar (7), "ch3_vol", 0.0f }, { bar (7), "bpm", 100.0f },
+        { 0.0, PARAMETER (strips[0].volume), 3.0f }, { 0.0, PARAMETER (strips[1].volume), -6.0f },
+        { 0.0, PARAMETER (strips[2].volume), -2.5f }, { 0.0, PARAMETER (strips[3].volume), -9.0f },
+        { 0.0, PARAMETER (strips[4].volume), 1.5f }, { 0.0, PARAMETER (strips[5].volume), -4.0f },
+        { 0.0, PARAMETER (strips[6].volume), -12.0f }, { 0.0, PARAMETER (strips[7].volume), 4.0f },
+        { 0.0, PARAMETER (strips[0].pan), -0.35f }, { 0.0, PARAMETER (strips[1].pan), 0.1f },
+        { 0.0, PARAMETER (strips[2].pan), 0.45f }, { 0.0, PARAMETER (strips[3].pan), -0.6f },
+        { 0.0, PARAMETER (strips[4].pan), 0.8f }, { 0.0, PARAMETER (strips[5].pan), 0.3f },
+        { 0.0, PARAMETER (strips[6].pan), -1.0f }, { 0.0, PARAMETER (strips[7].pan), 1.0f },
+        { 0.0, PARAMETER (strips[0].reverbSend), 0.3f }, { 0.0, PARAMETER (strips[1].reverbSend), 0.05f },
+        { 0.0, PARAMETER (strips[2].reverbSend), 0.4f }, { 0.0, PARAMETER (strips[3].reverbSend), 0.25f },
+        { 0.0, PARAMETER (strips[4].reverbSend), 0.6f }, { 0.0, PARAMETER (strips[5].reverbSend), 0.35f },
+        { 0.0, PARAMETER (strips[6].reverbSend), 0.5f }, { 0.0, PARAMETER (strips[7].reverbSend), 0.2f },
+        { 0.0, PARAMETER (strips[0].delaySend), 0.45f }, { 0.0, PARAMETER (strips[1].delaySend), 0.1f },
+        { 0.0, PARAMETER (strips[2].delaySend), 0.2f }, { 0.0, PARAMETER (strips[3].delaySend), 0.3f },
+        { 0.0, PARAMETER (strips[4].delaySend), 0.15f }, { 0.0, PARAMETER (strips[5].delaySend), 0.25f },
+        { 0.0, PARAMETER (strips[6].delaySend), 0.35f }, { 0.0, PARAMETER (strips[7].delaySend), 0.4f },
+        { bar (1), PARAMETER (strips[0].pan), 0.5f }, { bar (1), PARAMETER (strips[1].pan), -0.5f },
+        { bar (1), PARAMETER (synthDist), 0.3f },
+        { bar (2), PARAMETER (strips[0].solo), 1.0f }, { bar (2), PARAMETER (strips[1].solo), 1.0f },
+        { bar (2), PARAMETER (strips[4].solo), 1.0f },
+        { bar (2), PARAMETER (masterVolume), -3.0f },
+        { bar (3), PARAMETER (strips[1].mute), 1.0f }, { bar (3), PARAMETER (strips[6].mute), 1.0f },
+        { bar (3), PARAMETER (strips[2].solo), 1.0f },
+        { bar (3), PARAMETER (delayTime), 4.0f },
+        { bar (4), PARAMETER (strips[0].solo), 0.0f }, { bar (4), PARAMETER (strips[1].solo), 0.0f },
+        { bar (4), PARAMETER (strips[2].solo), 0.0f },
+        { bar (4), PARAMETER (strips[4].solo), 0.0f }, { bar (4), PARAMETER (strips[1].mute), 0.0f },
+        { bar (4), PARAMETER (strips[3].solo), 1.0f },
+        { bar (4), PARAMETER (strips[5].solo), 1.0f }, { bar (4), PARAMETER (strips[6].solo), 1.0f },
+        { bar (4), PARAMETER (strips[7].solo), 1.0f },
+        { bar (4), PARAMETER (reverbSize), 0.9f }, { bar (4), PARAMETER (reverbDamp), 0.2f },
+        { bar (5), PARAMETER (strips[3].solo), 0.0f }, { bar (5), PARAMETER (strips[5].solo), 0.0f },
+        { bar (5), PARAMETER (strips[6].solo), 0.0f },
+        { bar (5), PARAMETER (strips[7].solo), 0.0f }, { bar (5), PARAMETER (strips[6].mute), 0.0f },
+        { bar (5), PARAMETER (strips[0].mute), 1.0f },
+        { bar (5), PARAMETER (strips[2].mute), 1.0f }, { bar (5), PARAMETER (strips[3].mute), 1.0f },
+        { bar (5), PARAMETER (delayFeedback), 0.8f },
+        { bar (5.5), PARAMETER (strips[4].mute), 1.0f }, { bar (5.5), PARAMETER (strips[5].mute), 1.0f },
+        { bar (5.5), PARAMETER (strips[7].mute), 1.0f },
+        { bar (6), PARAMETER (strips[0].mute), 0.0f }, { bar (6), PARAMETER (strips[2].mute), 0.0f },
+        { bar (6), PARAMETER (strips[3].mute), 0.0f },
+        { bar (6), PARAMETER (strips[4].mute), 0.0f }, { bar (6), PARAMETER (strips[5].mute), 0.0f },
+        { bar (6), PARAMETER (strips[7].mute), 0.0f },
+        { bar (6), PARAMETER (strips[2].volume), -60.0f }, { bar (6), PARAMETER (masterVolume), 2.0f },
+        { bar (6.5), PARAMETER (strips[0].volume), 6.0f }, { bar (6.5), PARAMETER (strips[7].pan), -0.25f },
+        { bar (7), PARAMETER (strips[2].volume), 0.0f }, { bar (7), PARAMETER (bpm), 100.0f },
     };
     return render;
 }
@@ -289,12 +314,16 @@ TEST (GoldenRender, SwingCaseMovesEveryStripParameterOffItsDefault)
 {
     // Guards the golden set itself: each of the 48 strip parameters leaves its default at some point.
     PreparedProcessor p;
-    std::set<juce::String> moved;
+    std::set<juce::RangedAudioParameter*> stripParameters, moved;
+    for (const auto& strip : p.params.strips)
+        stripParameters.insert ({ &strip.volume, &strip.pan, &strip.mute, &strip.solo, &strip.reverbSend, &strip.delaySend });
+
     for (const auto& step : swingWithEveryStripMoved().automation)
     {
-        auto& parameter = p.parameter (step.id);
-        if (parameter.convertTo0to1 (step.value) != parameter.getDefaultValue() && juce::String (step.id).startsWith ("ch"))
-            moved.insert (step.id);
+        auto& parameter = step.parameter (p.params);
+        if (parameter.convertTo0to1 (step.value) != parameter.getDefaultValue() && stripParameters.count (&parameter) > 0)
+            moved.insert (&parameter);
     }
+    EXPECT_EQ (stripParameters.size(), 48u);
     EXPECT_EQ (moved.size(), 48u);
 }

@@ -14,22 +14,10 @@ namespace
 {
 constexpr int lookahead = 66; // the limiter's delay at 44100 Hz
 
-struct StripSetting
+// A strip at full gain unless told otherwise.
+Mixer::StripSettings strip (float gain = 1.0f, float pan = 0.0f, float reverbSend = 0.0f, float delaySend = 0.0f)
 {
-    int strip;
-    float gain = 1.0f;
-    float pan = 0.0f;
-    float reverbSend = 0.0f;
-    float delaySend = 0.0f;
-};
-
-void setTargets (Mixer& mixer, const StripSetting& s)
-{
-    auto& strip = mixer.strips[(size_t) s.strip];
-    strip.gain.target = s.gain;
-    strip.pan.target = s.pan;
-    strip.reverbSend.target = s.reverbSend;
-    strip.delaySend.target = s.delaySend;
+    return { .gain = gain, .pan = pan, .reverbSend = reverbSend, .delaySend = delaySend };
 }
 
 // Mixes the tracks (one vector per strip, empty for none) in sub-blocks of the given lengths, cycling.
@@ -43,15 +31,16 @@ juce::AudioBuffer<float> mix (Mixer& mixer, const std::vector<std::vector<float>
     {
         const auto len = std::min (subBlocks[(size_t) n % subBlocks.size()], numSamples - start);
 
+        Mixer::Tracks sub;
         for (size_t j = 0; j < tracks.size(); ++j)
             if (static_cast<int> (tracks[j].size()) > start)
             {
-                mixer.trackBuffers[j] = tracks[j].data() + start;
-                mixer.trackLengths[j] = std::min (len, static_cast<int> (tracks[j].size()) - start);
+                sub.buffers[j] = tracks[j].data() + start;
+                sub.lengths[j] = std::min (len, static_cast<int> (tracks[j].size()) - start);
             }
 
         juce::AudioBuffer<float> view (output.getArrayOfWritePointers(), 2, start, len);
-        mixer.process (view, len);
+        mixer.process (sub, view, len);
         start += len;
     }
     return output;
@@ -68,13 +57,11 @@ TEST (Mixer, PrepareSetsTheMasterCeilingAndFullyWetReturns)
     Mixer mixer;
     mixer.prepare (48000.0, 256);
 
-    EXPECT_NEAR (mixer.limiter.getThreshold(), 0.966050863f, 1.0e-7f) << "-0.3 dBFS";
-    EXPECT_EQ (mixer.limiter.getLookahead(), 72);
-    EXPECT_EQ (mixer.reverb.getParameters().wetLevel, 1.0f);
-    EXPECT_EQ (mixer.reverb.getParameters().dryLevel, 0.0f);
-    EXPECT_EQ (mixer.delay.getMix(), 1.0f);
-    EXPECT_EQ (mixer.reverbBus.getNumSamples(), 256);
-    EXPECT_EQ (mixer.delayBus.getNumChannels(), 2);
+    EXPECT_NEAR (mixer.getLimiter().getThreshold(), 0.966050863f, 1.0e-7f) << "-0.3 dBFS";
+    EXPECT_EQ (mixer.getLimiterLookahead(), 72);
+    EXPECT_EQ (mixer.getReverb().getParameters().wetLevel, 1.0f);
+    EXPECT_EQ (mixer.getReverb().getParameters().dryLevel, 0.0f);
+    EXPECT_EQ (mixer.getDelay().getMix(), 1.0f);
 }
 
 TEST (Mixer, PanIsConstantPower)
@@ -95,7 +82,9 @@ TEST (Mixer, PanIsConstantPower)
     for (const auto& c : cases)
     {
         Mixer mixer;
-        setTargets (mixer, { .strip = 0, .pan = c.pan });
+        Mixer::Settings settings;
+        settings.strips[0] = strip (1.0f, c.pan);
+        mixer.setSettings (settings);
         mixer.prepare (44100.0, 512);
 
         const auto out = mix (mixer, { constant (0.5f) }, 1024);
@@ -128,16 +117,19 @@ TEST (Mixer, SoloAndMuteDecideWhoIsHeardAndWhoFeedsTheSends)
 
     for (const auto& c : cases)
     {
-        Mixer mixer;
-        for (int j = 0; j < 3; ++j)
+        Mixer::Settings settings;
+        for (size_t j = 0; j < 3; ++j)
         {
-            setTargets (mixer, { .strip = j, .pan = -1.0f, .delaySend = 1.0f });
-            mixer.strips[(size_t) j].mute = c.mute[j];
-            mixer.strips[(size_t) j].solo = c.solo[j];
+            settings.strips[j] = strip (1.0f, -1.0f, 0.0f, 1.0f);
+            settings.strips[j].mute = c.mute[j];
+            settings.strips[j].solo = c.solo[j];
         }
+        settings.delayTime = 0.001f;
+        settings.delayFeedback = 0.0f;
+
+        Mixer mixer;
+        mixer.setSettings (settings);
         mixer.prepare (44100.0, 512);
-        mixer.delay.setDelayTime (0.001f);
-        mixer.delay.setFeedback (0.0f);
 
         const auto out = mix (mixer, { constant (0.01f), constant (0.02f), constant (0.04f) }, 1024);
         const auto at = lookahead + 200;
@@ -149,11 +141,13 @@ TEST (Mixer, SoloAndMuteDecideWhoIsHeardAndWhoFeedsTheSends)
 
 TEST (Mixer, PrepareSnapsSmoothersSoNoFadeIsHeard)
 {
-    Mixer mixer;
-    setTargets (mixer, { .strip = 0, .gain = 0.8f, .pan = -1.0f });
-    mixer.master.target = 0.5f;
+    Mixer::Settings settings;
+    settings.strips[0] = strip (0.8f, -1.0f);
+    settings.masterGain = 0.5f;
 
     // At construction the strip's gain is 0 and the master 1; prepare jumps both to their targets.
+    Mixer mixer;
+    mixer.setSettings (settings);
     mixer.prepare (44100.0, 512);
     const auto out = mix (mixer, { constant (0.5f) }, 512);
 
@@ -172,16 +166,20 @@ TEST (Mixer, StripsGlideOverTenMillisecondsAndTheMasterOverTwenty)
 
     for (const auto& c : cases)
     {
+        Mixer::Settings settings;
+        settings.strips[0] = strip (c.moveMaster ? 1.0f : 0.0f, -1.0f);
+        settings.masterGain = c.moveMaster ? 0.0f : 1.0f;
+
         Mixer mixer;
-        setTargets (mixer, { .strip = 0, .gain = c.moveMaster ? 1.0f : 0.0f, .pan = -1.0f });
-        mixer.master.target = c.moveMaster ? 0.0f : 1.0f;
+        mixer.setSettings (settings);
         mixer.prepare (44100.0, 512);
 
         // The block after prepare asks for a jump from 0 to 1.
         if (c.moveMaster)
-            mixer.master.target = 1.0f;
+            settings.masterGain = 1.0f;
         else
-            mixer.strips[0].gain.target = 1.0f;
+            settings.strips[0].gain = 1.0f;
+        mixer.setSettings (settings);
 
         const auto out = mix (mixer, { constant (0.5f) }, 4096);
 
@@ -196,11 +194,14 @@ TEST (Mixer, WithAllStripsSilentOnlyTheEffectTailsRemain)
 {
     // A 0.5 impulse on strip 1, hard left, sent to both effects; the master at 0.5. After the first
     // sub-block no track is set at all.
+    Mixer::Settings settings;
+    settings.strips[0] = strip (1.0f, -1.0f, 1.0f, 1.0f);
+    settings.masterGain = 0.5f;
+    settings.delayFeedback = 0.0f;
+
     Mixer mixer;
-    setTargets (mixer, { .strip = 0, .pan = -1.0f, .reverbSend = 1.0f, .delaySend = 1.0f });
-    mixer.master.target = 0.5f;
+    mixer.setSettings (settings);
     mixer.prepare (44100.0, 512);
-    mixer.delay.setFeedback (0.0f);
 
     std::vector<float> impulse (512, 0.0f);
     impulse[0] = 0.5f;
@@ -240,13 +241,17 @@ TEST (Mixer, SubBlockLengthDoesNotChangeTheMix)
 
     auto makeMixer = []
     {
+        Mixer::Settings settings;
+        settings.strips[0] = strip (0.5f, -0.3f, 0.4f, 0.6f);
+        settings.strips[1] = strip (1.0f, 0.7f, 0.2f, 0.1f);
+        settings.delayTime = 0.003f;
+        settings.delayFeedback = 0.6f;
+
         auto mixer = std::make_unique<Mixer>();
-        setTargets (*mixer, { .strip = 0, .gain = 0.5f, .pan = -0.3f, .reverbSend = 0.4f, .delaySend = 0.6f });
-        setTargets (*mixer, { .strip = 1, .gain = 1.0f, .pan = 0.7f, .reverbSend = 0.2f, .delaySend = 0.1f });
+        mixer->setSettings (settings);
         mixer->prepare (44100.0, 512);
-        mixer->delay.setDelayTime (0.003f);
-        mixer->delay.setFeedback (0.6f);
-        mixer->strips[1].gain.target = 0.2f;
+        settings.strips[1].gain = 0.2f;
+        mixer->setSettings (settings);
         return mixer;
     };
 
@@ -261,41 +266,41 @@ TEST (Mixer, SubBlockLengthDoesNotChangeTheMix)
             ASSERT_EQ (seen.getSample (channel, i), expected.getSample (channel, i)) << "channel " << channel << ", " << i;
 }
 
-TEST (Mixer, UnsetAndShortTracksCountAsSilenceAndAreForgottenAfterProcess)
+TEST (Mixer, UnsetAndShortTracksCountAsSilence)
 {
+    Mixer::Settings settings;
+    settings.strips[0] = strip (1.0f, -1.0f);
+    settings.strips[7] = strip (1.0f, 1.0f);
+
     Mixer mixer;
-    setTargets (mixer, { .strip = 0, .pan = -1.0f });
-    setTargets (mixer, { .strip = 7, .pan = 1.0f });
+    mixer.setSettings (settings);
     mixer.prepare (44100.0, 512);
 
     const auto track = constant (0.5f, 512);
-    mixer.trackBuffers[0] = track.data();
-    mixer.trackLengths[0] = 10; // only 10 valid samples
-    mixer.trackBuffers[7] = nullptr;
-    mixer.trackLengths[7] = 512;
+    Mixer::Tracks tracks;
+    tracks.buffers[0] = track.data();
+    tracks.lengths[0] = 10; // only 10 valid samples
+    tracks.buffers[7] = nullptr;
+    tracks.lengths[7] = 512;
 
     juce::AudioBuffer<float> out (2, 512);
-    mixer.process (out, 512);
+    mixer.process (tracks, out, 512);
 
     EXPECT_EQ (out.getSample (0, lookahead + 9), 0.5f);
     EXPECT_EQ (out.getSample (0, lookahead + 10), 0.0f);
     EXPECT_EQ (out.getMagnitude (1, 0, 512), 0.0f) << "a null track is silence";
-
-    for (size_t j = 0; j < Mixer::numStrips; ++j)
-    {
-        EXPECT_EQ (mixer.trackBuffers[j], nullptr) << "strip " << j + 1;
-        EXPECT_EQ (mixer.trackLengths[j], 0) << "strip " << j + 1;
-    }
 }
 
 TEST (Mixer, EveryStripAtFullTiltStaysUnderTheCeiling)
 {
+    Mixer::Settings settings;
+    settings.strips.fill (strip (2.0f, 0.0f, 1.0f, 1.0f));
+    settings.delayFeedback = 0.95f;
+    settings.delayTime = 0.01f;
+
     Mixer mixer;
-    for (int j = 0; j < Mixer::numStrips; ++j)
-        setTargets (mixer, { .strip = j, .gain = 2.0f, .pan = 0.0f, .reverbSend = 1.0f, .delaySend = 1.0f });
+    mixer.setSettings (settings);
     mixer.prepare (44100.0, 512);
-    mixer.delay.setFeedback (0.95f);
-    mixer.delay.setDelayTime (0.01f);
 
     std::vector<std::vector<float>> tracks;
     for (int j = 0; j < Mixer::numStrips; ++j)
@@ -308,7 +313,7 @@ TEST (Mixer, EveryStripAtFullTiltStaysUnderTheCeiling)
 
     const auto out = mix (mixer, tracks, 44100);
 
-    const auto ceiling = mixer.limiter.getThreshold();
+    const auto ceiling = mixer.getLimiter().getThreshold();
     EXPECT_LE (out.getMagnitude (0, 44100), ceiling);
     EXPECT_GT (out.getMagnitude (0, 44100), 0.9f * ceiling) << "limited, not silenced";
 }
@@ -323,19 +328,23 @@ TEST (Mixer, FadingAStripOrTheMasterToZeroEndsInExactSilence)
     struct Case { const char* what; bool master; };
     for (const auto& c : { Case { "strip", false }, Case { "master", true } })
     {
+        Mixer::Settings settings;
+        settings.strips[1] = strip();
+
         Mixer mixer;
-        setTargets (mixer, { 1, 1.0f, 0.0f, 0.0f, 0.0f });
+        mixer.setSettings (settings);
         mixer.prepare (44100.0, 512);
 
         if (c.master)
-            mixer.master.target = 0.0f;
+            settings.masterGain = 0.0f;
         else
-            mixer.strips[1].gain.target = 0.0f;
+            settings.strips[1].gain = 0.0f;
+        mixer.setSettings (settings);
 
         // Three seconds of a full-scale track: the glide has long gone below anything a float can step.
         const auto out = mix (mixer, { {}, constant (1.0f, 3 * 44100) }, 3 * 44100);
 
-        EXPECT_EQ ((c.master ? mixer.master : mixer.strips[1].gain).current, 0.0f) << c.what;
+        EXPECT_EQ ((c.master ? mixer.getMaster() : mixer.getStrip (1).gain).current, 0.0f) << c.what;
         EXPECT_EQ (out.getSample (0, 3 * 44100 - 1), 0.0f) << c.what;
     }
 }
@@ -353,14 +362,18 @@ struct PlainMixer
     OnePoleSmoother master;
 
     explicit PlainMixer (const Mixer& model)
-        : strips (model.strips), master (model.master)
+        : master (model.getMaster())
     {
+        for (size_t j = 0; j < strips.size(); ++j)
+            strips[j] = model.getStrip ((int) j);
+
         reverb.setMix (1.0f);
         delay.setMix (1.0f);
         reverb.prepare (44100.0, 512);
         delay.prepare (44100.0, 512);
+        delay.setDelayTime (model.getDelay().getDelayTime());
         limiter.prepare (44100.0, 512);
-        limiter.setThreshold (model.limiter.getThreshold());
+        limiter.setThreshold (model.getLimiter().getThreshold());
     }
 
     void process (const std::vector<const float*>& tracks, const std::vector<int>& lengths, float* left, float* right, int n)
@@ -421,15 +434,17 @@ TEST (Mixer, MatchesThePlainSampleBySampleMixToTheBit)
 {
     // Blocks of changing length in which strips go silent, start and stop gliding, jump pan, mute and solo,
     // and tracks hold signed zeros, short lengths or nothing at all.
+    Mixer::Settings settings;
+    for (size_t j = 0; j < Mixer::numStrips; ++j)
+        settings.strips[j] = strip (0.25f * (float) j, 0.3f * (float) ((int) j - 4) / 4.0f, 0.1f * (float) j,
+                                    j % 2 == 0 ? 0.3f : 0.0f);
+    settings.masterGain = 0.8f;
+    settings.delayTime = 0.004f;
+
     Mixer mixer;
-    for (int j = 0; j < Mixer::numStrips; ++j)
-        setTargets (mixer, { .strip = j, .gain = 0.25f * (float) j, .pan = 0.3f * (float) (j - 4) / 4.0f,
-                             .reverbSend = 0.1f * (float) j, .delaySend = j % 2 == 0 ? 0.3f : 0.0f });
-    mixer.master.target = 0.8f;
+    mixer.setSettings (settings);
     mixer.prepare (44100.0, 512);
-    mixer.delay.setDelayTime (0.004f);
     PlainMixer plain (mixer);
-    plain.delay.setDelayTime (0.004f);
 
     juce::Random random (11);
     std::vector<std::vector<float>> tracks (Mixer::numStrips, std::vector<float> (512));
@@ -446,24 +461,23 @@ TEST (Mixer, MatchesThePlainSampleBySampleMixToTheBit)
         {
             const auto j = (size_t) random.nextInt (Mixer::numStrips);
             const float values[] = { 0.0f, -0.0f, 0.5f, 1.0f, 2.0f };
-            auto move = [&] (auto member, float value)
-            {
-                (mixer.strips[j].*member).target = value;
-                (plain.strips[j].*member).target = value;
-            };
+            auto& setting = settings.strips[j];
+            auto& model = plain.strips[j];
             switch (random.nextInt (6))
             {
-                case 0: move (&MixerStrip::gain, values[random.nextInt (5)]); break;
-                case 1: move (&MixerStrip::pan, random.nextFloat() * 2.0f - 1.0f); break;
-                case 2: move (&MixerStrip::reverbSend, random.nextFloat()); break;
-                case 3: move (&MixerStrip::delaySend, values[random.nextInt (3)]); break;
-                case 4: mixer.strips[j].mute = plain.strips[j].mute = ! mixer.strips[j].mute; break;
-                default: mixer.strips[j].solo = plain.strips[j].solo = ! mixer.strips[j].solo; break;
+                case 0: setting.gain = model.gain.target = values[random.nextInt (5)]; break;
+                case 1: setting.pan = model.pan.target = random.nextFloat() * 2.0f - 1.0f; break;
+                case 2: setting.reverbSend = model.reverbSend.target = random.nextFloat(); break;
+                case 3: setting.delaySend = model.delaySend.target = values[random.nextInt (3)]; break;
+                case 4: setting.mute = model.mute = ! setting.mute; break;
+                default: setting.solo = model.solo = ! setting.solo; break;
             }
             if (block % 20 == 7)
-                mixer.master.target = plain.master.target = random.nextFloat();
+                settings.masterGain = plain.master.target = random.nextFloat();
+            mixer.setSettings (settings);
         }
 
+        Mixer::Tracks sub;
         std::vector<const float*> pointers;
         std::vector<int> trackLengths;
         for (size_t j = 0; j < tracks.size(); ++j)
@@ -474,11 +488,11 @@ TEST (Mixer, MatchesThePlainSampleBySampleMixToTheBit)
                 sample = kind == 0 ? 0.0f : kind == 1 ? -0.0f : random.nextFloat() - 0.5f;
             pointers.push_back (kind == 2 ? nullptr : tracks[j].data());
             trackLengths.push_back (kind == 3 ? n / 2 : n);
-            mixer.trackBuffers[j] = pointers.back();
-            mixer.trackLengths[j] = trackLengths.back();
+            sub.buffers[j] = pointers.back();
+            sub.lengths[j] = trackLengths.back();
         }
 
-        mixer.process (out, n);
+        mixer.process (sub, out, n);
         plain.process (pointers, trackLengths, expected.getWritePointer (0), expected.getWritePointer (1), n);
 
         for (int c = 0; c < 2; ++c)

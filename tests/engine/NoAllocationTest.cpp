@@ -66,8 +66,8 @@ TEST (AudioPath, ProcessBlockNeverAllocatesOnceItIsPrepared)
     {
         SCOPED_TRACE (blockSize);
         PreparedProcessor p (44100.0, blockSize);
-        for (int k = 1; k <= 8; ++k)
-            p.setParameter ("ch" + juce::String (k) + "_dly", 0.5f);
+        for (const auto& strip : p.params.strips)
+            p.setParameter (strip.delaySend, 0.5f);
         p.processor->getEngine().getClock().requestStart();
 
         juce::AudioBuffer<float> buffer (2, 2048);

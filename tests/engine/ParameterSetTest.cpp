@@ -116,45 +116,61 @@ TEST (ParameterSet, EveryParameterMatchesTheTableInCreationOrder)
         }
 
         // The raw value is snapped to the step grid, so allow float rounding.
-        EXPECT_NEAR (processor.parameters.getRawParameterValue (row.id.c_str())->load(), row.defaultValue, 1e-5f);
+        EXPECT_NEAR (ParameterReferences::valueIn (processor.parameters, *p).load(), row.defaultValue, 1e-5f);
     }
+}
+
+TEST (ParameterSet, TypedReferencesAreTheTreesParametersInCreationOrder)
+{
+    OndrelProcessor processor;
+    const auto& r = processor.parameterRefs;
+    std::vector<const juce::AudioProcessorParameter*> typed {
+        &r.oscWaveform, &r.oscTune,     &r.oscPulseWidth, &r.filterCutoff, &r.filterResonance, &r.filterEnvMod,
+        &r.filterDrive, &r.envAttack,   &r.envDecay,      &r.envSustain,   &r.envRelease,      &r.accentLevel,
+        &r.slideTime,   &r.synthDist,   &r.bpm,           &r.swing,        &r.reverbSize,      &r.reverbDamp,
+        &r.delayTime,   &r.delayFeedback,
+    };
+    for (const auto& strip : r.strips)
+        typed.insert (typed.end(), { &strip.volume, &strip.pan, &strip.mute, &strip.solo, &strip.reverbSend, &strip.delaySend });
+    typed.push_back (&r.masterVolume);
+
+    const auto& params = processor.getParameters();
+    ASSERT_EQ (typed.size(), (size_t) params.size());
+    for (int i = 0; i < params.size(); ++i)
+        EXPECT_EQ (typed[(size_t) i], params[i]) << "parameter " << i << ", " << params[i]->getName (100);
 }
 
 TEST (ParameterSet, ChoiceTextsKeepTheirOrder)
 {
     OndrelProcessor processor;
-    auto* waveform = dynamic_cast<juce::AudioParameterChoice*> (processor.parameters.getParameter ("osc_waveform"));
-    auto* delayTime = dynamic_cast<juce::AudioParameterChoice*> (processor.parameters.getParameter ("delay_time"));
-    ASSERT_NE (waveform, nullptr);
-    ASSERT_NE (delayTime, nullptr);
-    EXPECT_EQ (waveform->choices, juce::StringArray ({ "Saw", "Sine", "Pulse", "Square" }));
-    EXPECT_EQ (delayTime->choices, juce::StringArray ({ "1/16", "1/8", "3/16", "1/4", "3/8", "1/2" }));
+    EXPECT_EQ (processor.parameterRefs.oscWaveform.choices, juce::StringArray ({ "Saw", "Sine", "Pulse", "Square" }));
+    EXPECT_EQ (processor.parameterRefs.delayTime.choices, juce::StringArray ({ "1/16", "1/8", "3/16", "1/4", "3/8", "1/2" }));
 }
 
 TEST (ParameterSet, NormalisedMidpointsFollowTheSkews)
 {
     OndrelProcessor processor;
-    struct Case { const char* id; float expected; float tolerance; };
+    const auto& r = processor.parameterRefs;
+    struct Case { juce::RangedAudioParameter& parameter; float expected; float tolerance; };
     const Case cases[] = {
-        { "filter_cutoff", 2002.0f, 5.0f }, // skew 0.3 gives the low end most of the travel
-        { "env_attack", 0.2f, 0.005f },
-        { "ch1_vol", -10.0f, 0.2f },         // skew 2.5 gives the top of the range most of the travel
-        { "master_volume", -27.0f, 0.001f }, // linear
+        { r.filterCutoff, 2002.0f, 5.0f },        // skew 0.3 gives the low end most of the travel
+        { r.envAttack, 0.2f, 0.005f },
+        { r.strips[0].volume, -10.0f, 0.2f },     // skew 2.5 gives the top of the range most of the travel
+        { r.masterVolume, -27.0f, 0.001f },       // linear
     };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.id);
-        auto* p = processor.parameters.getParameter (c.id);
-        EXPECT_NEAR (p->convertFrom0to1 (0.5f), c.expected, c.tolerance);
+        SCOPED_TRACE (c.parameter.getParameterID().toStdString());
+        EXPECT_NEAR (c.parameter.convertFrom0to1 (0.5f), c.expected, c.tolerance);
     }
 }
 
 TEST (ParameterSet, TempoAndSwingCannotLeaveTheirRanges)
 {
     OndrelProcessor processor;
-    auto* bpm = processor.parameters.getParameter ("bpm");
-    auto* swing = processor.parameters.getParameter ("swing");
+    juce::RangedAudioParameter* bpm = &processor.parameterRefs.bpm;
+    juce::RangedAudioParameter* swing = &processor.parameterRefs.swing;
 
     for (auto [param, lowest, highest] : { std::tuple { bpm, 60.0f, 200.0f }, std::tuple { swing, 50.0f, 75.0f } })
     {

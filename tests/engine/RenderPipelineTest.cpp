@@ -33,7 +33,7 @@ struct Rig : PreparedProcessor
         return out;
     }
 
-    void soloStrip (int strip) { setParameter ("ch" + juce::String (strip) + "_solo", 1.0f); }
+    void soloStrip (int strip) { setParameter (params.strips[(size_t) (strip - 1)].solo, 1.0f); }
 
     int blockSize;
     int played = 0;
@@ -174,10 +174,10 @@ TEST (RenderPipeline, DelayTimeFollowsTheTempo)
     for (const auto& c : { Case { 120.0f, 2, 0.375f }, Case { 60.0f, 5, 2.0f }, Case { 200.0f, 0, 0.075f } })
     {
         Rig rig;
-        rig.setParameter ("bpm", c.bpm);
-        rig.setParameter ("delay_time", (float) c.index);
+        rig.setParameter (rig.params.bpm, c.bpm);
+        rig.setParameter (rig.params.delayTime, (float) c.index);
         rig.play (1024); // the delay follows the tempo the clock published for the previous block
-        EXPECT_FLOAT_EQ (rig.processor->getEngine().getMixer().delay.getDelayTime(), c.seconds)
+        EXPECT_FLOAT_EQ (rig.processor->getEngine().getMixer().getDelay().getDelayTime(), c.seconds)
             << c.bpm << " BPM, index " << c.index;
     }
 }
@@ -185,23 +185,23 @@ TEST (RenderPipeline, DelayTimeFollowsTheTempo)
 TEST (RenderPipeline, StripVolumeEndsInExactSilenceAndTopsOutAtPlusSixDecibels)
 {
     Rig rig;
-    rig.setParameter ("ch2_vol", -60.0f);
-    rig.setParameter ("ch3_vol", 6.0f);
-    rig.setParameter ("master_volume", -60.0f);
+    rig.setParameter (rig.params.strips[1].volume, -60.0f);
+    rig.setParameter (rig.params.strips[2].volume, 6.0f);
+    rig.setParameter (rig.params.masterVolume, -60.0f);
     rig.play (64);
-    const auto& strips = rig.processor->getEngine().getMixer().strips;
-    EXPECT_EQ (strips[1].gain.target, 0.0f);
-    EXPECT_NEAR (strips[2].gain.target, 1.9953f, 1e-4f);
-    EXPECT_EQ (rig.processor->getEngine().getMixer().master.target, 0.0f);
+    const auto& mixer = rig.processor->getEngine().getMixer();
+    EXPECT_EQ (mixer.getStrip (1).gain.target, 0.0f);
+    EXPECT_NEAR (mixer.getStrip (2).gain.target, 1.9953f, 1e-4f);
+    EXPECT_EQ (mixer.getMaster().target, 0.0f);
 }
 
 TEST (RenderPipeline, ReverbSettingsReachTheReverbOnlyWhenTheyChange)
 {
     Rig rig;
-    rig.setParameter ("reverb_size", 0.25f);
-    rig.setParameter ("reverb_damp", 0.75f);
+    rig.setParameter (rig.params.reverbSize, 0.25f);
+    rig.setParameter (rig.params.reverbDamp, 0.75f);
     rig.play (64);
-    const auto& reverb = rig.processor->getEngine().getMixer().reverb;
+    const auto& reverb = rig.processor->getEngine().getMixer().getReverb();
     EXPECT_FLOAT_EQ (reverb.getRoomSize(), 0.25f);
     EXPECT_FLOAT_EQ (reverb.getDamping(), 0.75f);
 }
@@ -212,7 +212,7 @@ TEST (RenderPipeline, SynthDistortionFollowsItsControl)
     for (const auto& c : { Case { 0.0f, 1.0f, 0.0f }, Case { 0.25f, 7.0f, 1.0f }, Case { 1.0f, 25.0f, 1.0f } })
     {
         Rig rig;
-        rig.setParameter ("synth_dist", c.amount);
+        rig.setParameter (rig.params.synthDist, c.amount);
         rig.play (64);
         const auto& distortion = rig.processor->getEngine().getSynthDistortion();
         EXPECT_FLOAT_EQ (distortion.getDrive(), c.drive) << c.amount;
@@ -223,17 +223,17 @@ TEST (RenderPipeline, SynthDistortionFollowsItsControl)
 TEST (RenderPipeline, OutputStaysFiniteAndWithinFullScaleUnderExtremeSettings)
 {
     Rig rig (48000.0, 256);
-    for (int k = 1; k <= 8; ++k)
+    for (const auto& strip : rig.params.strips)
     {
-        rig.setParameter ("ch" + juce::String (k) + "_vol", 6.0f);
-        rig.setParameter ("ch" + juce::String (k) + "_rev", 1.0f);
-        rig.setParameter ("ch" + juce::String (k) + "_dly", 1.0f);
+        rig.setParameter (strip.volume, 6.0f);
+        rig.setParameter (strip.reverbSend, 1.0f);
+        rig.setParameter (strip.delaySend, 1.0f);
     }
-    rig.setParameter ("master_volume", 6.0f);
-    rig.setParameter ("delay_feedback", 0.9f);
-    rig.setParameter ("filter_resonance", 1.0f);
-    rig.setParameter ("synth_dist", 1.0f);
-    rig.setParameter ("filter_drive", 10.0f);
+    rig.setParameter (rig.params.masterVolume, 6.0f);
+    rig.setParameter (rig.params.delayFeedback, 0.9f);
+    rig.setParameter (rig.params.filterResonance, 1.0f);
+    rig.setParameter (rig.params.synthDist, 1.0f);
+    rig.setParameter (rig.params.filterDrive, 10.0f);
 
     // Every drum row on every step of the demo pattern.
     auto& pattern = rig.processor->getEngine().getPatternBank().drumPatterns[0];

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <set>
 
@@ -57,10 +58,10 @@ TEST (ResetToInit, RestoresEveryDefaultAndTheDemoButLeavesTheTransportRunning)
     auto& bank = processor.getEngine().getPatternBank();
     auto& clock = processor.getEngine().getClock();
 
-    p.setParameter ("filter_cutoff", 2000.0f);
-    p.setParameter ("bpm", 150.0f);
-    p.setParameter ("delay_time", 5.0f);
-    p.setParameter ("ch3_pan", -1.0f);
+    p.setParameter (p.params.filterCutoff, 2000.0f);
+    p.setParameter (p.params.bpm, 150.0f);
+    p.setParameter (p.params.delayTime, 5.0f);
+    p.setParameter (p.params.strips[2].pan, -1.0f);
     bank.synthPatterns[5].steps[2].note = 61;
     bank.synthPatterns[0].steps[0].gate = false;
     bank.drumPatterns[9].steps[10][3].active = true;
@@ -79,13 +80,15 @@ TEST (ResetToInit, RestoresEveryDefaultAndTheDemoButLeavesTheTransportRunning)
     processor.removeListener (&recorder);
 
     EXPECT_TRUE (everyParameterAtDefault (processor));
-    EXPECT_FLOAT_EQ (processor.parameters.getRawParameterValue ("filter_cutoff")->load(), 500.0f);
+    EXPECT_FLOAT_EQ (ParameterReferences::valueIn (processor.parameters, p.params.filterCutoff).load(), 500.0f);
     EXPECT_TRUE (banksMatch (*demoBank(), bank)) << "pattern 5's note and the chain must be gone";
     EXPECT_EQ (processor.stateRevision.load(), revisionBefore + 1);
 
     // The host hears about each moved parameter.
-    for (const auto* id : { "filter_cutoff", "bpm", "delay_time", "ch3_pan" })
-        EXPECT_EQ (recorder.changed.count (p.parameter (id).getParameterIndex()), 1u) << id << " not reported";
+    const auto& params = p.params;
+    for (const auto* moved : std::initializer_list<const juce::RangedAudioParameter*> {
+             &params.filterCutoff, &params.bpm, &params.delayTime, &params.strips[2].pan })
+        EXPECT_EQ (recorder.changed.count (moved->getParameterIndex()), 1u) << moved->getParameterID() << " not reported";
 
     processor.processBlock (buffer, midi);
     EXPECT_TRUE (clock.isPlaying()) << "INIT does not touch the transport";

@@ -72,8 +72,8 @@ public:
     // so that their tails end within seconds instead of minutes.
     void tellEverythingToStop()
     {
-        setParameter ("delay_feedback", 0.0f);
-        setParameter ("reverb_size", 0.0f);
+        setParameter (processor.parameterRefs.delayFeedback, 0.0f);
+        setParameter (processor.parameterRefs.reverbSize, 0.0f);
         processor.getEngine().getClock().requestStop();
         playHead.present = true;
         playHead.info.setIsPlaying (false);
@@ -118,7 +118,7 @@ public:
     }
 
     void resetToInit() { processor.resetToInit(); }
-    void muteSynth() { setParameter ("ch1_mute", 1.0f); }
+    void muteSynth() { setParameter (processor.parameterRefs.strips[0].mute, 1.0f); }
 
     juce::String where()
     {
@@ -145,10 +145,9 @@ private:
         return *(values.begin() + random.nextInt ((int) values.size()));
     }
 
-    void setParameter (const juce::String& id, float value)
+    static void setParameter (juce::RangedAudioParameter& p, float value)
     {
-        auto* p = processor.parameters.getParameter (id);
-        p->setValueNotifyingHost (p->convertTo0to1 (value));
+        p.setValueNotifyingHost (p.convertTo0to1 (value));
     }
 
     juce::MemoryBlock currentState()

@@ -92,11 +92,17 @@ void savedPatterns (PatternBank& bank, bool asWritten)
 
 void expectSavedContent (OndrelProcessor& processor)
 {
-    for (const auto& saved : savedParameters)
+    // The table is in creation order, so each saved id meets its parameter.
+    const auto& parameters = processor.getParameters();
+    ASSERT_EQ ((size_t) parameters.size(), std::size (savedParameters));
+    for (size_t i = 0; i < std::size (savedParameters); ++i)
     {
-        const auto* value = processor.parameters.getRawParameterValue (saved.id);
-        ASSERT_NE (value, nullptr) << saved.id;
-        EXPECT_NEAR (value->load(), saved.value, 1.0e-4f * std::max (1.0f, std::abs (saved.value))) << saved.id;
+        const auto& saved = savedParameters[i];
+        auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (parameters[(int) i]);
+        ASSERT_NE (parameter, nullptr) << saved.id;
+        ASSERT_EQ (parameter->getParameterID(), saved.id);
+        const auto value = ParameterReferences::valueIn (processor.parameters, *parameter).load();
+        EXPECT_NEAR (value, saved.value, 1.0e-4f * std::max (1.0f, std::abs (saved.value))) << saved.id;
     }
 
     auto expected = std::make_unique<PatternBank>();

@@ -458,7 +458,7 @@ TEST (StateDocument, AnyVersionOrNoneLoadsTheSame)
             </OndrelState>)";
 
         EXPECT_TRUE (processor.loadStateTree (treeFromXml (xml))) << version;
-        EXPECT_FLOAT_EQ (processor.parameters.getRawParameterValue ("bpm")->load(), 150.0f) << version;
+        EXPECT_FLOAT_EQ (rawValue (processor, processor.parameterRefs.bpm), 150.0f) << version;
         EXPECT_EQ (chainOf (processor.getEngine().getPatternBank()), (std::vector<int> { 2, 1 })) << version;
         EXPECT_TRUE (processor.getEngine().getPatternBank().synthPatterns[2].steps[0].gate) << version;
     }
@@ -475,11 +475,10 @@ TEST (StateDocument, ParameterValuesFromADocumentAreClampedIntoRange)
           <PARAM id="no_such_parameter" value="5"/>
         </OndrelParameters></OndrelState>)")));
 
-    const auto value = [&] (const char* id) { return processor.parameters.getRawParameterValue (id)->load(); };
-    EXPECT_FLOAT_EQ (value ("bpm"), 200.0f);
-    EXPECT_FLOAT_EQ (value ("swing"), 50.0f);
-    const auto cutoff = value ("filter_cutoff");
-    EXPECT_FLOAT_EQ (cutoff, processor.parameters.getParameter ("filter_cutoff")->getNormalisableRange().start)
+    const auto& params = processor.parameterRefs;
+    EXPECT_FLOAT_EQ (rawValue (processor, params.bpm), 200.0f);
+    EXPECT_FLOAT_EQ (rawValue (processor, params.swing), 50.0f);
+    EXPECT_FLOAT_EQ (rawValue (processor, params.filterCutoff), params.filterCutoff.getNormalisableRange().start)
         << "a value that is not a number reads as 0 and clamps";
 }
 
@@ -581,13 +580,13 @@ TEST (StateDocument, ARepeatedAttributeKeepsItsFirstValueThroughTheNextSave)
     OndrelProcessor first;
     first.setStateInformation (repeated.getData(), (int) repeated.getSize());
     ASSERT_EQ (first.stateRevision.load(), 1);
-    EXPECT_EQ (first.parameters.getRawParameterValue ("filter_cutoff")->load(), 5000.0f);
+    EXPECT_EQ (rawValue (first, first.parameterRefs.filterCutoff), 5000.0f);
     EXPECT_EQ (chainOf (first.getEngine().getPatternBank()), std::vector<int> { 4 });
 
     OndrelProcessor second;
     const auto blob = blobOf (first);
     second.setStateInformation (blob.getData(), (int) blob.getSize());
-    EXPECT_EQ (second.parameters.getRawParameterValue ("filter_cutoff")->load(), 5000.0f);
+    EXPECT_EQ (rawValue (second, second.parameterRefs.filterCutoff), 5000.0f);
     EXPECT_EQ (chainOf (second.getEngine().getPatternBank()), std::vector<int> { 4 });
 }
 

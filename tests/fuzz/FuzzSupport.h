@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/OndrelProcessor.h"
-#include "ui/PresetFile.h"
+#include "engine/PresetFile.h"
 #include "support/ScratchFolder.h"
 
 #include <cmath>
@@ -92,7 +92,7 @@ inline void checkLoadedState (OndrelProcessor& processor)
             return fail ("a parameter that is not ranged");
         const auto id = ranged->getParameterID().toStdString();
         const auto& range = ranged->getNormalisableRange();
-        const auto value = processor.parameters.getRawParameterValue (ranged->getParameterID())->load();
+        const auto value = ParameterReferences::valueIn (processor.parameters, *ranged).load();
         expect (std::isfinite (value) && value >= range.start && value <= range.end,
                 id + " out of range: " + std::to_string (value));
         const auto normalised = ranged->getValue();

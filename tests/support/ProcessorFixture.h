@@ -7,6 +7,17 @@
 
 #include <memory>
 
+// Picks one parameter out of the typed set, so that a table of cases can name parameters before there is a
+// processor to take them from; a misspelt name does not compile.
+using ParameterPick = juce::RangedAudioParameter& (*) (const ParameterReferences&);
+#define PARAMETER(member) static_cast<ParameterPick> ([] (const ParameterReferences& p) -> juce::RangedAudioParameter& { return p.member; })
+
+// The value the processor's parameter tree holds for a parameter, as the engine reads it.
+inline float rawValue (OndrelProcessor& processor, const juce::RangedAudioParameter& parameter)
+{
+    return ParameterReferences::valueIn (processor.parameters, parameter).load();
+}
+
 // A processor prepared at a given rate and block size, the way a host would.
 struct PreparedProcessor
 {
@@ -18,20 +29,12 @@ struct PreparedProcessor
 
     ~PreparedProcessor() { processor->releaseResources(); }
 
-    juce::RangedAudioParameter& parameter (const juce::String& id)
-    {
-        auto* p = processor->parameters.getParameter (id);
-        if (p == nullptr)
-            ADD_FAILURE() << "no parameter " << id;
-        return *p;
-    }
-
     // Sets a parameter in its own units, as the editor or a host would.
-    void setParameter (const juce::String& id, float value)
+    static void setParameter (juce::RangedAudioParameter& parameter, float value)
     {
-        auto& p = parameter (id);
-        p.setValueNotifyingHost (p.convertTo0to1 (value));
+        parameter.setValueNotifyingHost (parameter.convertTo0to1 (value));
     }
 
     std::unique_ptr<OndrelProcessor> processor = std::make_unique<OndrelProcessor>();
+    const ParameterReferences& params = processor->parameterRefs;
 };

@@ -1,31 +1,27 @@
 #pragma once
 
 #include "dsp/SynthVoice.h"
-#include "engine/OndrelProcessor.h"
-
-#include <gtest/gtest.h>
 
 #include <vector>
 
-// A synth voice on the instrument's own parameter tree, prepared the way the engine prepares it.
+// A synth voice on the instrument's default settings, prepared the way the engine prepares it.
 struct SynthVoiceFixture
 {
-    explicit SynthVoiceFixture (double sampleRate = 44100.0) { voice.prepare (sampleRate, 512); }
+    using Settings = SynthVoice::Settings;
 
-    // Sets a parameter in its own units and pushes it into the voice, as the engine does at a block start.
-    void set (const char* id, float value)
+    explicit SynthVoiceFixture (double sampleRate = 44100.0)
     {
-        auto* p = processor.parameters.getParameter (id);
-        if (p == nullptr)
-        {
-            ADD_FAILURE() << "no parameter " << id;
-            return;
-        }
-        p->setValueNotifyingHost (p->convertTo0to1 (value));
-        voice.updateParameters();
+        voice.setSettings (settings);
+        voice.prepare (sampleRate, 512);
     }
 
-    float raw (const char* id) { return processor.parameters.getRawParameterValue (id)->load(); }
+    // Changes one setting and hands the voice its settings, as the engine does at a block start.
+    template <typename Value>
+    void set (Value Settings::*field, Value value)
+    {
+        settings.*field = value;
+        voice.setSettings (settings);
+    }
 
     std::vector<float> render (int numSamples, const juce::MidiBuffer& midi = {}, int startSample = 0)
     {
@@ -34,6 +30,6 @@ struct SynthVoiceFixture
         return out;
     }
 
-    OndrelProcessor processor;
-    SynthVoice voice { processor.parameters };
+    Settings settings;
+    SynthVoice voice;
 };

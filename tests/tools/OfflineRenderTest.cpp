@@ -129,8 +129,10 @@ TEST (OfflineRender, DefaultTailEndsHalfASecondIntoQuietOrAfterAMinute)
     // A held note repeating through a 2 s delay at the most feedback never fades that far: a minute of tail.
     writeDrone (scratch.file ("drone.mid"), 4.0);
     writePreset (scratch.file ("Echoes.ondrel"),
-                 { { "bpm", 60.0f }, { "delay_time", 5.0f }, { "delay_feedback", 0.9f }, { "ch1_dly", 1.0f },
-                   { "env_sustain", 1.0f } });
+                 [] (const ParameterReferences& p) -> std::vector<std::pair<juce::RangedAudioParameter*, float>> {
+                     return { { &p.bpm, 60.0f }, { &p.delayTime, 5.0f }, { &p.delayFeedback, 0.9f },
+                              { &p.strips[0].delaySend, 1.0f }, { &p.envSustain, 1.0f } };
+                 });
     const auto drone = render ({ "--midi", "drone.mid", "--no-sequencer", "--preset", "Echoes.ondrel" });
     const auto played = 4 * rate + 1; // up to and including the note-off
     EXPECT_EQ (drone.getNumSamples(), played + 60 * rate);

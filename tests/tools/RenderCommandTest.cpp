@@ -72,7 +72,9 @@ TEST (RenderCommand, PeakIsReportedInDecibelsWithOneDecimal)
 TEST (RenderCommand, BarsFollowThePresetTempoAndBpmOverridesIt)
 {
     ScratchFolder scratch;
-    writePreset (scratch.file ("Slow.ondrel"), { { "bpm", 90.0f } });
+    writePreset (scratch.file ("Slow.ondrel"), [] (const ParameterReferences& p) -> std::vector<std::pair<juce::RangedAudioParameter*, float>> {
+        return { { &p.bpm, 90.0f } };
+    });
     writeParametersOnlyPreset (scratch.file ("Fast.ondrel"), 160.0f);
 
     expectLengths (

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <vector>
+
 #include "ondrel-render/RenderCommand.h"
 
 #include "support/ProcessorFixture.h"
@@ -56,11 +59,12 @@ inline juce::AudioBuffer<float> readWav (const juce::File& file)
 
 // A preset as the editor's SAVE writes it: the processor's state document, with the given parameters set in their
 // own units, and a "presetName" attribute on its root.
-inline void writePreset (const juce::File& file, std::initializer_list<std::pair<const char*, float>> parameters)
+inline void writePreset (const juce::File& file,
+                         std::function<std::vector<std::pair<juce::RangedAudioParameter*, float>> (const ParameterReferences&)> values)
 {
     PreparedProcessor p;
-    for (const auto& [id, value] : parameters)
-        p.setParameter (id, value);
+    for (const auto& [parameter, value] : values (p.processor->parameterRefs))
+        p.setParameter (*parameter, value);
 
     auto xml = p.processor->createStateTree().createXml();
     ASSERT_NE (xml, nullptr);

@@ -2,7 +2,7 @@
 #include "support/ProcessorFixture.h"
 #include "support/ScratchFolder.h"
 #include "ui/OndrelEditor.h"
-#include "ui/PresetFile.h"
+#include "engine/PresetFile.h"
 
 #include <gtest/gtest.h>
 
@@ -145,7 +145,7 @@ TEST_F (EditorHistoryTest, ClearInitAndPresetLoadAreUndoable)
     EXPECT_EQ (demoKick, bank().drumPatterns[0].steps[0][0].active.load());
 
     // INIT takes back the sound as well as the patterns, and the name the window showed.
-    fixture.setParameter ("bpm", 150.0f);
+    fixture.setParameter (fixture.processor->parameterRefs.bpm, 150.0f);
     setPresetName ("Mine");
     bank().synthPatterns[3].steps[2].note = 50; // a note without a gate: no preset would keep it, undo does
     leftClick (button (init));
@@ -245,7 +245,7 @@ TEST_F (EditorHistoryTest, AStateLoadedFromOutsideStartsTheHistoryAfresh)
 
 TEST_F (EditorHistoryTest, InsideAHostKnobMovesStayWithTheHost)
 {
-    auto& cutoff = fixture.parameter ("filter_cutoff");
+    juce::RangedAudioParameter& cutoff = fixture.processor->parameterRefs.filterCutoff;
     cutoff.beginChangeGesture();
     cutoff.setValueNotifyingHost (0.9f);
     cutoff.endChangeGesture();
@@ -254,7 +254,7 @@ TEST_F (EditorHistoryTest, InsideAHostKnobMovesStayWithTheHost)
 
 TEST_F (StandaloneHistoryTest, KnobMovesAndTypedValuesJoinTheHistory)
 {
-    auto& cutoff = fixture.parameter ("filter_cutoff");
+    juce::RangedAudioParameter& cutoff = fixture.processor->parameterRefs.filterCutoff;
     const auto start = cutoff.getValue();
 
     // A drag: many values, one step.
@@ -263,7 +263,7 @@ TEST_F (StandaloneHistoryTest, KnobMovesAndTypedValuesJoinTheHistory)
     cutoff.setValueNotifyingHost (0.6f);
     cutoff.endChangeGesture();
     // A value typed into a box arrives without a gesture.
-    fixture.setParameter ("bpm", 128.0f);
+    fixture.setParameter (fixture.processor->parameterRefs.bpm, 128.0f);
 
     ASSERT_EQ (2, history().getNumSteps());
     EXPECT_EQ (juce::String ("BPM"), history().getUndoName());

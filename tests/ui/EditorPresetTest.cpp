@@ -3,7 +3,7 @@
 #include "support/ScratchFolder.h"
 #include "support/ProcessorFixture.h"
 #include "ui/OndrelEditor.h"
-#include "ui/PresetFile.h"
+#include "engine/PresetFile.h"
 
 #include <gtest/gtest.h>
 
@@ -35,8 +35,8 @@ protected:
     juce::File writeDistinctPreset (const juce::String& name)
     {
         OndrelProcessor source;
-        source.parameters.getParameter ("filter_cutoff")->setValueNotifyingHost (0.2f);
-        presetCutoff = source.parameters.getRawParameterValue ("filter_cutoff")->load();
+        source.parameterRefs.filterCutoff.setValueNotifyingHost (0.2f);
+        presetCutoff = rawValue (source, source.parameterRefs.filterCutoff);
         auto& sourceBank = source.getEngine().getPatternBank();
         for (auto& step : sourceBank.drumPatterns[0].steps[0])
             step.active = false;
@@ -99,7 +99,7 @@ TEST_F (EditorPresetTest, LoadingShowsTheFileNameAndRefreshesTheGridsOnce)
     EXPECT_EQ (processor.stateRevision.load(), revision + 1);
     EXPECT_FALSE (drumCellLit (0, 0)) << "grids show the preset at once";
     EXPECT_TRUE (drumCellLit (0, 5));
-    EXPECT_FLOAT_EQ (processor.parameters.getRawParameterValue ("filter_cutoff")->load(), presetCutoff);
+    EXPECT_FLOAT_EQ (rawValue (processor, processor.parameterRefs.filterCutoff), presetCutoff);
 
     // A change the grids were not told about stays hidden unless the timer refreshes them a second time.
     bank().drumPatterns[0].steps[0][9].active = true;
@@ -120,7 +120,7 @@ TEST_F (EditorPresetTest, TheLabelShowsTheFileNameNotTheNameInside)
 TEST_F (EditorPresetTest, ABareParameterFileChangesTheSoundKeepsThePatternsAndStillRefreshes)
 {
     OndrelProcessor source;
-    source.parameters.getParameter ("bpm")->setValueNotifyingHost (1.0f);
+    source.parameterRefs.bpm.setValueNotifyingHost (1.0f);
     const auto file = folder.file ("Params.ondrel");
     ASSERT_TRUE (source.parameters.copyState().createXml()->writeTo (file));
 
@@ -129,7 +129,7 @@ TEST_F (EditorPresetTest, ABareParameterFileChangesTheSoundKeepsThePatternsAndSt
     EXPECT_EQ (loadFrom (file), "");
 
     EXPECT_EQ (presetName(), "Params");
-    EXPECT_FLOAT_EQ (processor.parameters.getRawParameterValue ("bpm")->load(), 200.0f);
+    EXPECT_FLOAT_EQ (rawValue (processor, processor.parameterRefs.bpm), 200.0f);
     EXPECT_TRUE (bank().drumPatterns[0].steps[2][7].active) << "patterns stay";
     EXPECT_TRUE (drumCellLit (2, 7)) << "grids refreshed";
 }

@@ -21,7 +21,7 @@ struct MixerPanelTest : ::testing::Test
 
     PreparedProcessor fixture;
     LookAndFeel_Ondrel lookAndFeel;
-    MixerPanel panel { fixture.processor->parameters };
+    MixerPanel panel { fixture.params };
 };
 } // namespace
 
@@ -101,8 +101,8 @@ TEST_F (MixerPanelTest, StripsAndAuxShowTheirNamesAndColours)
 TEST_F (MixerPanelTest, MuteAndSoloLatchAndLightInTheirColours)
 {
     auto& strip = panel.strips[2];
-    auto& mute = *fixture.processor->parameters.getRawParameterValue ("ch3_mute");
-    auto& solo = *fixture.processor->parameters.getRawParameterValue ("ch3_solo");
+    auto& mute = ParameterReferences::valueIn (fixture.processor->parameters, fixture.params.strips[2].mute);
+    auto& solo = ParameterReferences::valueIn (fixture.processor->parameters, fixture.params.strips[2].solo);
 
     leftClick (strip.muteButton);
     leftClick (strip.soloButton);
@@ -125,10 +125,10 @@ TEST_F (MixerPanelTest, MuteAndSoloLatchAndLightInTheirColours)
 
 TEST_F (MixerPanelTest, ControlsFollowParameterChanges)
 {
-    fixture.setParameter ("ch8_pan", -0.5f);
-    fixture.setParameter ("ch1_vol", -12.0f);
-    fixture.setParameter ("delay_time", 4.0f);
-    fixture.setParameter ("ch5_solo", 1.0f);
+    fixture.setParameter (fixture.params.strips[7].pan, -0.5f);
+    fixture.setParameter (fixture.params.strips[0].volume, -12.0f);
+    fixture.setParameter (fixture.params.delayTime, 4.0f);
+    fixture.setParameter (fixture.params.strips[4].solo, 1.0f);
 
     EXPECT_DOUBLE_EQ (-0.5, panel.strips[7].panKnob.getValue());
     EXPECT_EQ (juce::String ("PAN L 50 %"), panel.strips[7].panLabel.getText());

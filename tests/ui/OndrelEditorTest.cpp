@@ -194,9 +194,9 @@ TEST_F (OndrelEditorTest, ControlsCarryTheirTextsAndTooltips)
 
 TEST_F (OndrelEditorTest, TransportSlidersFollowTheirParameters)
 {
-    fixture.setParameter ("bpm", 137.5f);
-    fixture.setParameter ("swing", 62.0f);
-    fixture.setParameter ("master_volume", -6.0f);
+    fixture.setParameter (fixture.params.bpm, 137.5f);
+    fixture.setParameter (fixture.params.swing, 62.0f);
+    fixture.setParameter (fixture.params.masterVolume, -6.0f);
 
     EXPECT_NEAR (137.5, bpmSlider.getValue(), 1e-3);
     EXPECT_NEAR (62.0, swingSlider.getValue(), 1e-3);
@@ -342,8 +342,8 @@ TEST_F (StandaloneEditorTest, NoButtonOrSliderTakesTheFocusOnAClick)
 TEST_F (OndrelEditorTest, InitRestoresDefaultsAndTheDemoPatterns)
 {
     const auto demoStep = bank().drumPatterns[0].steps[0][0].active.load();
-    fixture.setParameter ("bpm", 150.0f);
-    fixture.setParameter ("ch2_mute", 1.0f);
+    fixture.setParameter (fixture.params.bpm, 150.0f);
+    fixture.setParameter (fixture.params.strips[1].mute, 1.0f);
     const int revisionBefore = processor().stateRevision.load();
 
     // Edits on screen: one drum cell clicked, one synth note changed.
@@ -431,7 +431,7 @@ TEST_F (OndrelEditorTest, TrigButtonsPreviewTheirRowsInstrument)
     ASSERT_EQ (11u, trig.size());
 
     // Only the KICK strip is heard, so a sound proves the kick (row 0) and nothing else was played.
-    fixture.setParameter ("ch2_solo", 1.0f);
+    fixture.setParameter (fixture.params.strips[1].solo, 1.0f);
     const auto peakOfNextBlocks = [this]
     {
         float peak = 0.0f;

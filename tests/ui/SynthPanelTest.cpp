@@ -1,6 +1,6 @@
-#include "engine/OndrelProcessor.h"
 #include "support/ComponentTesting.h"
 #include "support/JuceStringPrinting.h"
+#include "support/ProcessorFixture.h"
 #include "ui/Palette.h"
 #include "ui/SynthPanel.h"
 
@@ -11,18 +11,25 @@ namespace
 struct KnobCase
 {
     const char* text;
-    const char* parameterId;
+    ParameterPick parameter;
     juce::Colour colour;
 };
 
 const KnobCase knobCases[] = {
-    { "WAVE", "osc_waveform", Palette::synthAccent },      { "TUNE", "osc_tune", Palette::synthAccent },
-    { "PULSE W.", "osc_pulsewidth", Palette::synthAccent }, { "CUTOFF", "filter_cutoff", Palette::synthAccent },
-    { "RESO", "filter_resonance", Palette::synthAccent },   { "ENV MOD", "filter_envmod", Palette::synthAccent },
-    { "DRIVE", "filter_drive", Palette::synthAccent },      { "ATTACK", "env_attack", Palette::synthAccent },
-    { "DECAY", "env_decay", Palette::synthAccent },         { "SUSTAIN", "env_sustain", Palette::synthAccent },
-    { "RELEASE", "env_release", Palette::synthAccent },     { "ACCENT", "accent_level", Palette::drumAccent },
-    { "SLIDE T.", "slide_time", Palette::drumAccent },      { "DIST", "synth_dist", Palette::drumAccent },
+    { "WAVE", PARAMETER (oscWaveform), Palette::synthAccent },
+    { "TUNE", PARAMETER (oscTune), Palette::synthAccent },
+    { "PULSE W.", PARAMETER (oscPulseWidth), Palette::synthAccent },
+    { "CUTOFF", PARAMETER (filterCutoff), Palette::synthAccent },
+    { "RESO", PARAMETER (filterResonance), Palette::synthAccent },
+    { "ENV MOD", PARAMETER (filterEnvMod), Palette::synthAccent },
+    { "DRIVE", PARAMETER (filterDrive), Palette::synthAccent },
+    { "ATTACK", PARAMETER (envAttack), Palette::synthAccent },
+    { "DECAY", PARAMETER (envDecay), Palette::synthAccent },
+    { "SUSTAIN", PARAMETER (envSustain), Palette::synthAccent },
+    { "RELEASE", PARAMETER (envRelease), Palette::synthAccent },
+    { "ACCENT", PARAMETER (accentLevel), Palette::drumAccent },
+    { "SLIDE T.", PARAMETER (slideTime), Palette::drumAccent },
+    { "DIST", PARAMETER (synthDist), Palette::drumAccent },
 };
 
 struct SynthPanelFixture : ::testing::Test
@@ -30,7 +37,7 @@ struct SynthPanelFixture : ::testing::Test
     SynthPanelFixture() { panel.setBounds (0, 0, 1388, 110); } // the size the editor gives it
 
     OndrelProcessor processor;
-    SynthPanel panel { processor.parameters };
+    SynthPanel panel { processor.parameterRefs };
     std::vector<juce::Slider*> sliders = childrenOfType<juce::Slider> (panel);
     std::vector<juce::Label*> labels = childrenOfType<juce::Label> (panel);
 };
@@ -46,7 +53,7 @@ TEST_F (SynthPanelFixture, EachKnobIsNamedColouredAndAttachedToItsParameterBothW
         const auto& knob = knobCases[i];
         SCOPED_TRACE (knob.text);
         auto& slider = *sliders[i];
-        auto& parameter = *processor.parameters.getParameter (knob.parameterId);
+        auto& parameter = knob.parameter (processor.parameterRefs);
 
         EXPECT_EQ (labels[i]->getText(), knob.text);
         EXPECT_FLOAT_EQ (labels[i]->getFont().getHeight(), 10.0f);
@@ -72,7 +79,7 @@ TEST_F (SynthPanelFixture, EachKnobIsNamedColouredAndAttachedToItsParameterBothW
 TEST_F (SynthPanelFixture, WaveValueBoxShowsTheWaveformName)
 {
     auto& wave = *sliders[0];
-    processor.parameters.getParameter ("osc_waveform")->setValueNotifyingHost (1.0f); // last choice
+    processor.parameterRefs.oscWaveform.setValueNotifyingHost (1.0f); // last choice
 
     EXPECT_DOUBLE_EQ (wave.getValue(), 3.0);
     EXPECT_EQ (wave.getTextFromValue (wave.getValue()), "Square");

@@ -91,19 +91,19 @@ TEST (ValueText, TextWithoutANumberOrWithAForeignUnitIsRefused)
 TEST (ValueText, CutoffBoxTakesKilohertzAndIgnoresNonsense)
 {
     OndrelProcessor processor;
-    SynthPanel panel { processor.parameters };
+    SynthPanel panel { processor.parameterRefs };
     auto* cutoff = dynamic_cast<juce::Slider*> (panel.getChildComponent (6)); // WAVE, TUNE, PULSE W., then CUTOFF
     ASSERT_NE (nullptr, cutoff);
-    auto& parameter = *processor.parameters.getRawParameterValue ("filter_cutoff");
+    const auto& parameter = processor.parameterRefs.filterCutoff;
 
     EXPECT_EQ (juce::String ("500 Hz"), cutoff->getTextFromValue (cutoff->getValue()));
 
     cutoff->setValue (cutoff->getValueFromText ("1k"), juce::sendNotificationSync);
-    EXPECT_NEAR (1000.0f, parameter.load(), 0.1f);
+    EXPECT_NEAR (1000.0f, parameter.get(), 0.1f);
     EXPECT_EQ (juce::String ("1.00 kHz"), cutoff->getTextFromValue (cutoff->getValue()));
 
     cutoff->setValue (cutoff->getValueFromText ("bright please"), juce::sendNotificationSync);
-    EXPECT_NEAR (1000.0f, parameter.load(), 0.1f);
+    EXPECT_NEAR (1000.0f, parameter.get(), 0.1f);
 
     EXPECT_TRUE (cutoff->getTooltip().contains ("Shift+drag")) << cutoff->getTooltip();
 }

@@ -1,6 +1,6 @@
 #include "OfflineRender.h"
 
-#include "ui/PresetFile.h"
+#include "engine/PresetFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,14 +60,14 @@ bool OfflineRender::setUp()
 
     if (options.bpm)
     {
-        auto* bpm = processor->parameters.getParameter ("bpm");
-        bpm->setValueNotifyingHost (bpm->convertTo0to1 ((float) *options.bpm));
+        auto& bpm = processor->parameterRefs.bpm;
+        bpm.setValueNotifyingHost (bpm.convertTo0to1 ((float) *options.bpm));
     }
 
     processor->prepareToPlay (sampleRate, options.blockSize);
 
     // Bars follow the tempo the sequencer will actually play, after the preset and --bpm.
-    const auto tempo = (double) processor->parameters.getRawParameterValue ("bpm")->load();
+    const auto tempo = (double) ParameterReferences::valueIn (processor->parameters, processor->parameterRefs.bpm).load();
     const auto samplesForBars = [&] (int bars) { return (juce::int64) std::llround (bars * 4 * 60.0 / tempo * sampleRate); };
 
     if (options.bars)

@@ -1,6 +1,6 @@
 #include "PresetFile.h"
 
-#include "../engine/StateDocument.h"
+#include "StateDocument.h"
 
 juce::File PresetFile::defaultFolder()
 {

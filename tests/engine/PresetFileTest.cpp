@@ -1,7 +1,7 @@
 #include "support/PatternBankComparison.h"
 #include "support/ScratchFolder.h"
 #include "support/ProcessorFixture.h"
-#include "ui/PresetFile.h"
+#include "engine/PresetFile.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,7 @@ namespace
 // A processor whose state differs from a fresh one in a parameter and in the patterns.
 void makeDistinct (OndrelProcessor& processor)
 {
-    auto* cutoff = processor.parameters.getParameter ("filter_cutoff");
-    cutoff->setValueNotifyingHost (0.123f);
+    processor.parameterRefs.filterCutoff.setValueNotifyingHost (0.123f);
     auto& bank = processor.getEngine().getPatternBank();
     bank.synthPatterns[12].steps[3].gate = true;
     bank.synthPatterns[12].steps[3].note = 50;

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "ParameterIds.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <utility>
+
+// Strip names in mixer order; strip n (1..8) is index n - 1.
+inline constexpr std::array<const char*, 8> stripNames { "SYNTH", "KICK",  "SNARE",  "HATS",
+                                                         "CLAP",  "TOMS",  "CYMBAL", "PERC" };
+
+inline constexpr int numParameters = 69;
+
+// Delay lengths in quarter notes, indexed by the "delay_time" choice.
+inline constexpr std::array<double, 6> delayTimeQuarterNotes { 0.25, 0.5, 0.75, 1.0, 1.5, 2.0 };
+
+// Every parameter of the instrument, typed. The references are taken while the layout is built, so nothing has to
+// look a parameter up by its id; the layout then goes to the processor's parameter tree, which owns the parameters.
+// The members are declared in the order the parameters are created, which is the order hosts number them in.
+struct ParameterReferences
+{
+    using Layout = juce::AudioProcessorValueTreeState::ParameterLayout;
+
+    // Adds all 69 parameters to the layout.
+    explicit ParameterReferences (Layout& layout);
+
+    juce::AudioParameterChoice& oscWaveform;
+    juce::AudioParameterFloat& oscTune;
+    juce::AudioParameterFloat& oscPulseWidth;
+    juce::AudioParameterFloat& filterCutoff;
+    juce::AudioParameterFloat& filterResonance;
+    juce::AudioParameterFloat& filterEnvMod;
+    juce::AudioParameterFloat& filterDrive;
+    juce::AudioParameterFloat& envAttack;
+    juce::AudioParameterFloat& envDecay;
+    juce::AudioParameterFloat& envSustain;
+    juce::AudioParameterFloat& envRelease;
+    juce::AudioParameterFloat& accentLevel;
+    juce::AudioParameterFloat& slideTime;
+    juce::AudioParameterFloat& synthDist;
+    juce::AudioParameterFloat& bpm;
+    juce::AudioParameterFloat& swing;
+    juce::AudioParameterFloat& reverbSize;
+    juce::AudioParameterFloat& reverbDamp;
+    juce::AudioParameterChoice& delayTime;
+    juce::AudioParameterFloat& delayFeedback;
+
+    struct Strip
+    {
+        juce::AudioParameterFloat& volume;
+        juce::AudioParameterFloat& pan;
+        juce::AudioParameterBool& mute;
+        juce::AudioParameterBool& solo;
+        juce::AudioParameterFloat& reverbSend;
+        juce::AudioParameterFloat& delaySend;
+    };
+
+    // Strip n (1..8) is index n - 1.
+    std::array<Strip, 8> strips;
+
+    juce::AudioParameterFloat& masterVolume;
+
+    // The value the tree keeps for one of these parameters, as the audio thread reads it once per block. The tree
+    // must have been built from this layout.
+    static std::atomic<float>& valueIn (juce::AudioProcessorValueTreeState& tree,
+                                        const juce::RangedAudioParameter& parameter);
+
+private:
+    static Strip addStrip (Layout& layout, size_t index);
+
+    template <size_t... index>
+    static std::array<Strip, sizeof...(index)> addStrips (Layout& layout, std::index_sequence<index...>)
+    {
+        return { addStrip (layout, index)... }; // a braced list runs left to right: strip 1 first
+    }
+};

@@ -3,6 +3,7 @@
 #include "ParameterLayout.h"
 #include "sequencer/DemoPatterns.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -183,6 +184,8 @@ void AudioEngine::render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mi
 
     synthMidi.clear();
     drumMidi.clear();
+    numProgramChanges = 0;
+    nextProgramChange = 0;
     for (const auto metadata : midi)
     {
         // Read the status byte directly: building a MidiMessage for a long system-exclusive event would allocate.
@@ -190,6 +193,16 @@ void AudioEngine::render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mi
         const bool isChannelMessage = status >= 0x80 && status < 0xf0;
         auto& destination = isChannelMessage && (status & 0x0f) == 9 ? drumMidi : synthMidi;
         destination.addEvent (metadata.data, metadata.numBytes, metadata.samplePosition);
+
+        // Program change n on any channel picks pattern n, as a click in the pattern grid would.
+        if ((status & 0xf0) == 0xc0 && metadata.numBytes >= 2 && metadata.data[1] < PatternBank::numPatterns)
+        {
+            if (numProgramChanges == maxProgramChanges)
+                std::move (programChanges.begin() + 1, programChanges.end(), programChanges.begin());
+            else
+                ++numProgramChanges;
+            programChanges[(size_t) numProgramChanges - 1] = { metadata.samplePosition, (int) metadata.data[1] };
+        }
     }
 
     const auto previews = pendingDrumTriggers.exchange (0);
@@ -223,7 +236,11 @@ void AudioEngine::renderSubBlock (juce::AudioBuffer<float>& output, int start, i
 {
     clock.process (length, transport);
     if (clock.stoppedThisBlock)
+    {
         synthStepPlayer.onTransportStop();
+        songPlayer.onTransportStop();
+    }
+    const bool hostSynced = clock.isHostSynced();
 
     // Clearing the whole buffer marks it clear, so a silent engine skips the work next time.
     if (length == trackBuffer.getNumSamples())
@@ -254,12 +271,16 @@ void AudioEngine::renderSubBlock (juce::AudioBuffer<float>& output, int start, i
 
         from = to;
 
+        // A program change on the very sample of a bar line counts for that bar.
+        applyProgramChanges (start + to + 1);
+
         for (; eventIndex < clock.eventCount && clock.events[(size_t) eventIndex].sampleOffset <= to; ++eventIndex)
         {
             const auto& event = clock.events[(size_t) eventIndex];
-            synthStepPlayer.onStepEvent (event);
+            const auto pattern = songPlayer.patternForStep (event.step, hostSynced);
+            synthStepPlayer.onStepEvent (event, pattern);
             if (event.kind == StepEventKind::StepStart)
-                drumStepPlayer.onStepEvent (event);
+                drumStepPlayer.onStepEvent (event, pattern);
         }
 
         for (; drumEvent != drumEnd && (*drumEvent).samplePosition - start <= to; ++drumEvent)
@@ -275,6 +296,8 @@ void AudioEngine::renderSubBlock (juce::AudioBuffer<float>& output, int start, i
                                  juce::jlimit (0.0f, 1.0f, (float) metadata.data[2] / 127.0f), 0.0f, 0.5f);
         }
     }
+
+    applyProgramChanges (start + length);
 
     juce::AudioBuffer<float> synthTrack (trackBuffer.getArrayOfWritePointers(), 1, length);
     for (auto& effect : synthEffects)
@@ -299,6 +322,13 @@ void AudioEngine::renderVoices (int start, int from, int to) noexcept
                     trackBuffer.getWritePointer (3, from), trackBuffer.getWritePointer (4, from),
                     trackBuffer.getWritePointer (5, from), trackBuffer.getWritePointer (6, from),
                     trackBuffer.getWritePointer (7, from), count);
+}
+
+void AudioEngine::applyProgramChanges (int end) noexcept
+{
+    for (; nextProgramChange < numProgramChanges && programChanges[(size_t) nextProgramChange].position < end;
+         ++nextProgramChange)
+        songPlayer.selectPattern (programChanges[(size_t) nextProgramChange].pattern);
 }
 
 void AudioEngine::triggerDrumPreview (DrumInstrument instrument) noexcept

@@ -10,6 +10,7 @@
 #include "dsp/SynthVoice.h"
 #include "sequencer/PatternBank.h"
 #include "sequencer/SequencerClock.h"
+#include "sequencer/SongPlayer.h"
 #include "sequencer/TransportInfo.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -40,6 +41,9 @@ public:
     SequencerClock& getClock() noexcept { return clock; }
     PatternBank& getPatternBank() noexcept { return patternBank; }
 
+    // Which pattern plays: the selected one or the song, chosen at bar lines.
+    SongPlayer& getSongPlayer() noexcept { return songPlayer; }
+
     double getSampleRate() const noexcept { return sampleRate; }
     int getBlockSize() const noexcept { return blockSize; }
 
@@ -60,6 +64,9 @@ private:
     // Voices from sample `from` to `to` of the current sub-block; start is the sub-block's place in the host block.
     void renderVoices (int start, int from, int to) noexcept;
 
+    // Program changes of the host block with a sample position before `end`, from the next one not yet applied.
+    void applyProgramChanges (int end) noexcept;
+
     double sampleRate = 44100.0;
     int blockSize = 512;
 
@@ -71,10 +78,23 @@ private:
     SynthStepPlayer synthStepPlayer;
     DrumStepPlayer drumStepPlayer;
     PatternBank patternBank;
+    SongPlayer songPlayer { patternBank };
     std::vector<std::unique_ptr<Effect>> synthEffects;
     Distortion* synthDistortion = nullptr;
     Mixer mixer;
     juce::AudioBuffer<float> trackBuffer { Mixer::numStrips, 0 };
+
+    // MIDI program changes 0..63 of the current host block (sample position, pattern), in order. A block with more
+    // keeps the last ones, which are the ones that count.
+    struct ProgramChange
+    {
+        int position;
+        int pattern;
+    };
+    static constexpr int maxProgramChanges = 32;
+    std::array<ProgramChange, maxProgramChanges> programChanges {};
+    int numProgramChanges = 0;
+    int nextProgramChange = 0;
 
     // Bit i set: trigger instrument i at the next block (message thread ORs, audio thread exchanges).
     std::atomic<int32_t> pendingDrumTriggers { 0 };

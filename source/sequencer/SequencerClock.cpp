@@ -138,6 +138,8 @@ void SequencerClock::process (int numSamples, const TransportInfo& transport) no
                                           step };
 
         if (isStart)
+            currentGlobalStep.store (step);
+        if (isStart)
             currentStep.store (static_cast<int32_t> (((step % 16) + 16) % 16));
 
         ++nextTick;

@@ -3,14 +3,16 @@
 #include "engine/DrumInstrument.h"
 #include "sequencer/PatternBank.h"
 #include "sequencer/SequencerClock.h"
+#include "sequencer/SongPlayer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
 #include <functional>
 
-// The eleven-row step grid of drum pattern 0, with a TRIG button per row. A click switches a step; a right- or
-// shift-click accents it. Edits go straight into the bank; the buttons follow the bank only through refresh().
+// The eleven-row step grid of the selected drum pattern, with a TRIG button per row. A click switches a step; a
+// right- or shift-click accents it. Edits go straight into the bank; the buttons follow the bank only through
+// refresh(). Steps past the pattern's length fade back, and the playhead stands on the step that plays.
 class DrumPanel : public juce::Component,
                   private juce::Timer
 {
@@ -31,8 +33,16 @@ public:
     DrumPanel (SequencerClock& clock, PatternBank& bank, std::function<void (DrumInstrument)> onTrigger);
     ~DrumPanel() override;
 
-    // Shows pattern 0 as the bank holds it now (after INIT, a preset load, a restored state or CLEAR).
+    // Shows the pattern as the bank holds it now (after INIT, a preset load, a restored state, CLEAR, a length
+    // change).
     void refresh();
+
+    // Switches the grid to another drum pattern (0..63) and shows it.
+    void showPattern (int number);
+    int getPatternNumber() const noexcept { return patternNumber; }
+
+    // With a player the playhead is drawn faint while the shown pattern is not the one playing.
+    void setSongPlayer (const SongPlayer* player) noexcept { songPlayer = player; }
 
     void paint (juce::Graphics& g) override;
     void paintOverChildren (juce::Graphics& g) override;
@@ -43,6 +53,8 @@ private:
     void handleStepClick (int row, int step, bool accentGesture);
     void updateStepButton (int row, int step);
     DrumStep& cellAt (int row, int step) noexcept;
+    DrumPattern& pattern() noexcept { return bank.drumPatterns[(size_t) patternNumber]; }
+    bool isShownPatternPlaying() const noexcept;
     int getCell() const noexcept;
     int getRowHeight() const noexcept;
 
@@ -54,6 +66,9 @@ private:
     std::array<juce::TextButton, numRows> trigButtons;
     std::array<std::array<StepButton, numSteps>, numRows> stepButtons;
     int lastStep = -1;
+    bool lastPlayingHere = true;
+    int patternNumber = 0;
+    const SongPlayer* songPlayer = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DrumPanel)
 };

@@ -98,25 +98,48 @@ SequencerPanel::~SequencerPanel()
 
 SynthStep& SequencerPanel::stepAt (int step) noexcept
 {
-    return bank.synthPatterns[0].steps[(size_t) step];
+    return pattern().steps[(size_t) step];
 }
 
 void SequencerPanel::refresh()
 {
+    const auto length = pattern().length.load();
+
     for (int i = 0; i < numSteps; ++i)
     {
+        const auto n = (size_t) i;
         const auto& step = stepAt (i);
-        noteSliders[(size_t) i].setValue (step.note % 12, juce::dontSendNotification);
-        gateButtons[(size_t) i].setToggleState (step.gate, juce::dontSendNotification);
-        accentButtons[(size_t) i].setToggleState (step.accent, juce::dontSendNotification);
-        slideButtons[(size_t) i].setToggleState (step.slide, juce::dontSendNotification);
+        noteSliders[n].setValue (step.note % 12, juce::dontSendNotification);
+        gateButtons[n].setToggleState (step.gate, juce::dontSendNotification);
+        accentButtons[n].setToggleState (step.accent, juce::dontSendNotification);
+        slideButtons[n].setToggleState (step.slide, juce::dontSendNotification);
         updateStepLabel (i);
+
+        const auto alpha = i < length ? 1.0f : StepGridPainting::stepsPastTheLengthAlpha;
+        for (juce::Component* c : std::initializer_list<juce::Component*> { &stepLabels[n], &octaveUpButtons[n],
+                                                                            &octaveDownButtons[n], &noteSliders[n],
+                                                                            &gateButtons[n], &accentButtons[n],
+                                                                            &slideButtons[n] })
+            c->setAlpha (alpha);
     }
+
+    repaint();
+}
+
+void SequencerPanel::showPattern (int number)
+{
+    patternNumber = juce::jlimit (0, PatternBank::numPatterns - 1, number);
+    refresh();
+}
+
+bool SequencerPanel::isShownPatternPlaying() const noexcept
+{
+    return songPlayer == nullptr || songPlayer->getPlayingPattern() == patternNumber;
 }
 
 void SequencerPanel::clearPattern()
 {
-    for (auto& step : bank.synthPatterns[0].steps)
+    for (auto& step : pattern().steps)
     {
         step.gate = false;
         step.accent = false;
@@ -154,11 +177,11 @@ void SequencerPanel::paint (juce::Graphics& g)
 
 void SequencerPanel::paintOverChildren (juce::Graphics& g)
 {
-    const auto s = clock.getCurrentStep();
+    const auto s = StepGridPainting::playheadStep (clock, pattern().length);
     if (s < 0)
         return;
 
-    StepGridPainting::paintPlayheadFrame (g, s, getCell(), getHeight());
+    StepGridPainting::paintPlayheadFrame (g, s, getCell(), getHeight(), isShownPatternPlaying());
 }
 
 void SequencerPanel::resized()
@@ -191,10 +214,12 @@ void SequencerPanel::resized()
 
 void SequencerPanel::timerCallback()
 {
-    const auto s = clock.getCurrentStep();
-    if (s != lastStep)
+    const auto s = StepGridPainting::playheadStep (clock, pattern().length);
+    const auto playingHere = isShownPatternPlaying();
+    if (s != lastStep || playingHere != lastPlayingHere)
     {
         lastStep = s;
+        lastPlayingHere = playingHere;
         repaint();
     }
 }

@@ -2,13 +2,15 @@
 
 #include "sequencer/PatternBank.h"
 #include "sequencer/SequencerClock.h"
+#include "sequencer/SongPlayer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
 
-// The sixteen steps of synth pattern 0: note name, octave buttons, pitch-class slider, gate, accent and slide.
-// Edits go straight into the bank; the controls follow the bank only through refresh().
+// The sixteen steps of the selected synth pattern: note name, octave buttons, pitch-class slider, gate, accent and
+// slide. Edits go straight into the bank; the controls follow the bank only through refresh(). Steps past the
+// pattern's length fade back, and the playhead stands on the step that plays.
 class SequencerPanel : public juce::Component,
                        private juce::Timer
 {
@@ -18,8 +20,15 @@ public:
     SequencerPanel (SequencerClock& clock, PatternBank& bank);
     ~SequencerPanel() override;
 
-    // Shows pattern 0 as the bank holds it now (after INIT, a preset load or a restored state).
+    // Shows the pattern as the bank holds it now (after INIT, a preset load or a restored state, a length change).
     void refresh();
+
+    // Switches the panel to another synth pattern (0..63) and shows it.
+    void showPattern (int number);
+    int getPatternNumber() const noexcept { return patternNumber; }
+
+    // With a player the playhead is drawn faint while the shown pattern is not the one playing.
+    void setSongPlayer (const SongPlayer* player) noexcept { songPlayer = player; }
 
     // Rests every step and drops every accent and slide; the notes stay.
     void clearPattern();
@@ -33,7 +42,9 @@ private:
     void shiftOctave (int step, int semitones);
     void updateStepLabel (int step);
     SynthStep& stepAt (int step) noexcept;
+    SynthPattern& pattern() noexcept { return bank.synthPatterns[(size_t) patternNumber]; }
     int getCell() const noexcept;
+    bool isShownPatternPlaying() const noexcept;
 
     SequencerClock& clock;
     PatternBank& bank;
@@ -47,6 +58,9 @@ private:
     std::array<juce::TextButton, numSteps> accentButtons;
     std::array<juce::TextButton, numSteps> slideButtons;
     int lastStep = -1;
+    bool lastPlayingHere = true;
+    int patternNumber = 0;
+    const SongPlayer* songPlayer = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SequencerPanel)
 };

@@ -31,6 +31,9 @@ public:
     // "A1" ... "H8": eight banks of eight patterns.
     static std::string patternName (int number);
 
+    // What plays, as the audio thread last published it.
+    const SongPlayer& getPlayer() const noexcept { return player; }
+
     // Selection and mode ------------------------------------------------------------------------------------------
 
     int getSelectedPattern() const noexcept { return player.getSelectedPattern(); }

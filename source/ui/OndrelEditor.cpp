@@ -48,7 +48,8 @@ OndrelEditor::OndrelEditor (OndrelProcessor& p)
       synthPanel (p.parameters),
       sequencerPanel (p.getEngine().getClock(), p.getEngine().getPatternBank()),
       drumPanel (p.getEngine().getClock(), p.getEngine().getPatternBank(),
-                 [this] (DrumInstrument instrument) { processor.getEngine().triggerDrumPreview (instrument); })
+                 [this] (DrumInstrument instrument) { processor.getEngine().triggerDrumPreview (instrument); }),
+      songModel (p.getEngine().getPatternBank(), p.getEngine().getSongPlayer())
 {
     setLookAndFeel (&lookAndFeel);
 
@@ -117,6 +118,46 @@ OndrelEditor::OndrelEditor (OndrelProcessor& p)
     clearDrumButton.onClick = [this] { clearDrumPattern(); };
     addAndMakeVisible (clearDrumButton);
 
+    sequencerPanel.setSongPlayer (&processor.getEngine().getSongPlayer());
+    drumPanel.setSongPlayer (&processor.getEngine().getSongPlayer());
+
+    patternControl.onOpen = [this] { setPatternsViewVisible (! patternBrowser.isVisible()); };
+    patternControl.onToggleMode = [this]
+    {
+        songModel.setMode (songModel.getMode() == PlayMode::Song ? PlayMode::Pattern : PlayMode::Song);
+        showSelectedPattern (true);
+    };
+    addAndMakeVisible (patternControl);
+
+    for (auto* label : { &synthPatternLabel, &drumPatternLabel })
+    {
+        label->setFont (makeFont (12.0f, true));
+        label->setJustificationType (juce::Justification::centredRight);
+        label->setTooltip ("The pattern shown here; PATTERN in the transport bar picks another");
+        addAndMakeVisible (*label);
+    }
+    synthPatternLabel.setColour (juce::Label::textColourId, Palette::synthAccent);
+    drumPatternLabel.setColour (juce::Label::textColourId, Palette::drumAccent);
+
+    synthLengthBox.onChange = [this] (int length)
+    {
+        songModel.setSynthLength (songModel.getSelectedPattern(), length);
+        sequencerPanel.refresh();
+    };
+    transposeBox.onChange = [this] (int semitones) { songModel.setTranspose (songModel.getSelectedPattern(), semitones); };
+    drumLengthBox.onChange = [this] (int length)
+    {
+        songModel.setDrumLength (songModel.getSelectedPattern(), length);
+        drumPanel.refresh();
+    };
+    for (auto* box : { &synthLengthBox, &transposeBox, &drumLengthBox })
+        addAndMakeVisible (*box);
+
+    patternBrowser.onSelectionChanged = [this] { showSelectedPattern(); };
+    patternBrowser.onPatternsChanged = [this] { showSelectedPattern (true); };
+    patternBrowser.onClose = [this] { setPatternsViewVisible (false); };
+    addChildComponent (patternBrowser);
+
     // Slider text boxes are built from the look and feel at hand when their style is set, which for controls
     // configured before joining the editor is JUCE's default one; rebuild them in our colours.
     sendLookAndFeelChange();
@@ -129,6 +170,7 @@ OndrelEditor::OndrelEditor (OndrelProcessor& p)
                     {} };
 
     lastPatternVersion = processor.stateRevision.load();
+    showSelectedPattern (true);
 
     // A host keeps the space bar for its own transport; only the standalone application takes it.
     if (processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
@@ -221,10 +263,43 @@ void OndrelEditor::resized()
     // The CLEAR buttons sit at the right end of their captions; the hints stop short of them.
     clearSynthButton.setBounds (sections[2].area.removeFromRight (60).reduced (0, 2));
     clearDrumButton.setBounds (sections[3].area.removeFromRight (60).reduced (0, 2));
+
+    // Beside the CLEARs, well right of the hints: the pattern's name, its length and (bass) its transpose.
+    auto synthCaption = sections[2].area;
+    synthCaption.removeFromRight (8);
+    transposeBox.setBounds (synthCaption.removeFromRight (136).reduced (0, 2));
+    synthCaption.removeFromRight (8);
+    synthLengthBox.setBounds (synthCaption.removeFromRight (120).reduced (0, 2));
+    synthPatternLabel.setBounds (synthCaption.removeFromRight (40));
+
+    auto drumCaption = sections[3].area;
+    drumCaption.removeFromRight (8);
+    drumLengthBox.setBounds (drumCaption.removeFromRight (120).reduced (0, 2));
+    drumPatternLabel.setBounds (drumCaption.removeFromRight (40));
+
+    patternControl.setBounds (hostSyncLabel.getBounds());
+    patternBrowser.setBounds (460, 44, PatternBrowser::width, PatternBrowser::height);
 }
 
 bool OndrelEditor::keyPressed (const juce::KeyPress& key)
 {
+    // Whole patterns: copy and paste the selected one.
+    if (key == juce::KeyPress ('c', juce::ModifierKeys::commandModifier, 0))
+    {
+        patternBrowser.copySelected();
+        return true;
+    }
+    if (key == juce::KeyPress ('v', juce::ModifierKeys::commandModifier, 0))
+    {
+        patternBrowser.pasteIntoSelected();
+        return true;
+    }
+    if (key == juce::KeyPress::escapeKey && patternBrowser.isVisible())
+    {
+        setPatternsViewVisible (false);
+        return true;
+    }
+
     // A plain space only: Shift, Ctrl and Alt chords travel on.
     if (getWantsKeyboardFocus() && key == juce::KeyPress::spaceKey)
     {
@@ -265,7 +340,15 @@ void OndrelEditor::timerCallback()
         lastPatternVersion = revision;
         sequencerPanel.refresh();
         drumPanel.refresh();
+        showSelectedPattern (true);
     }
+
+    // A program change, or the song moving on while the window follows it, selects another pattern.
+    songModel.followPlayback();
+    showSelectedPattern();
+    patternControl.setCompact (hostSynced);
+    if (patternBrowser.isVisible())
+        patternBrowser.update (c.getTempo());
 }
 
 SequencerClock& OndrelEditor::clock() { return processor.getEngine().getClock(); }
@@ -277,11 +360,51 @@ void OndrelEditor::initialise()
     lastPatternVersion = processor.stateRevision.load();
     sequencerPanel.refresh();
     drumPanel.refresh();
+    showSelectedPattern (true);
+}
+
+void OndrelEditor::showSelectedPattern (bool force)
+{
+    const auto selected = songModel.getSelectedPattern();
+    if (force || selected != shownPattern)
+    {
+        shownPattern = selected;
+        sequencerPanel.showPattern (selected);
+        drumPanel.showPattern (selected);
+
+        const auto& bank = processor.getEngine().getPatternBank();
+        const auto name = juce::String (SongModel::patternName (selected));
+        synthPatternLabel.setText (name, juce::dontSendNotification);
+        drumPatternLabel.setText (name, juce::dontSendNotification);
+        synthLengthBox.setValue (bank.synthPatterns[(size_t) selected].length);
+        transposeBox.setValue (bank.synthPatterns[(size_t) selected].transpose);
+        drumLengthBox.setValue (bank.drumPatterns[(size_t) selected].length);
+
+        if (patternBrowser.isVisible())
+            patternBrowser.update (clock().getTempo());
+    }
+
+    const auto& player = processor.getEngine().getSongPlayer();
+    const bool modePending = player.getPlayingPattern() >= 0 && player.getMode() != player.getPlayingMode();
+    const bool patternPending = songModel.isSwitchPending() && ! modePending;
+    patternControl.show (SongModel::patternName (selected), patternPending, songModel.getMode() == PlayMode::Song,
+                         modePending, patternBrowser.isVisible());
+}
+
+void OndrelEditor::setPatternsViewVisible (bool shouldBeVisible)
+{
+    if (shouldBeVisible)
+    {
+        patternBrowser.update (clock().getTempo());
+        patternBrowser.toFront (false);
+    }
+    patternBrowser.setVisible (shouldBeVisible);
+    showSelectedPattern();
 }
 
 void OndrelEditor::clearDrumPattern()
 {
-    for (auto& row : processor.getEngine().getPatternBank().drumPatterns[0].steps)
+    for (auto& row : processor.getEngine().getPatternBank().drumPatterns[(size_t) drumPanel.getPatternNumber()].steps)
         for (auto& step : row)
             step = DrumStep {};
 
@@ -347,5 +470,6 @@ juce::String OndrelEditor::loadPresetFrom (const juce::File& chosen)
     lastPatternVersion = processor.stateRevision.load();
     sequencerPanel.refresh();
     drumPanel.refresh();
+    showSelectedPattern (true);
     return {};
 }

@@ -3,8 +3,12 @@
 #include "DrumPanel.h"
 #include "LookAndFeel_Ondrel.h"
 #include "MixerPanel.h"
+#include "PatternBrowser.h"
+#include "PatternControl.h"
+#include "PatternValueBox.h"
 #include "SequencerPanel.h"
 #include "SynthPanel.h"
+#include "sequencer/SongModel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -47,6 +51,11 @@ private:
     void clearDrumPattern();
     SequencerClock& clock();
 
+    // The panels, the caption controls and the PATTERN control follow the selected pattern; `force` re-reads it
+    // even when the selection stayed (its content or settings changed).
+    void showSelectedPattern (bool force = false);
+    void setPatternsViewVisible (bool shouldBeVisible);
+
     OndrelProcessor& processor;
     LookAndFeel_Ondrel lookAndFeel;
     juce::TooltipWindow tooltipWindow;
@@ -79,8 +88,20 @@ private:
     int lastPatternVersion = 0;
     bool focusGrabbed = false;
 
+    // Patterns and the song: the PATTERN control in the transport bar (in the room of the host-sync readout, which
+    // keeps its place), the pattern's name, length and transpose in the captions, and the patterns view.
+    SongModel songModel;
+    PatternControl patternControl;
+    juce::Label synthPatternLabel, drumPatternLabel;
+    PatternValueBox synthLengthBox { "LENGTH", 1, 16, "Steps of this bass pattern before it repeats" };
+    PatternValueBox transposeBox { "TRANSPOSE", -24, 24, "Semitones added to every note of this bass pattern", true };
+    PatternValueBox drumLengthBox { "LENGTH", 1, 16, "Steps of this drum pattern before it repeats" };
+    PatternBrowser patternBrowser { songModel };
+    int shownPattern = -1;
+
     friend class OndrelEditorTest;
     friend class EditorPresetTest;
+    friend class PatternEditingTest;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OndrelEditor)
 };

@@ -1,9 +1,13 @@
+#include "sequencer/SongModel.h"
 #include "support/ProcessorFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cmath>
 #include <functional>
 #include <optional>
+#include <thread>
 #include <vector>
 
 // Which pattern plays, heard in the output. Pattern 0 is silent and pattern 1 hits the kick on every step, so the
@@ -232,4 +236,76 @@ TEST (SongPlayback, MidiProgramChangesPickThePatternForTheNextBarLine)
         EXPECT_EQ (r.songPlayer().getSelectedPattern(), 1);
         EXPECT_EQ (firstSound (out), -1) << "the song of pattern 0 is silent";
     }
+}
+
+TEST (SongPlayback, PatternChoicesSongEditsAndPatternCopiesWhileTheAudioThreadPlays)
+{
+    // Everything the patterns view and a host's program changes do, at once with the audio thread: nothing blocks,
+    // every sample stays a number within +-1, and a thread sanitizer build finds no race.
+    PreparedProcessor fixture (48000.0, 256);
+    auto& processor = *fixture.processor;
+    auto& engine = processor.getEngine();
+    SongModel model (engine.getPatternBank(), engine.getSongPlayer());
+    engine.getClock().requestStart();
+
+    std::atomic<bool> audioStarted { false }, stopAudio { false };
+    std::atomic<int> blocks { 0 }, badSamples { 0 };
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        midi.ensureSize (4096);
+        for (int block = 0; ! stopAudio.load(); ++block)
+        {
+            midi.clear();
+            if (block % 5 == 0)
+                midi.addEvent (juce::MidiMessage::programChange (1 + block % 16, block % 64), block % 256);
+            processor.processBlock (buffer, midi);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < buffer.getNumSamples(); ++i)
+                    if (const auto s = buffer.getSample (c, i); ! std::isfinite (s) || std::abs (s) > 1.0f)
+                        ++badSamples;
+            ++blocks;
+            audioStarted = true;
+        }
+    });
+
+    while (! audioStarted.load())
+        std::this_thread::yield();
+
+    int seen = 0;
+    for (int round = 0; round < 400 || blocks.load() < 300; ++round)
+    {
+        model.selectPattern (round % 64);
+        model.setMode (round % 40 < 20 ? PlayMode::Song : PlayMode::Pattern);
+        model.appendBar (round % 64);
+        if (model.getSongLength() > 40)
+            model.deleteBar (round % 40);
+        model.duplicateBar (0);
+        model.setBar (1, (round * 7) % 64);
+        model.setSynthLength (round % 64, 1 + round % 16);
+        model.setTranspose (round % 64, round % 49 - 24);
+        model.setDrumLength (round % 64, 16 - round % 16);
+        model.copyPattern (0);
+        model.pastePattern (1 + round % 63);
+        model.duplicatePattern (round % 64);
+        if (round % 9 == 0)
+            model.clearPattern (round % 64);
+        if (round % 100 == 50)
+            processor.resetToInit();
+
+        seen += model.getPlayer().getPlayingPattern() + model.getPlayer().getPlayingSongBar() + (model.isSwitchPending() ? 1 : 0);
+        model.followPlayback();
+
+        if (round > 100000)
+            break;
+        std::this_thread::yield();
+    }
+
+    stopAudio = true;
+    audio.join();
+
+    EXPECT_GE (blocks.load(), 300);
+    EXPECT_EQ (badSamples.load(), 0);
+    EXPECT_NE (seen, 0);
 }

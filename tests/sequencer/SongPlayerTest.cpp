@@ -137,7 +137,7 @@ TEST (SongPlayer, ASongEditedMidBarTakesEffectAtTheNextBarLine)
     EXPECT_EQ (p.bars (1, 4), (V { 21, 22, 20 }));
 }
 
-TEST (SongPlayer, NoBarEverMixesTwoSongsWhileTheEditorRewritesIt)
+TEST (SongPlayer, NoBarEverMixesTwoSongsWhileTheEditorWritesThem)
 {
     // The editor swaps between two songs as fast as it can while the audio thread plays bar after bar. A song is
     // read whole: every bar's pattern is that bar's entry of one song or the other (0, 1, 2 ... of forty bars, or

@@ -17,8 +17,12 @@ void SongPlayer::selectPattern (int number) noexcept
 
 int SongPlayer::patternForStep (int64_t step, bool hostSynced) noexcept
 {
+    // A step before the last one is a host jumping back, as a host looping one bar does at each turn: the place it
+    // jumps to starts afresh, or nothing chosen during the loop would ever play.
     const auto bar = barOfStep (step);
-    if (barChosen && bar == chosenBar)
+    const bool jumpedBack = step < lastStep;
+    lastStep = step;
+    if (barChosen && bar == chosenBar && ! jumpedBack)
         return chosenPattern;
 
     const auto newMode = mode.load();

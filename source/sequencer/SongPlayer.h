@@ -8,9 +8,9 @@
 #include <cstdint>
 
 // Decides which pattern number plays in each bar, and tells the editor. The choice is made once per bar, at its
-// first event, and held to its end: a pattern chosen, a mode switched or a song edited while a bar plays takes
-// effect at the next bar line, so no bar is ever made of two patterns or two songs. While the transport stands the
-// next start takes whatever is chosen then, so a choice made at rest counts at once.
+// first event (or where a host jumps back to), and held to its end: a pattern chosen, a mode switched or a song
+// edited while a bar plays takes effect at the next bar line, so no bar is ever made of two patterns or two songs.
+// While the transport stands the next start takes whatever is chosen then, so a choice made at rest counts at once.
 class SongPlayer
 {
 public:
@@ -58,6 +58,7 @@ private:
     // Audio thread only.
     bool barChosen = false;
     int64_t chosenBar = 0;
+    int64_t lastStep = 0;
     int chosenPattern = 0;
     PlayMode chosenMode = PlayMode::Pattern;
     int64_t songOriginBar = 0;

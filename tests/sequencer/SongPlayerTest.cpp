@@ -74,6 +74,22 @@ TEST (SongPlayer, PatternModeSwitchesAtTheNextBarLineAndAtOnceWhileStopped)
     EXPECT_EQ (p.play (0, 1), V { 63 }) << "a restart takes the choice made at rest";
 }
 
+TEST (SongPlayer, AHostLoopingOneBarTakesAChoiceAtTheLoopsStart)
+{
+    // The host loops bar 4 (steps 64..79); a pattern chosen during a turn plays from the next turn, never mid-turn.
+    Player p;
+    EXPECT_EQ (p.play (64, 80, true), V (16, 0));
+    EXPECT_EQ (p.play (64, 70, true), V (6, 0));
+    p.player.selectPattern (9);
+    EXPECT_EQ (p.play (70, 80, true), V (10, 0));
+    EXPECT_EQ (p.play (64, 80, true), V (16, 9));
+
+    // A jump forward inside the bar keeps the bar's pattern.
+    EXPECT_EQ (p.play (64, 66, true), V (2, 9));
+    p.player.selectPattern (2);
+    EXPECT_EQ (p.play (72, 74, true), V (2, 9)) << "steps 66 to 71 were skipped over";
+}
+
 TEST (SongPlayer, TheSongPlaysEveryBarAsTheChainAlwaysDid)
 {
     // From the top on its own clock, and from anywhere under a host (negative positions included), the song gives

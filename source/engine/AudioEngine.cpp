@@ -210,6 +210,8 @@ void AudioEngine::render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mi
         if ((previews & (1 << i)) != 0)
             drumKit.trigger (static_cast<DrumInstrument> (i), 1.0f, 0.0f, 0.5f);
 
+    playSynthPreview (numSamples);
+
     // Blocks longer than prepared are played in pieces, each seeing the host position at its own first sample.
     for (int start = 0; start < numSamples; start += blockSize)
     {
@@ -329,6 +331,32 @@ void AudioEngine::applyProgramChanges (int end) noexcept
     for (; nextProgramChange < numProgramChanges && programChanges[(size_t) nextProgramChange].position < end;
          ++nextProgramChange)
         songPlayer.selectPattern (programChanges[(size_t) nextProgramChange].pattern);
+}
+
+void AudioEngine::playSynthPreview (int numSamples) noexcept
+{
+    // The preview's time is counted in whole blocks: a quarter second, give or take one block.
+    if (synthPreviewSamplesLeft > 0)
+    {
+        synthPreviewSamplesLeft -= numSamples;
+
+        // Only the preview's own note: not one the sequencer or MIDI has taken over meanwhile.
+        if (synthPreviewSamplesLeft <= 0 && ! synthStepPlayer.isNoteActive() && synthVoice.getHeldCount() == 0)
+            synthVoice.releaseNote();
+    }
+
+    const auto preview = pendingSynthPreview.exchange (-1);
+    if (preview < 0 || clock.isPlaying() || synthStepPlayer.isNoteActive() || synthVoice.getHeldCount() > 0)
+        return;
+
+    synthVoice.startNote (preview & 127, false, (preview & 128) != 0);
+    synthPreviewSamplesLeft = juce::jmax (1, (int) (sampleRate * 0.25));
+}
+
+void AudioEngine::triggerSynthPreview (int note, bool accent) noexcept
+{
+    if (note >= 0 && note <= 127)
+        pendingSynthPreview.store (note | (accent ? 128 : 0));
 }
 
 void AudioEngine::triggerDrumPreview (DrumInstrument instrument) noexcept

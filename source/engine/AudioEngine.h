@@ -36,6 +36,11 @@ public:
     // Message thread: play the instrument once at the start of the next block.
     void triggerDrumPreview (DrumInstrument instrument) noexcept;
 
+    // Message thread: play a note on the synth for a quarter of a second from the start of the next block, so an
+    // edited step is heard while the transport stands. Ignored while the sequencer runs; a newer note replaces one
+    // not yet played.
+    void triggerSynthPreview (int note, bool accent) noexcept;
+
     // The one transport and the one pattern store; the editor panels request starts and stops, read the published
     // play state and edit pattern 0 through these.
     SequencerClock& getClock() noexcept { return clock; }
@@ -55,6 +60,9 @@ public:
 private:
     // Pushes the block's parameter values into the modules; audio side, once per host block and in prepare.
     void updateParameters() noexcept;
+
+    // Releases a previewed synth note whose time is up, and starts a newly requested one. Audio side, per host block.
+    void playSynthPreview (int numSamples) noexcept;
 
     // One piece of at most blockSize samples starting at sample start of the host block; the transport's position
     // is already advanced to that sample.
@@ -98,6 +106,11 @@ private:
 
     // Bit i set: trigger instrument i at the next block (message thread ORs, audio thread exchanges).
     std::atomic<int32_t> pendingDrumTriggers { 0 };
+
+    // A synth note to preview: note number, plus 128 for an accent; -1 for none (message thread stores, audio thread
+    // exchanges).
+    std::atomic<int32_t> pendingSynthPreview { -1 };
+    int synthPreviewSamplesLeft = 0; // audio thread: until the previewed note is released
 
     // Raw parameter values, fetched once; the parameter tree writes them, the audio thread reads.
     struct StripHandles

@@ -12,7 +12,7 @@ void DrumStepPlayer::onStepEvent (const StepEvent& event, int patternNumber) noe
         return;
 
     const auto& pattern = bank->drumPatterns[(size_t) (patternNumber & (PatternBank::numPatterns - 1))];
-    const auto position = (size_t) PatternBank::stepInPattern (event.step, pattern.length);
+    const auto position = (size_t) PatternBank::stepInPattern (event.step, pattern.length, DrumPattern::numSteps);
 
     for (int row = 0; row < DrumPattern::numRows; ++row)
     {

@@ -85,32 +85,20 @@ void OndrelProcessor::changeProgramName (int, const juce::String&) {}
 
 void OndrelProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    if (const auto xml = createStateTree().createXml())
+    auto state = createStateTree();
+    if (const auto editor = editorSettings.toTree(); editor.isValid())
+        state.appendChild (editor, nullptr);
+
+    if (const auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
 }
 
-namespace
-{
-// The framework's blob is a tag, the text's length and the text, read up to the blob's end. Text the framework's
-// parser cannot safely be given (not UTF-8, or with an instruction inside an element) is no document of ours.
-bool blobTextIsParsable (const void* data, int sizeInBytes)
-{
-    if (data == nullptr || sizeInBytes <= 8)
-        return true;
-
-    const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
-    const auto textBytes = juce::jmin (sizeInBytes - 8, length);
-    return isParsableDocumentText (static_cast<const char*> (data) + 8, textBytes);
-}
-} // namespace
-
 void OndrelProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (! blobTextIsParsable (data, sizeInBytes))
-        return;
-
-    if (const auto xml = getXmlFromBinary (data, sizeInBytes))
-        loadStateTree (stateTreeFromXml (*xml));
+    // A preset file given instead of a blob (the standalone application's Options menu loads any file) reads too.
+    const auto state = stateTreeFromData (data, (size_t) juce::jmax (0, sizeInBytes));
+    if (loadStateTree (state))
+        editorSettings.readFrom (state);
 }
 
 juce::ValueTree OndrelProcessor::createStateTree()

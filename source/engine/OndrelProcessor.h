@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AudioEngine.h"
+#include "EditorSettings.h"
 #include "ParameterLayout.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -51,6 +52,9 @@ public:
 
     juce::AudioProcessorValueTreeState parameters;
     AudioEngine engine;
+
+    // The window's scale and preset name, kept in the host's blob (not in preset files). Message thread.
+    EditorSettings editorSettings;
 
     // Whole-state loads and INITs so far; the editor polls it (written and read on the message thread,
     // atomic because hosts may call the state functions from elsewhere).

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <set>
 
 namespace
@@ -100,13 +101,14 @@ juce::ValueTree drumToTree (const DrumPattern& pattern, int number)
     return node;
 }
 
-// Calls apply (step, text) for each step that the list has an entry for; entries past the last step are ignored.
-template <typename Apply>
-void forEachEntry (const juce::ValueTree& node, const juce::Identifier& property, Apply apply)
+// Calls apply (step, text) for each of the pattern's steps that the list has an entry for; entries past the pattern's
+// last step are ignored.
+template <typename Steps, typename Apply>
+void forEachEntry (const juce::ValueTree& node, const juce::Identifier& property, Steps& steps, Apply apply)
 {
     const auto texts = entries (node, property);
-    for (int s = 0; s < std::min (texts.size(), SynthPattern::numSteps); ++s)
-        apply (s, texts[s]);
+    for (size_t s = 0; s < std::min ((size_t) texts.size(), steps.size()); ++s)
+        apply (steps[s], texts[(int) s]);
 }
 
 void synthFromTree (const juce::ValueTree& node, SynthPattern& pattern)
@@ -114,10 +116,10 @@ void synthFromTree (const juce::ValueTree& node, SynthPattern& pattern)
     auto& steps = pattern.steps;
     pattern.length = integer (node, Doc::length, 16, 1, SynthPattern::numSteps);
     pattern.transpose = integer (node, Doc::transpose, 0, -24, 24);
-    forEachEntry (node, Doc::notes, [&] (int s, const juce::String& t) { steps[(size_t) s].note = integer (t, 0, 127); });
-    forEachEntry (node, Doc::gates, [&] (int s, const juce::String& t) { steps[(size_t) s].gate = t.getLargeIntValue() != 0; });
-    forEachEntry (node, Doc::accents, [&] (int s, const juce::String& t) { steps[(size_t) s].accent = t.getLargeIntValue() != 0; });
-    forEachEntry (node, Doc::slides, [&] (int s, const juce::String& t) { steps[(size_t) s].slide = t.getLargeIntValue() != 0; });
+    forEachEntry (node, Doc::notes, steps, [] (SynthStep& s, const juce::String& t) { s.note = integer (t, 0, 127); });
+    forEachEntry (node, Doc::gates, steps, [] (SynthStep& s, const juce::String& t) { s.gate = t.getLargeIntValue() != 0; });
+    forEachEntry (node, Doc::accents, steps, [] (SynthStep& s, const juce::String& t) { s.accent = t.getLargeIntValue() != 0; });
+    forEachEntry (node, Doc::slides, steps, [] (SynthStep& s, const juce::String& t) { s.slide = t.getLargeIntValue() != 0; });
 }
 
 void drumFromTree (const juce::ValueTree& node, DrumPattern& pattern)
@@ -134,10 +136,10 @@ void drumFromTree (const juce::ValueTree& node, DrumPattern& pattern)
             continue;
 
         auto& steps = pattern.steps[(size_t) row];
-        forEachEntry (track, Doc::active, [&] (int s, const juce::String& t) { steps[(size_t) s].active = t.getLargeIntValue() != 0; });
-        forEachEntry (track, Doc::level, [&] (int s, const juce::String& t) { steps[(size_t) s].level = number (t, 0.0f, 1.0f); });
-        forEachEntry (track, Doc::tuning, [&] (int s, const juce::String& t) { steps[(size_t) s].tuning = number (t, -24.0f, 24.0f); });
-        forEachEntry (track, Doc::decay, [&] (int s, const juce::String& t) { steps[(size_t) s].decay = number (t, 0.0f, 1.0f); });
+        forEachEntry (track, Doc::active, steps, [] (DrumStep& s, const juce::String& t) { s.active = t.getLargeIntValue() != 0; });
+        forEachEntry (track, Doc::level, steps, [] (DrumStep& s, const juce::String& t) { s.level = number (t, 0.0f, 1.0f); });
+        forEachEntry (track, Doc::tuning, steps, [] (DrumStep& s, const juce::String& t) { s.tuning = number (t, -24.0f, 24.0f); });
+        forEachEntry (track, Doc::decay, steps, [] (DrumStep& s, const juce::String& t) { s.decay = number (t, 0.0f, 1.0f); });
     }
 }
 } // namespace
@@ -266,7 +268,77 @@ juce::ValueTree stateTreeFromXml (const juce::XmlElement& xml)
     return tree;
 }
 
-juce::ValueTree patternsToTree (const PatternBank& bank)
+juce::ValueTree stateTreeFromData (const void* data, size_t numBytes)
+{
+    if (data == nullptr || numBytes == 0 || numBytes > (size_t) std::numeric_limits<int>::max())
+        return {};
+
+    const auto* bytes = static_cast<const char*> (data);
+    const auto size = (int) numBytes;
+
+    // The framework's blob: a tag, the text's length and the text, read up to the blob's end.
+    constexpr juce::uint32 blobTag = 0x21324356;
+    if (size >= 8 && juce::ByteOrder::littleEndianInt (bytes) == blobTag)
+    {
+        const auto length = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
+        if (! isParsableDocumentText (bytes + 8, juce::jmin (size - 8, length)))
+            return {};
+
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (data, size);
+        return xml != nullptr ? stateTreeFromXml (*xml) : juce::ValueTree();
+    }
+
+    // Text that is neither UTF-8 nor UTF-16 with its byte-order mark cannot be a document, and the framework's
+    // parser, which reads UTF-8 byte by byte, could step past the end of it.
+    const auto wide = size >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (bytes)
+                                    || juce::CharPointer_UTF16::isByteOrderMarkBigEndian (bytes));
+    if (! wide && ! juce::CharPointer_UTF8::isValidString (bytes, size))
+        return {};
+
+    const auto text = juce::String::createStringFromData (bytes, size);
+    if (! isParsableDocumentText (text.toRawUTF8(), (int) text.getNumBytesAsUTF8()))
+        return {};
+
+    if (const auto xml = juce::parseXML (text))
+        return stateTreeFromXml (*xml);
+    return {};
+}
+
+namespace
+{
+bool synthPatternChanged (const SynthPattern& pattern)
+{
+    static const SynthPattern fresh;
+    if (pattern.length != fresh.length || pattern.transpose != fresh.transpose)
+        return true;
+
+    for (size_t s = 0; s < pattern.steps.size(); ++s)
+    {
+        const auto& step = pattern.steps[s];
+        const auto& freshStep = fresh.steps[s];
+        if (step.note != freshStep.note || step.gate != freshStep.gate || step.accent != freshStep.accent
+            || step.slide != freshStep.slide)
+            return true;
+    }
+    return false;
+}
+
+bool drumPatternChanged (const DrumPattern& pattern)
+{
+    static const DrumStep freshStep;
+    if (pattern.length != DrumPattern().length)
+        return true;
+
+    for (const auto& row : pattern.steps)
+        for (const auto& step : row)
+            if (step.active != freshStep.active || step.level != freshStep.level || step.tuning != freshStep.tuning
+                || step.decay != freshStep.decay)
+                return true;
+    return false;
+}
+
+template <typename SynthChosen, typename DrumChosen>
+juce::ValueTree patternsToTreeWhere (const PatternBank& bank, SynthChosen synthChosen, DrumChosen drumChosen)
 {
     juce::ValueTree node (Doc::patternsType);
 
@@ -277,14 +349,25 @@ juce::ValueTree patternsToTree (const PatternBank& bank)
 
     for (int number = 0; number < PatternBank::numPatterns; ++number)
     {
-        if (const auto& synth = bank.synthPatterns[(size_t) number]; synthPatternHasGate (synth))
+        if (const auto& synth = bank.synthPatterns[(size_t) number]; synthChosen (synth))
             node.appendChild (synthToTree (synth, number), nullptr);
 
-        if (const auto& drum = bank.drumPatterns[(size_t) number]; drumPatternHasHit (drum))
+        if (const auto& drum = bank.drumPatterns[(size_t) number]; drumChosen (drum))
             node.appendChild (drumToTree (drum, number), nullptr);
     }
 
     return node;
+}
+} // namespace
+
+juce::ValueTree everyChangedPatternToTree (const PatternBank& bank)
+{
+    return patternsToTreeWhere (bank, synthPatternChanged, drumPatternChanged);
+}
+
+juce::ValueTree patternsToTree (const PatternBank& bank)
+{
+    return patternsToTreeWhere (bank, synthPatternHasGate, drumPatternHasHit);
 }
 
 void patternsFromTree (const juce::ValueTree& patterns, PatternBank& bank)

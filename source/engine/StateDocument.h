@@ -42,9 +42,19 @@ bool isParsableDocumentText (const char* utf8, int numBytes);
 // itself gives an invalid tree.
 juce::ValueTree stateTreeFromXml (const juce::XmlElement& xml);
 
+// The document in the bytes of a host blob (the framework's tagged binary form of the XML) or of a preset file (XML
+// text in UTF-8, or in UTF-16 with its byte-order mark), so either kind of file reads wherever the other does. An
+// invalid tree for anything else, including text the framework's parser cannot safely be given.
+juce::ValueTree stateTreeFromData (const void* data, size_t numBytes);
+
 // A "Patterns" node with the chain and every pattern that has a gate (synth) or an active step (drum), in pattern
 // order. Values are written as stored.
 juce::ValueTree patternsToTree (const PatternBank& bank);
+
+// A "Patterns" node like patternsToTree's, but with every pattern that differs from a fresh one in any field: a line
+// of notes without gates, the level a switched-off drum step keeps, a length or a transposition. Reading it back
+// gives the bank exactly as it was; the window's undo history keeps these.
+juce::ValueTree everyChangedPatternToTree (const PatternBank& bank);
 
 // Resets the bank and fills it from a "Patterns" node, clamping every value into range; missing values keep their
 // defaults. Does nothing for a node of any other type. Message thread.

@@ -15,7 +15,7 @@ void SynthStepPlayer::onStepEvent (const StepEvent& event) noexcept
 void SynthStepPlayer::onStepEvent (const StepEvent& event, int patternNumber) noexcept
 {
     const auto& pattern = bank->synthPatterns[(size_t) (patternNumber & (PatternBank::numPatterns - 1))];
-    const auto& step = pattern.steps[(size_t) PatternBank::stepInPattern (event.step, pattern.length)];
+    const auto& step = pattern.steps[(size_t) PatternBank::stepInPattern (event.step, pattern.length, SynthPattern::numSteps)];
     const bool gate = step.gate;
 
     switch (event.kind)

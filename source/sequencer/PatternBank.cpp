@@ -67,13 +67,13 @@ int PatternBank::getChainEntry (int index) const noexcept
 
 int PatternBank::patternNumberForStep (int64_t step) const noexcept
 {
-    const auto bar = floorDiv (step, SynthPattern::numSteps);
+    const auto bar = floorDiv (step, stepsPerBar);
     const auto length = chainLength.load();
     const auto position = floorMod (bar, length);
     return static_cast<int> (floorMod (chain[(size_t) position].load(), numPatterns));
 }
 
-int PatternBank::stepInPattern (int64_t step, int32_t length) noexcept
+int PatternBank::stepInPattern (int64_t step, int32_t length, int32_t numSteps) noexcept
 {
-    return static_cast<int> (floorMod (step, std::clamp (length, 1, SynthPattern::numSteps)));
+    return static_cast<int> (floorMod (step, std::clamp (length, 1, numSteps)));
 }

@@ -16,6 +16,7 @@ public:
     static constexpr int numPatterns = 64;
     static_assert ((numPatterns & (numPatterns - 1)) == 0, "players take pattern numbers modulo 64 with a mask");
     static constexpr int maxChainLength = 256;
+    static constexpr int stepsPerBar = 16;
 
     PatternBank() = default;
 
@@ -37,9 +38,9 @@ public:
     // Audio thread. The pattern number of the bar that holds a global step; each chain entry lasts 16 steps.
     int patternNumberForStep (int64_t step) const noexcept;
 
-    // The step a pattern of the given length plays at a global step. Counted from the transport origin, not the
-    // bar, so short patterns drift across bar lines.
-    static int stepInPattern (int64_t step, int32_t length) noexcept;
+    // The step a pattern of the given length plays at a global step; the length is clamped to 1 .. numSteps, the
+    // pattern's own step count. Counted from the transport origin, not the bar, so short patterns drift across bar lines.
+    static int stepInPattern (int64_t step, int32_t length, int32_t numSteps) noexcept;
 
     std::array<SynthPattern, numPatterns> synthPatterns {};
     std::array<DrumPattern, numPatterns> drumPatterns {};

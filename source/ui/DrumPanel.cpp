@@ -14,12 +14,6 @@ constexpr float plainLevel = 0.75f;
 constexpr float accentLevel = 1.0f;
 } // namespace
 
-void DrumPanel::StepButton::clicked (const juce::ModifierKeys& modifiers)
-{
-    if (onStep)
-        onStep (modifiers.isRightButtonDown() || modifiers.isShiftDown());
-}
-
 DrumPanel::DrumPanel (SequencerClock& clockToFollow, PatternBank& bankToEdit,
                       std::function<void (DrumInstrument)> triggerFunction)
     : clock (clockToFollow), bank (bankToEdit), onTrigger (std::move (triggerFunction))
@@ -47,8 +41,11 @@ DrumPanel::DrumPanel (SequencerClock& clockToFollow, PatternBank& bankToEdit,
         for (int j = 0; j < numSteps; ++j)
         {
             auto& button = stepButtons[(size_t) i][(size_t) j];
-            button.setTooltip ("Click: step on/off   Right-click / shift-click: accent");
+            button.setTooltip ("Click: step on/off   Right-click / shift-click: accent   Drag on: paint");
+            button.cell = { j, i };
             button.onStep = [this, i, j] (bool accentGesture) { handleStepClick (i, j, accentGesture); };
+            button.onStrokeMove = [this] (const juce::MouseEvent& e) { continueStroke (e); };
+            button.onStrokeEnd = [this] { endStroke(); };
             addAndMakeVisible (button);
         }
     }
@@ -94,6 +91,10 @@ bool DrumPanel::isShownPatternPlaying() const noexcept
 
 void DrumPanel::handleStepClick (int row, int step, bool accentGesture)
 {
+    if (stroke.open)
+        endStroke();
+    EditHistory::beginGestureIn (history, "Drum steps");
+
     auto& cell = cellAt (row, step);
 
     if (accentGesture)
@@ -113,6 +114,43 @@ void DrumPanel::handleStepClick (int row, int step, bool accentGesture)
     }
 
     updateStepButton (row, step);
+
+    stroke = {};
+    stroke.open = true;
+    stroke.active = cell.active;
+    stroke.level = cell.level;
+    stroke.touched[(size_t) row][(size_t) step] = true;
+}
+
+void DrumPanel::continueStroke (const juce::MouseEvent& e)
+{
+    if (! stroke.open)
+        return;
+
+    auto* crossed = dynamic_cast<StepButton*> (getComponentAt (e.getEventRelativeTo (this).getPosition()));
+    if (crossed == nullptr || crossed->getParentComponent() != this)
+        return;
+
+    const auto [step, row] = std::pair (crossed->cell.x, crossed->cell.y);
+    auto& touched = stroke.touched[(size_t) row][(size_t) step];
+    if (touched)
+        return;
+    touched = true;
+
+    auto& cell = cellAt (row, step);
+    cell.active = stroke.active;
+    if (stroke.active)
+        cell.level = stroke.level;
+    updateStepButton (row, step);
+}
+
+void DrumPanel::endStroke()
+{
+    if (! stroke.open)
+        return;
+
+    stroke.open = false;
+    EditHistory::endGestureIn (history);
 }
 
 void DrumPanel::updateStepButton (int row, int step)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EditHistory.h"
+#include "StepButton.h"
 #include "engine/DrumInstrument.h"
 #include "sequencer/PatternBank.h"
 #include "sequencer/SequencerClock.h"
@@ -11,8 +13,9 @@
 #include <functional>
 
 // The eleven-row step grid of the selected drum pattern, with a TRIG button per row. A click switches a step; a
-// right- or shift-click accents it. Edits go straight into the bank; the buttons follow the bank only through
-// refresh(). Steps past the pattern's length fade back, and the playhead stands on the step that plays.
+// right- or shift-click accents it; dragging on paints the first cell's new state into every cell the mouse crosses.
+// Edits go straight into the bank, one undo step per stroke when there is a history; the buttons follow the bank
+// only through refresh(). Steps past the pattern's length fade back, and the playhead stands on the step that plays.
 class DrumPanel : public juce::Component,
                   private juce::Timer
 {
@@ -20,15 +23,8 @@ public:
     static constexpr int numRows = DrumPattern::numRows;
     static constexpr int numSteps = DrumPattern::numSteps;
 
-    // One grid cell. It never toggles itself: the panel sets its state from the bank after each edit.
-    class StepButton : public juce::TextButton
-    {
-    public:
-        std::function<void (bool accentGesture)> onStep;
-
-        // Right button or Shift make the accent gesture; Ctrl and Alt leave a plain click.
-        void clicked (const juce::ModifierKeys& modifiers) override;
-    };
+    // One grid cell (shared with the synth sequencer's gate, accent and slide rows).
+    using StepButton = ::StepButton;
 
     DrumPanel (SequencerClock& clock, PatternBank& bank, std::function<void (DrumInstrument)> onTrigger);
     ~DrumPanel() override;
@@ -43,6 +39,8 @@ public:
 
     // With a player the playhead is drawn faint while the shown pattern is not the one playing.
     void setSongPlayer (const SongPlayer* player) noexcept { songPlayer = player; }
+    // Where strokes go as undo steps; without one they are simply made.
+    void setHistory (EditHistory* historyToUse) noexcept { history = historyToUse; }
 
     void paint (juce::Graphics& g) override;
     void paintOverChildren (juce::Graphics& g) override;
@@ -50,7 +48,10 @@ public:
 
 private:
     void timerCallback() override;
+    // The press that starts a stroke: the edit rule on its cell, whose new state the rest of the stroke paints.
     void handleStepClick (int row, int step, bool accentGesture);
+    void continueStroke (const juce::MouseEvent& e);
+    void endStroke();
     void updateStepButton (int row, int step);
     DrumStep& cellAt (int row, int step) noexcept;
     DrumPattern& pattern() noexcept { return bank.drumPatterns[(size_t) patternNumber]; }
@@ -69,6 +70,17 @@ private:
     bool lastPlayingHere = true;
     int patternNumber = 0;
     const SongPlayer* songPlayer = nullptr;
+
+    EditHistory* history = nullptr;
+
+    struct Stroke
+    {
+        bool open = false;
+        bool active = false; // what the first cell became; a stroke that switches off leaves levels alone
+        float level = 0.75f;
+        std::array<std::array<bool, numSteps>, numRows> touched {};
+    };
+    Stroke stroke;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DrumPanel)
 };

@@ -2,6 +2,7 @@
 
 #include "Fonts.h"
 #include "Palette.h"
+#include "ValueText.h"
 
 #include <algorithm>
 #include <tuple>
@@ -12,6 +13,24 @@ namespace
 const char* const stripNames[MixerPanel::numStrips] { "SYNTH", "KICK", "SNARE", "HATS", "CLAP", "TOMS", "CYMBAL", "PERC" };
 
 juce::String stripId (int k, const char* suffix) { return "ch" + juce::String (k + 1) + "_" + suffix; }
+
+// Units in the box (or the bubble) and a tooltip that tells how to drag and what may be typed.
+void showUnits (FineSlider& slider, const juce::String& parameterId, const juce::String& name, bool typeable)
+{
+    const auto unit = ValueText::unitOf (parameterId);
+    ValueText::applyTo (slider, unit);
+    slider.setTooltip (FineSlider::tooltipFor (name, typeable ? ValueText::exampleInput (unit) : juce::String()));
+}
+
+// The small strip knobs have no room for a box: their caption carries the value ("PAN L 20 %").
+void showValueInCaption (juce::Slider& knob, juce::Label& caption, const juce::String& name)
+{
+    knob.onValueChange = [&knob, &caption, name]
+    {
+        caption.setText (name + " " + knob.getTextFromValue (knob.getValue()), juce::dontSendNotification);
+    };
+    knob.onValueChange();
+}
 } // namespace
 
 MixerPanel::MixerPanel (juce::AudioProcessorValueTreeState& parameters)
@@ -70,6 +89,17 @@ MixerPanel::MixerPanel (juce::AudioProcessorValueTreeState& parameters)
         s.dlyAttachment = std::make_unique<SliderAttachment> (parameters, stripId (k, "dly"), s.dlyKnob);
         s.muteAttachment = std::make_unique<ButtonAttachment> (parameters, stripId (k, "mute"), s.muteButton);
         s.soloAttachment = std::make_unique<ButtonAttachment> (parameters, stripId (k, "solo"), s.soloButton);
+
+        const juce::String name = stripNames[k];
+        showUnits (s.volumeSlider, stripId (k, "vol"), name + " VOLUME", true);
+        showUnits (s.panKnob, stripId (k, "pan"), name + " PAN", false);
+        showUnits (s.revKnob, stripId (k, "rev"), name + " REVERB SEND", false);
+        showUnits (s.dlyKnob, stripId (k, "dly"), name + " DELAY SEND", false);
+        showValueInCaption (s.panKnob, s.panLabel, "PAN");
+        showValueInCaption (s.revKnob, s.revLabel, "REV");
+        showValueInCaption (s.dlyKnob, s.dlyLabel, "DLY");
+        s.muteButton.setTooltip ("Mute " + name);
+        s.soloButton.setTooltip ("Solo " + name);
     }
 
     const std::tuple<juce::Slider&, juce::Label&, const char*> aux[] {
@@ -95,6 +125,11 @@ MixerPanel::MixerPanel (juce::AudioProcessorValueTreeState& parameters)
     reverbDampAttachment = std::make_unique<SliderAttachment> (parameters, "reverb_damp", reverbDampKnob);
     delayTimeAttachment = std::make_unique<SliderAttachment> (parameters, "delay_time", delayTimeKnob);
     delayFeedbackAttachment = std::make_unique<SliderAttachment> (parameters, "delay_feedback", delayFeedbackKnob);
+
+    showUnits (reverbSizeKnob, "reverb_size", "REVERB SIZE", true);
+    showUnits (reverbDampKnob, "reverb_damp", "REVERB DAMPING", true);
+    showUnits (delayFeedbackKnob, "delay_feedback", "DELAY FEEDBACK", true);
+    delayTimeKnob.setTooltip (FineSlider::tooltipFor ("DELAY TIME (note length)"));
 }
 
 int MixerPanel::getStripWidth() const noexcept { return std::max (0, getWidth() - auxWidth) / numStrips; }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FineSlider.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -15,7 +17,7 @@ public:
     struct StripControls
     {
         juce::Label nameLabel;
-        juce::Slider volumeSlider, panKnob, revKnob, dlyKnob;
+        FineSlider volumeSlider, panKnob, revKnob, dlyKnob;
         juce::Label panLabel, revLabel, dlyLabel;
         juce::TextButton muteButton, soloButton;
         std::unique_ptr<SliderAttachment> volumeAttachment, panAttachment, revAttachment, dlyAttachment;
@@ -32,7 +34,7 @@ public:
 
     std::array<StripControls, numStrips> strips;
 
-    juce::Slider reverbSizeKnob, reverbDampKnob, delayTimeKnob, delayFeedbackKnob;
+    FineSlider reverbSizeKnob, reverbDampKnob, delayTimeKnob, delayFeedbackKnob;
     juce::Label sizeLabel, dampLabel, timeLabel, feedbackLabel;
     std::unique_ptr<SliderAttachment> reverbSizeAttachment, reverbDampAttachment, delayTimeAttachment,
         delayFeedbackAttachment;

@@ -1,11 +1,16 @@
 #include "OndrelEditor.h"
 
 #include "../engine/OndrelProcessor.h"
+#include "EditSnapshot.h"
+#include "EditorScale.h"
 #include "Fonts.h"
 #include "Palette.h"
 #include "PresetFile.h"
+#include "ValueText.h"
 
 #include <algorithm>
+#include <cmath>
+#include <tuple>
 
 namespace
 {
@@ -44,6 +49,8 @@ OndrelEditor::OndrelEditor (OndrelProcessor& p)
     : juce::AudioProcessorEditor (p),
       processor (p),
       tooltipWindow (this, 600),
+      history ([this] { return EditSnapshot::patterns (processor); },
+               [this] (const juce::ValueTree& snapshot) { restoreSnapshot (snapshot); }),
       mixerPanel (p.parameters),
       synthPanel (p.parameters),
       sequencerPanel (p.getEngine().getClock(), p.getEngine().getPatternBank()),
@@ -79,11 +86,11 @@ OndrelEditor::OndrelEditor (OndrelProcessor& p)
     hostSyncLabel.setJustificationType (juce::Justification::centredLeft);
     addAndMakeVisible (hostSyncLabel);
 
-    saveButton.setTooltip ("Save sound, mixer and patterns as a preset");
+    saveButton.setTooltip ("Save sound, mixer and patterns as a preset (Ctrl+S)");
     saveButton.onClick = [this] { savePreset(); };
     addAndMakeVisible (saveButton);
 
-    loadButton.setTooltip ("Load a preset");
+    loadButton.setTooltip ("Load a preset (Ctrl+O)");
     loadButton.onClick = [this] { loadPreset(); };
     addAndMakeVisible (loadButton);
 
@@ -94,6 +101,7 @@ OndrelEditor::OndrelEditor (OndrelProcessor& p)
     presetNameLabel.setFont (makeFont (11.0f));
     presetNameLabel.setColour (juce::Label::textColourId, Palette::text.withAlpha (0.7f));
     presetNameLabel.setJustificationType (juce::Justification::centredLeft);
+    presetNameLabel.setText (processor.editorSettings.presetName, juce::dontSendNotification);
     addAndMakeVisible (presetNameLabel);
 
     setUpCaptionLabel (masterLabel, "MASTER");
@@ -105,17 +113,30 @@ OndrelEditor::OndrelEditor (OndrelProcessor& p)
     swingAttachment = std::make_unique<SliderAttachment> (processor.parameters, "swing", swingSlider);
     masterAttachment = std::make_unique<SliderAttachment> (processor.parameters, "master_volume", masterSlider);
 
+    const std::tuple<FineSlider&, const char*, const char*> barSliders[] {
+        { bpmSlider, "bpm", "TEMPO" }, { swingSlider, "swing", "SWING" }, { masterSlider, "master_volume", "MASTER" }
+    };
+    for (auto& [slider, id, name] : barSliders)
+    {
+        const auto unit = ValueText::unitOf (id);
+        ValueText::applyTo (slider, unit);
+        slider.setTooltip (FineSlider::tooltipFor (name, ValueText::exampleInput (unit)));
+    }
+    // A wheel notch is one BPM, a tenth with Shift or Ctrl.
+    bpmSlider.setWheelSteps (1.0, 0.1);
+    bpmSlider.setTooltip (bpmSlider.getTooltip() + "; wheel: 1 BPM, with Shift 0.1");
+
     addAndMakeVisible (mixerPanel);
     addAndMakeVisible (synthPanel);
     addAndMakeVisible (sequencerPanel);
     addAndMakeVisible (drumPanel);
 
     clearSynthButton.setTooltip ("Clear the bass pattern");
-    clearSynthButton.onClick = [this] { sequencerPanel.clearPattern(); };
+    clearSynthButton.onClick = [this] { history.perform ("Clear bass pattern", [this] { sequencerPanel.clearPattern(); }); };
     addAndMakeVisible (clearSynthButton);
 
     clearDrumButton.setTooltip ("Clear the drum pattern");
-    clearDrumButton.onClick = [this] { clearDrumPattern(); };
+    clearDrumButton.onClick = [this] { history.perform ("Clear drum pattern", [this] { clearDrumPattern(); }); };
     addAndMakeVisible (clearDrumButton);
 
     sequencerPanel.setSongPlayer (&processor.getEngine().getSongPlayer());
@@ -139,24 +160,58 @@ OndrelEditor::OndrelEditor (OndrelProcessor& p)
     synthPatternLabel.setColour (juce::Label::textColourId, Palette::synthAccent);
     drumPatternLabel.setColour (juce::Label::textColourId, Palette::drumAccent);
 
+    // A drag or a run of clicks on one box of one pattern is one undo step.
     synthLengthBox.onChange = [this] (int length)
     {
-        songModel.setSynthLength (songModel.getSelectedPattern(), length);
+        const auto n = songModel.getSelectedPattern();
+        history.perform ("Bass pattern length", [&] { songModel.setSynthLength (n, length); }, "synth length " + juce::String (n));
         sequencerPanel.refresh();
     };
-    transposeBox.onChange = [this] (int semitones) { songModel.setTranspose (songModel.getSelectedPattern(), semitones); };
+    transposeBox.onChange = [this] (int semitones)
+    {
+        const auto n = songModel.getSelectedPattern();
+        history.perform ("Transpose", [&] { songModel.setTranspose (n, semitones); }, "transpose " + juce::String (n));
+    };
     drumLengthBox.onChange = [this] (int length)
     {
-        songModel.setDrumLength (songModel.getSelectedPattern(), length);
+        const auto n = songModel.getSelectedPattern();
+        history.perform ("Drum pattern length", [&] { songModel.setDrumLength (n, length); }, "drum length " + juce::String (n));
         drumPanel.refresh();
     };
     for (auto* box : { &synthLengthBox, &transposeBox, &drumLengthBox })
         addAndMakeVisible (*box);
 
+    patternBrowser.setHistory (&history);
     patternBrowser.onSelectionChanged = [this] { showSelectedPattern(); };
     patternBrowser.onPatternsChanged = [this] { showSelectedPattern (true); };
     patternBrowser.onClose = [this] { setPatternsViewVisible (false); };
     addChildComponent (patternBrowser);
+    undoButton.onClick = [this] { undo(); };
+    addAndMakeVisible (undoButton);
+    redoButton.onClick = [this] { redo(); };
+    addAndMakeVisible (redoButton);
+
+    sequencerPanel.setHistory (&history);
+    drumPanel.setHistory (&history);
+    sequencerPanel.onNotePreview = [this] (int note, bool accent) { previewNote (note, accent); };
+    history.onChange = [this] { updateHistoryButtons(); };
+    updateHistoryButtons();
+
+    // Inside a host, knob moves belong to the host's own undo.
+    if (processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
+        parameterHistory = std::make_unique<ParameterHistory> (processor, history);
+
+    askToReplace = [this] (const juce::File& file, std::function<void (bool)> answer)
+    {
+        juce::AlertWindow::showAsync (juce::MessageBoxOptions()
+                                          .withIconType (juce::MessageBoxIconType::QuestionIcon)
+                                          .withTitle ("Ondrel")
+                                          .withMessage (file.getFileName() + " already exists. Replace it?")
+                                          .withButton ("Replace")
+                                          .withButton ("Cancel")
+                                          .withAssociatedComponent (this),
+                                      [answer] (int button) { answer (button == 1); });
+    };
 
     // Slider text boxes are built from the look and feel at hand when their style is set, which for controls
     // configured before joining the editor is JUCE's default one; rebuild them in our colours.
@@ -179,8 +234,33 @@ OndrelEditor::OndrelEditor (OndrelProcessor& p)
         keepClicksFromTakingFocus (*this);
     }
 
+    // Everything the editor holds lives on the canvas, so it scales as one picture.
+    // Tooltips stay unscaled and readable.
+    for (auto* child : juce::Array<juce::Component*> (getChildren()))
+        if (child != &tooltipWindow)
+            canvas.addAndMakeVisible (child);
+    patternBrowser.setVisible (false); // it drops down only when asked
+    canvas.onPaint = [this] (juce::Graphics& g) { paintCanvas (g); };
+    canvas.onResized = [this] { layOutCanvas(); };
+    canvas.onBackgroundPopup = [this] (const juce::MouseEvent&) { showCanvasMenu(); };
+    canvas.setTooltip ("Right-click: window size\n\n" + shortcutList());
+    canvas.setBounds (0, 0, EditorScale::designWidth, EditorScale::designHeight);
+    addAndMakeVisible (canvas);
+
     startTimerHz (15);
-    setSize (1400, 853);
+
+    // Hosts and the standalone window may resize the editor, always keeping its proportions.
+    {
+        const juce::ScopedValueSetter<bool> fromCode (scalingFromCode, true);
+        const auto smallest = EditorScale::sizeAt (EditorScale::minimum);
+        const auto largest = EditorScale::sizeAt (EditorScale::maximum);
+        setResizable (true, false);
+        setResizeLimits (smallest.getWidth(), smallest.getHeight(), largest.getWidth(), largest.getHeight());
+        getConstrainer()->setFixedAspectRatio ((double) EditorScale::designWidth / EditorScale::designHeight);
+    }
+
+    const auto remembered = processor.editorSettings.scale;
+    applyScale (remembered > 0.0 ? EditorScale::clamp (remembered) : 1.0, false);
 }
 
 OndrelEditor::~OndrelEditor()
@@ -191,6 +271,12 @@ OndrelEditor::~OndrelEditor()
 
 void OndrelEditor::paint (juce::Graphics& g)
 {
+    // Only a rounding sliver beside the canvas can show.
+    g.fillAll (Palette::background);
+}
+
+void OndrelEditor::paintCanvas (juce::Graphics& g)
+{
     g.fillAll (Palette::background);
 
     g.setColour (Palette::synthAccent);
@@ -198,7 +284,7 @@ void OndrelEditor::paint (juce::Graphics& g)
     g.drawText ("Ondrel", 12, 0, 120, 44, juce::Justification::centredLeft, true);
 
     g.setColour (Palette::panel);
-    g.fillRect (0, 43, getWidth(), 1);
+    g.fillRect (0, 43, canvas.getWidth(), 1);
 
     for (const auto& section : sections)
     {
@@ -219,7 +305,86 @@ void OndrelEditor::paint (juce::Graphics& g)
 
 void OndrelEditor::resized()
 {
-    auto area = getLocalBounds();
+    const auto scale = EditorScale::ofSize (getWidth(), getHeight());
+    canvas.setTransform (juce::AffineTransform::scale ((float) scale));
+
+    if (! scalingFromCode)
+        processor.editorSettings.scale = scale;
+}
+
+void OndrelEditor::parentHierarchyChanged()
+{
+    // The first time the editor is on screen: shrink the starting size if the screen is too small for it.
+    if (fittedToScreen || getPeer() == nullptr)
+        return;
+
+    fittedToScreen = true;
+    const auto fitted = scaleThatFits (getScale());
+    if (fitted < getScale())
+        applyScale (fitted, false);
+}
+
+double OndrelEditor::getScale() const noexcept { return EditorScale::ofSize (getWidth(), getHeight()); }
+
+void OndrelEditor::setScale (double scale) { applyScale (juce::jmin (EditorScale::clamp (scale), scaleThatFits (EditorScale::maximum)), true); }
+
+void OndrelEditor::applyScale (double scale, bool chosenByUser)
+{
+    const juce::ScopedValueSetter<bool> fromCode (scalingFromCode, ! chosenByUser);
+    const auto size = EditorScale::sizeAt (scale);
+    setSize (size.getWidth(), size.getHeight());
+
+    if (chosenByUser)
+        processor.editorSettings.scale = EditorScale::clamp (scale);
+}
+
+double OndrelEditor::scaleThatFits (double preferred) const
+{
+    // Off screen (a test, a host that has not shown it yet) there is nothing to fit.
+    if (getPeer() == nullptr)
+        return EditorScale::clamp (preferred);
+
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    const auto* top = getTopLevelComponent();
+    const auto* display = displays.getDisplayForRect (top->getScreenBounds());
+    if (display == nullptr)
+        display = displays.getPrimaryDisplay();
+    if (display == nullptr)
+        return EditorScale::clamp (preferred);
+
+    // Inside a host the frame is the host's business: leave room for a title bar or a toolbar. In the standalone
+    // application it is the window's own title bar and border, which grows a little once the window is resizable.
+    juce::BorderSize<int> frame { 40, 0, 0, 0 };
+    if (auto* window = findParentComponentOfClass<juce::ResizableWindow>())
+    {
+        frame = window->getContentComponentBorder().addedTo (juce::BorderSize<int> (4));
+        if (const auto* peer = window->getPeer())
+            if (const auto native = peer->getFrameSizeIfPresent())
+                frame = frame.addedTo (*native);
+    }
+
+    return EditorScale::fitting (display->userArea, frame, preferred);
+}
+
+void OndrelEditor::showCanvasMenu()
+{
+    juce::PopupMenu sizes;
+    const auto current = getScale();
+    const auto largestThatFits = scaleThatFits (EditorScale::maximum);
+    for (const auto scale : EditorScale::menuScales)
+        sizes.addItem (juce::String (juce::roundToInt (scale * 100.0)) + " %", scale <= largestThatFits + 1.0e-9,
+                       std::abs (scale - current) < 0.005, [this, scale] { setScale (scale); });
+    sizes.addSeparator();
+    sizes.addItem ("Largest that fits the screen", [this] { setScale (scaleThatFits (EditorScale::maximum)); });
+
+    juce::PopupMenu menu;
+    menu.addSubMenu ("Window size", sizes);
+    menu.showMenuAsync (juce::PopupMenu::Options().withParentComponent (this));
+}
+
+void OndrelEditor::layOutCanvas()
+{
+    auto area = canvas.getLocalBounds();
     auto bar = area.removeFromTop (44).reduced (4, 8);
     bar.removeFromLeft (130); // the painted title
 
@@ -260,6 +425,12 @@ void OndrelEditor::resized()
     sections[3].area = area.removeFromTop (20).reduced (8, 0);
     drumPanel.setBounds (area.removeFromTop (231).reduced (6, 0).withTrimmedTop (2));
 
+    // UNDO and REDO sit at the right end of the first caption, where its short hint never reaches.
+    auto historyArea = sections[0].area;
+    redoButton.setBounds (historyArea.removeFromRight (60).reduced (0, 2));
+    historyArea.removeFromRight (4);
+    undoButton.setBounds (historyArea.removeFromRight (60).reduced (0, 2));
+
     // The CLEAR buttons sit at the right end of their captions; the hints stop short of them.
     clearSynthButton.setBounds (sections[2].area.removeFromRight (60).reduced (0, 2));
     clearDrumButton.setBounds (sections[3].area.removeFromRight (60).reduced (0, 2));
@@ -283,25 +454,41 @@ void OndrelEditor::resized()
 
 bool OndrelEditor::keyPressed (const juce::KeyPress& key)
 {
-    // Whole patterns: copy and paste the selected one.
-    if (key == juce::KeyPress ('c', juce::ModifierKeys::commandModifier, 0))
+    const auto mods = key.getModifiers();
+    const auto code = juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) key.getKeyCode());
+
+    // Ctrl chords work wherever the editor has the keys; inside a host it rarely does.
+    if (mods.isCommandDown() && ! mods.isAltDown())
     {
-        patternBrowser.copySelected();
-        return true;
+        switch (code)
+        {
+            case 'c': patternBrowser.copySelected(); return true;
+            case 'v': patternBrowser.pasteIntoSelected(); return true;
+            case 'z': mods.isShiftDown() ? redo() : undo(); return true;
+            case 'y': redo(); return true;
+            case 's': savePreset(); return true;
+            case 'o': loadPreset(); return true;
+            case '=':
+            case '+': setScale (getScale() + 0.1); return true;
+            case '-': setScale (getScale() - 0.1); return true;
+            case '0': setScale (1.0); return true;
+            default: break;
+        }
+        return false;
     }
-    if (key == juce::KeyPress ('v', juce::ModifierKeys::commandModifier, 0))
-    {
-        patternBrowser.pasteIntoSelected();
-        return true;
-    }
+
     if (key == juce::KeyPress::escapeKey && patternBrowser.isVisible())
     {
         setPatternsViewVisible (false);
         return true;
     }
 
+    // The plain keys only in the standalone application: a host keeps them for itself.
+    if (! getWantsKeyboardFocus() || mods.isAltDown())
+        return false;
+
     // A plain space only: Shift, Ctrl and Alt chords travel on.
-    if (getWantsKeyboardFocus() && key == juce::KeyPress::spaceKey)
+    if (key == juce::KeyPress::spaceKey)
     {
         if (clock().isPlaying())
             clock().requestStop();
@@ -310,7 +497,43 @@ bool OndrelEditor::keyPressed (const juce::KeyPress& key)
         return true;
     }
 
+    const auto code0 = key.getKeyCode();
+    if (code0 == juce::KeyPress::upKey || code0 == juce::KeyPress::downKey)
+    {
+        const int semitones = mods.isShiftDown() ? 12 : 1;
+        sequencerPanel.nudgeSelectedNote (code0 == juce::KeyPress::upKey ? semitones : -semitones);
+        return true;
+    }
+    if ((code0 == juce::KeyPress::leftKey || code0 == juce::KeyPress::rightKey) && ! mods.isShiftDown())
+    {
+        sequencerPanel.moveSelection (code0 == juce::KeyPress::rightKey ? 1 : -1);
+        return true;
+    }
+    if (code0 == juce::KeyPress::pageUpKey || code0 == juce::KeyPress::pageDownKey)
+        return selectNeighbourPattern (code0 == juce::KeyPress::pageUpKey ? -1 : 1);
+
     return false;
+}
+
+bool OndrelEditor::selectNeighbourPattern (int direction)
+{
+    // Round the 64 slots, as a click in the grid would pick them.
+    songModel.selectPattern ((songModel.getSelectedPattern() + direction % 64 + 64) % 64);
+    showSelectedPattern();
+    return true;
+}
+
+juce::String OndrelEditor::shortcutList()
+{
+    return "Space: play / stop\n"
+           "Ctrl+Z: undo    Ctrl+Shift+Z or Ctrl+Y: redo\n"
+           "Ctrl+S: save preset    Ctrl+O: load preset\n"
+           "Ctrl+C / Ctrl+V: copy / paste the selected pattern\n"
+           "Page Up / Page Down: previous / next pattern\n"
+           "Up / Down: selected bass note a semitone (Shift: an octave)\n"
+           "Left / Right: select the previous / next bass step\n"
+           "Ctrl+plus / Ctrl+minus / Ctrl+0: window larger / smaller / 100 %\n"
+           "Shift+drag on a knob or fader: fine; mouse wheel on a note: a semitone";
 }
 
 void OndrelEditor::timerCallback()
@@ -333,14 +556,15 @@ void OndrelEditor::timerCallback()
                            juce::dontSendNotification);
     bpmSlider.setEnabled (! hostSynced);
 
-    // A state restored by the host shows up in the grids here; INIT and preset loads refresh them themselves.
+    // A state restored by the host (or the standalone application's Options menu) shows up here; INIT and preset
+    // loads refresh the panels themselves. Undo cannot go back past such a load, which it never saw.
     const int revision = processor.stateRevision.load();
     if (revision != lastPatternVersion)
     {
         lastPatternVersion = revision;
-        sequencerPanel.refresh();
-        drumPanel.refresh();
-        showSelectedPattern (true);
+        history.clear();
+        presetNameLabel.setText (processor.editorSettings.presetName, juce::dontSendNotification);
+        refreshPanels();
     }
 
     // A program change, or the song moving on while the window follows it, selects another pattern.
@@ -351,16 +575,56 @@ void OndrelEditor::timerCallback()
         patternBrowser.update (c.getTempo());
 }
 
+void OndrelEditor::refreshPanels()
+{
+    sequencerPanel.refresh();
+    drumPanel.refresh();
+    showSelectedPattern (true);
+}
+
+void OndrelEditor::undo() { history.undo(); }
+void OndrelEditor::redo() { history.redo(); }
+
+void OndrelEditor::restoreSnapshot (const juce::ValueTree& snapshot)
+{
+    EditSnapshot::restore (processor, snapshot);
+    presetNameLabel.setText (processor.editorSettings.presetName, juce::dontSendNotification);
+    refreshPanels();
+}
+
+void OndrelEditor::updateHistoryButtons()
+{
+    undoButton.setEnabled (history.canUndo());
+    redoButton.setEnabled (history.canRedo());
+    undoButton.setTooltip (history.canUndo() ? "Undo " + history.getUndoName() + " (Ctrl+Z)" : "Nothing to undo (Ctrl+Z)");
+    redoButton.setTooltip (history.canRedo() ? "Redo " + history.getRedoName() + " (Ctrl+Shift+Z or Ctrl+Y)"
+                                             : "Nothing to redo (Ctrl+Shift+Z or Ctrl+Y)");
+}
+
+void OndrelEditor::previewNote (int note, bool accent)
+{
+    // While the sequencers run the edit is heard when its step comes round.
+    if (! clock().isPlaying())
+        processor.getEngine().triggerSynthPreview (note, accent);
+}
+
+void OndrelEditor::setPresetName (const juce::String& name)
+{
+    processor.editorSettings.presetName = name;
+    presetNameLabel.setText (name, juce::dontSendNotification);
+}
+
 SequencerClock& OndrelEditor::clock() { return processor.getEngine().getClock(); }
 
 void OndrelEditor::initialise()
 {
-    processor.resetToInit();
-    presetNameLabel.setText ("Init", juce::dontSendNotification);
+    history.performWith ([this] { return EditSnapshot::wholeState (processor); }, "INIT", [this]
+    {
+        processor.resetToInit();
+        setPresetName ("Init");
+    });
     lastPatternVersion = processor.stateRevision.load();
-    sequencerPanel.refresh();
-    drumPanel.refresh();
-    showSelectedPattern (true);
+    refreshPanels();
 }
 
 void OndrelEditor::showSelectedPattern (bool force)
@@ -419,16 +683,37 @@ void OndrelEditor::savePreset()
     chooser = std::make_unique<juce::FileChooser> ("Save Ondrel preset", folder.getChildFile ("My Preset.ondrel"),
                                                    PresetFile::filePattern, true, false, nullptr);
 
-    const auto flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                       | juce::FileBrowserComponent::warnAboutOverwriting;
+    // The overwrite question comes from saveChosenFile, which knows the name the file really gets.
+    const auto flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles;
 
     chooser->launchAsync (flags, [safeThis = juce::Component::SafePointer<OndrelEditor> (this)] (const juce::FileChooser& fc)
     {
-        if (safeThis == nullptr || fc.getResult() == juce::File())
-            return;
+        if (safeThis != nullptr && fc.getResult() != juce::File())
+            safeThis->saveChosenFile (fc.getResult());
+    });
+}
 
-        if (const auto message = safeThis->savePresetTo (fc.getResult()); message.isNotEmpty())
+void OndrelEditor::saveChosenFile (const juce::File& chosen)
+{
+    const auto save = [safeThis = juce::Component::SafePointer<OndrelEditor> (this), chosen]
+    {
+        if (safeThis == nullptr)
+            return;
+        if (const auto message = safeThis->savePresetTo (chosen); message.isNotEmpty())
             showWarning (message);
+    };
+
+    const auto target = PresetFile::withPresetExtension (chosen);
+    if (! target.exists() || ! askToReplace)
+    {
+        save();
+        return;
+    }
+
+    askToReplace (target, [save] (bool replace)
+    {
+        if (replace)
+            save();
     });
 }
 
@@ -456,20 +741,27 @@ juce::String OndrelEditor::savePresetTo (const juce::File& chosen)
     if (! PresetFile::save (processor.createStateTree(), file))
         return PresetFile::saveFailedMessage (file);
 
-    presetNameLabel.setText (PresetFile::presetNameOf (file), juce::dontSendNotification);
+    setPresetName (PresetFile::presetNameOf (file));
     return {};
 }
 
 juce::String OndrelEditor::loadPresetFrom (const juce::File& chosen)
 {
-    if (! processor.loadStateTree (PresetFile::read (chosen)))
+    const auto state = PresetFile::read (chosen);
+    bool accepted = false;
+    history.performWith ([this] { return EditSnapshot::wholeState (processor); }, "Load " + PresetFile::presetNameOf (chosen),
+                         [&]
+                         {
+                             accepted = processor.loadStateTree (state);
+                             // The name on the file, not the one inside it: the user may have renamed or copied it.
+                             if (accepted)
+                                 setPresetName (PresetFile::presetNameOf (chosen));
+                         });
+
+    if (! accepted)
         return PresetFile::notAPresetMessage (chosen);
 
-    // The name on the file, not the one inside it: the user may have renamed or copied it.
-    presetNameLabel.setText (PresetFile::presetNameOf (chosen), juce::dontSendNotification);
     lastPatternVersion = processor.stateRevision.load();
-    sequencerPanel.refresh();
-    drumPanel.refresh();
-    showSelectedPattern (true);
+    refreshPanels();
     return {};
 }

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "DesignCanvas.h"
 #include "DrumPanel.h"
+#include "EditHistory.h"
+#include "FineSlider.h"
 #include "LookAndFeel_Ondrel.h"
 #include "MixerPanel.h"
 #include "PatternBrowser.h"
 #include "PatternControl.h"
 #include "PatternValueBox.h"
+#include "ParameterHistory.h"
 #include "SequencerPanel.h"
 #include "SynthPanel.h"
 #include "sequencer/SongModel.h"
@@ -13,6 +17,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class OndrelProcessor;
@@ -28,6 +33,28 @@ public:
     void resized() override;
     bool keyPressed (const juce::KeyPress& key) override;
     void timerCallback() override;
+    void parentHierarchyChanged() override;
+
+    // The scale the editor shows its picture at, 0.6 to 2.0.
+    double getScale() const noexcept;
+
+    // Resizes the window to a scale, kept to what the screen can show; the user's choice is remembered with the
+    // instrument's state.
+    void setScale (double scale);
+
+    // The undo history of everything edited in the window. Whatever else edits patterns or the song from here on
+    // (pattern selection, copy and paste, generators) goes through it: history.perform ("Name", [&] { ...edit... })
+    // for a one-off edit, or beginGesture / endGesture around a drag. Call refreshPanels() after an edit made
+    // behind the panels' backs.
+    EditHistory& getHistory() noexcept { return history; }
+    void undo();
+    void redo();
+
+    // Shows what the bank holds now in every panel that shows patterns.
+    void refreshPanels();
+
+    // The keyboard shortcuts, one per line, as the README and the window's background tooltip list them.
+    static juce::String shortcutList();
 
     // A caption painted above a panel.
     struct Section
@@ -47,6 +74,28 @@ private:
     // What the preset dialogs do with the file the user chose; the message to show, or empty when all went well.
     juce::String savePresetTo (const juce::File& chosen);
     juce::String loadPresetFrom (const juce::File& chosen);
+    // What used to be the whole editor, now drawn and laid out on the canvas at the design size.
+    void paintCanvas (juce::Graphics& g);
+    void layOutCanvas();
+
+    // Sizes the window for a scale; only a size the user chose is remembered.
+    void applyScale (double scale, bool chosenByUser);
+    // The largest scale up to `preferred` that the screen the window is on can show, with the window's frame.
+    double scaleThatFits (double preferred) const;
+    void showCanvasMenu();
+
+    // Asks first when the file is there already (the name the user typed may have become another file's once the
+    // extension was put on), then saves; the dialog's own overwrite check would only ever see the typed name.
+    void saveChosenFile (const juce::File& chosen);
+    void setPresetName (const juce::String& name);
+    void restoreSnapshot (const juce::ValueTree& snapshot);
+    void updateHistoryButtons();
+    void previewNote (int note, bool accent);
+
+    // Previous / next pattern from the keyboard. Pattern selection arrives with song mode: until then nothing is
+    // selected and the key travels on (returns false).
+    bool selectNeighbourPattern (int direction);
+
     void initialise();
     void clearDrumPattern();
     SequencerClock& clock();
@@ -59,12 +108,15 @@ private:
     OndrelProcessor& processor;
     LookAndFeel_Ondrel lookAndFeel;
     juce::TooltipWindow tooltipWindow;
+    DesignCanvas canvas;
+    EditHistory history;
+    std::unique_ptr<ParameterHistory> parameterHistory; // the standalone application only: hosts keep their own
 
     juce::TextButton playButton { "PLAY" };
     juce::TextButton stopButton { "STOP" };
-    juce::Slider bpmSlider;
+    FineSlider bpmSlider;
     juce::Label bpmLabel;
-    juce::Slider swingSlider;
+    FineSlider swingSlider;
     juce::Label swingLabel;
     juce::Label hostSyncLabel;
     juce::TextButton saveButton { "SAVE" };
@@ -72,7 +124,7 @@ private:
     juce::TextButton initButton { "INIT" };
     juce::Label presetNameLabel;
     std::unique_ptr<juce::FileChooser> chooser;
-    juce::Slider masterSlider;
+    FineSlider masterSlider;
     juce::Label masterLabel;
     std::unique_ptr<SliderAttachment> bpmAttachment, swingAttachment, masterAttachment;
 
@@ -83,6 +135,11 @@ private:
 
     juce::TextButton clearSynthButton { "CLEAR" };
     juce::TextButton clearDrumButton { "CLEAR" };
+    juce::TextButton undoButton { "UNDO" };
+    juce::TextButton redoButton { "REDO" };
+
+    // How a save over an existing file is confirmed: calls back with true to replace it. A box by default.
+    std::function<void (const juce::File&, std::function<void (bool replace)>)> askToReplace;
 
     std::array<Section, 4> sections;
     int lastPatternVersion = 0;
@@ -99,8 +156,12 @@ private:
     PatternBrowser patternBrowser { songModel };
     int shownPattern = -1;
 
+    bool fittedToScreen = false;   // the starting size was checked against the screen, once
+    bool scalingFromCode = false;  // a size the editor set itself, not one the user or the host chose
+
     friend class OndrelEditorTest;
     friend class EditorPresetTest;
+    friend class EditorHistoryTest;
     friend class PatternEditingTest;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OndrelEditor)

@@ -223,19 +223,20 @@ void PatternBrowser::pasteIntoSelected()
 {
     if (! model.canPaste())
         return;
-    model.pastePattern (model.getSelectedPattern());
+    EditHistory::performIn (history, "Paste pattern", [this] { model.pastePattern (model.getSelectedPattern()); });
     patternsEdited();
 }
 
 void PatternBrowser::clearSelected()
 {
-    model.clearPattern (model.getSelectedPattern());
+    EditHistory::performIn (history, "Clear pattern", [this] { model.clearPattern (model.getSelectedPattern()); });
     patternsEdited();
 }
 
 void PatternBrowser::duplicateSelected()
 {
-    const auto copy = model.duplicatePattern (model.getSelectedPattern());
+    int copy = -1;
+    EditHistory::performIn (history, "Copy to next empty slot", [&] { copy = model.duplicatePattern (model.getSelectedPattern()); });
     if (copy < 0)
         return;
     model.selectPattern (copy);
@@ -246,31 +247,41 @@ void PatternBrowser::duplicateSelected()
 
 void PatternBrowser::setCursorBar()
 {
-    if (model.setBar (cursor, model.getSelectedPattern()))
+    bool done = false;
+    EditHistory::performIn (history, "Set song bar", [&] { done = model.setBar (cursor, model.getSelectedPattern()); });
+    if (done)
         songEdited (cursor);
 }
 
 void PatternBrowser::insertBarAtCursor()
 {
-    if (model.insertBar (cursor, model.getSelectedPattern()))
+    bool done = false;
+    EditHistory::performIn (history, "Insert song bar", [&] { done = model.insertBar (cursor, model.getSelectedPattern()); });
+    if (done)
         songEdited (cursor);
 }
 
 void PatternBrowser::deleteCursorBar()
 {
-    if (model.deleteBar (cursor))
+    bool done = false;
+    EditHistory::performIn (history, "Delete song bar", [&] { done = model.deleteBar (cursor); });
+    if (done)
         songEdited (juce::jmin (cursor, model.getSongLength() - 1));
 }
 
 void PatternBrowser::duplicateCursorBar()
 {
-    if (model.duplicateBar (cursor))
+    bool done = false;
+    EditHistory::performIn (history, "Duplicate song bar", [&] { done = model.duplicateBar (cursor); });
+    if (done)
         songEdited (cursor + 1);
 }
 
 void PatternBrowser::appendBar()
 {
-    if (model.appendBar (model.getSelectedPattern()))
+    bool done = false;
+    EditHistory::performIn (history, "Append song bar", [&] { done = model.appendBar (model.getSelectedPattern()); });
+    if (done)
         songEdited (model.getSongLength() - 1);
 }
 

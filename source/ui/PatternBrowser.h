@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EditHistory.h"
 #include "PatternGrid.h"
 #include "SongStrip.h"
 #include "sequencer/SongModel.h"
@@ -23,6 +24,9 @@ public:
     std::function<void()> onSelectionChanged; // show the selected pattern in the panels
     std::function<void()> onPatternsChanged;  // the content of a pattern changed: refresh what shows it
     std::function<void()> onClose;
+
+    // Where pattern and song edits go as undo steps; without one they are simply made.
+    void setHistory (EditHistory* historyToUse) noexcept { history = historyToUse; }
 
     // Reads the model and what plays again, with the tempo for the song's time; repaints only what changed.
     void update (double bpm);
@@ -68,6 +72,7 @@ private:
     void patternsEdited();
 
     SongModel& model;
+    EditHistory* history = nullptr;
     int cursor = 0;
     double lastBpm = 120.0;
 

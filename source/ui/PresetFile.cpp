@@ -47,22 +47,7 @@ juce::ValueTree PresetFile::read (const juce::File& file)
     if (! file.loadFileAsData (data))
         return {};
 
-    // Text that is neither UTF-8 nor UTF-16 with its byte-order mark cannot be a document, and the framework's
-    // parser, which reads UTF-8 files byte by byte, could step past the end of it.
-    const auto* bytes = static_cast<const char*> (data.getData());
-    const auto size = (int) data.getSize();
-    const auto wide = size >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (bytes)
-                                    || juce::CharPointer_UTF16::isByteOrderMarkBigEndian (bytes));
-    if (size == 0 || (! wide && ! juce::CharPointer_UTF8::isValidString (bytes, size)))
-        return {};
-
-    const auto text = juce::String::createStringFromData (bytes, size);
-    if (! isParsableDocumentText (text.toRawUTF8(), (int) text.getNumBytesAsUTF8()))
-        return {};
-
-    if (const auto xml = juce::parseXML (text))
-        return stateTreeFromXml (*xml);
-    return {};
+    return stateTreeFromData (data.getData(), data.getSize());
 }
 
 juce::String PresetFile::saveFailedMessage (const juce::File& target) { return "Could not save " + target.getFullPathName(); }

@@ -23,7 +23,8 @@ public:
     // target, so a failed save never leaves a half-written file in place of a good one. Creates the parent folder.
     static bool save (const juce::ValueTree& state, const juce::File& target);
 
-    // The document a preset file holds, or an invalid tree when the file is missing, empty or not XML.
+    // The document a preset file holds, or an invalid tree when the file is missing, empty or not XML. A state the
+    // standalone application's Options menu saved (the host blob's binary form) reads too.
     static juce::ValueTree read (const juce::File& file);
 
     static juce::String saveFailedMessage (const juce::File& target);

@@ -4,6 +4,8 @@
 #include "Palette.h"
 #include "StepGridPainting.h"
 
+#include <algorithm>
+
 namespace
 {
 const char* const noteNames[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
@@ -15,13 +17,16 @@ juce::String noteName (int note)
     return juce::String (noteNames[note % 12]) + juce::String (note / 12 - 1);
 }
 
-void setUpStepButton (juce::TextButton& button, const juce::String& text, juce::Colour onColour)
+void setUpStepButton (StepButton& button, const juce::String& text, juce::Colour onColour, const juce::String& tip)
 {
     button.setButtonText (text);
-    button.setClickingTogglesState (true);
+    button.setTooltip (tip);
     button.setColour (juce::TextButton::buttonOnColourId, onColour);
     button.setColour (juce::TextButton::buttonColourId, Palette::stepOff);
 }
+
+// Twelve semitones over 96 pixels of drag: a note is a deliberate move, not a click.
+constexpr int pitchDragPixels = 96;
 } // namespace
 
 SequencerPanel::SequencerPanel (SequencerClock& clockToFollow, PatternBank& bankToEdit)
@@ -61,30 +66,47 @@ SequencerPanel::SequencerPanel (SequencerClock& clockToFollow, PatternBank& bank
         slider.setSliderStyle (juce::Slider::LinearVertical);
         slider.setRange (0.0, 11.0, 1.0);
         slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+        slider.setSliderSnapsToMousePosition (false);
+        slider.setMouseDragSensitivity (pitchDragPixels);
+        slider.setTooltip ("Drag up or down to pick the note; mouse wheel or Up/Down keys: one semitone, "
+                           "Shift+Up/Down: an octave");
+        slider.onDragStart = [this, i]
+        {
+            selectStep (i);
+            EditHistory::beginGestureIn (history, "Bass note");
+        };
+        slider.onDragEnd = [this] { EditHistory::endGestureIn (history); };
         slider.onValueChange = [this, i]
         {
             // The slider picks the pitch class; the octave stays where the buttons put it.
-            auto& step = stepAt (i);
-            const auto pitchClass = (int) noteSliders[(size_t) i].getValue();
-            step.note = juce::jlimit (0, 127, pitchClass + (step.note / 12) * 12);
+            EditHistory::performIn (history, "Bass note", [this, i]
+            {
+                auto& step = stepAt (i);
+                const auto pitchClass = (int) noteSliders[(size_t) i].getValue();
+                step.note = juce::jlimit (0, 127, pitchClass + (step.note / 12) * 12);
+            });
             updateStepLabel (i);
+            previewStep (i);
         };
+        slider.onWheelNotches = [this, i] (int notches, bool) { nudgeNote (i, notches); };
         addAndMakeVisible (slider);
 
-        auto& gate = gateButtons[(size_t) i];
-        setUpStepButton (gate, juce::String (i + 1), Palette::stepOn);
-        gate.onClick = [this, i] { stepAt (i).gate = gateButtons[(size_t) i].getToggleState(); };
-        addAndMakeVisible (gate);
-
-        auto& accent = accentButtons[(size_t) i];
-        setUpStepButton (accent, "A", Palette::drumAccent);
-        accent.onClick = [this, i] { stepAt (i).accent = accentButtons[(size_t) i].getToggleState(); };
-        addAndMakeVisible (accent);
-
-        auto& slide = slideButtons[(size_t) i];
-        setUpStepButton (slide, "S", Palette::synthAccent.darker (0.3f));
-        slide.onClick = [this, i] { stepAt (i).slide = slideButtons[(size_t) i].getToggleState(); };
-        addAndMakeVisible (slide);
+        const std::tuple<StepButton&, FlagRow, juce::String, juce::Colour, const char*> flags[] {
+            { gateButtons[(size_t) i], gateRow, juce::String (i + 1), Palette::stepOn, "Click: note on/off" },
+            { accentButtons[(size_t) i], accentRow, "A", Palette::drumAccent, "Click: accent on/off" },
+            { slideButtons[(size_t) i], slideRow, "S", Palette::synthAccent.darker (0.3f),
+              "Click: slide into the next step on/off" },
+        };
+        for (auto& [button, row, text, colour, tip] : flags)
+        {
+            setUpStepButton (button, text, colour,
+                             juce::String (tip) + "   Right-click / shift-click: accent   Drag along the row: paint");
+            button.cell = { i, row };
+            button.onStep = [this, r = row, i] (bool accentGesture) { pressFlag (r, i, accentGesture); };
+            button.onStrokeMove = [this] (const juce::MouseEvent& e) { continueFlagStroke (e); };
+            button.onStrokeEnd = [this] { endFlagStroke(); };
+            addAndMakeVisible (button);
+        }
     }
 
     refresh();
@@ -108,11 +130,8 @@ void SequencerPanel::refresh()
     for (int i = 0; i < numSteps; ++i)
     {
         const auto n = (size_t) i;
-        const auto& step = stepAt (i);
-        noteSliders[n].setValue (step.note % 12, juce::dontSendNotification);
-        gateButtons[n].setToggleState (step.gate, juce::dontSendNotification);
-        accentButtons[n].setToggleState (step.accent, juce::dontSendNotification);
-        slideButtons[n].setToggleState (step.slide, juce::dontSendNotification);
+        noteSliders[n].setValue (stepAt (i).note % 12, juce::dontSendNotification);
+        updateFlagButtons (i);
         updateStepLabel (i);
 
         const auto alpha = i < length ? 1.0f : StepGridPainting::stepsPastTheLengthAlpha;
@@ -151,18 +170,156 @@ void SequencerPanel::clearPattern()
 // A shift that would leave the MIDI range does nothing.
 void SequencerPanel::shiftOctave (int step, int semitones)
 {
-    auto& s = stepAt (step);
-    const int note = s.note + semitones;
+    selectStep (step);
+    const int note = stepAt (step).note + semitones;
     if (note < 0 || note > 127)
         return;
 
-    s.note = note;
+    EditHistory::performIn (history, "Octave", [this, step, note] { stepAt (step).note = note; });
     updateStepLabel (step);
+    previewStep (step);
+}
+
+void SequencerPanel::nudgeNote (int step, int semitones)
+{
+    if (step < 0 || step >= numSteps)
+        return;
+
+    selectStep (step);
+    const int note = juce::jlimit (0, 127, stepAt (step).note + semitones);
+    if (note == stepAt (step).note)
+        return;
+
+    // Nudges of one note in a row are one undo step.
+    EditHistory::performIn (history, "Bass note", [this, step, note] { stepAt (step).note = note; },
+                            "nudge " + juce::String (step));
+    noteSliders[(size_t) step].setValue (note % 12, juce::dontSendNotification);
+    updateStepLabel (step);
+    previewStep (step);
+}
+
+void SequencerPanel::selectStep (int step)
+{
+    step = juce::jlimit (0, numSteps - 1, step);
+    if (step != selectedStep)
+    {
+        selectedStep = step;
+        repaint();
+    }
+}
+
+void SequencerPanel::nudgeSelectedNote (int semitones)
+{
+    nudgeNote (juce::jmax (0, selectedStep), semitones);
+}
+
+void SequencerPanel::moveSelection (int steps)
+{
+    selectStep (selectedStep < 0 ? 0 : (selectedStep + steps + numSteps) % numSteps);
+}
+
+void SequencerPanel::pressFlag (FlagRow row, int step, bool accentGesture)
+{
+    if (stroke.open)
+        endFlagStroke();
+    EditHistory::beginGestureIn (history, "Bass steps");
+    selectStep (step);
+
+    auto& s = stepAt (step);
+    const bool wasGated = s.gate;
+    stroke = {};
+    stroke.open = true;
+    stroke.row = row;
+
+    if (accentGesture)
+    {
+        // As on the drum grid: the step always ends up playing, flipping between accented and plain.
+        const bool accented = s.gate && s.accent;
+        s.accent = ! accented;
+        s.gate = true;
+        stroke.setsGate = stroke.setsAccent = true;
+        stroke.gate = true;
+        stroke.accent = s.accent;
+    }
+    else if (row == gateRow)
+    {
+        s.gate = ! s.gate;
+        stroke.setsGate = true;
+        stroke.gate = s.gate;
+    }
+    else if (row == accentRow)
+    {
+        s.accent = ! s.accent;
+        stroke.setsAccent = true;
+        stroke.accent = s.accent;
+    }
+    else
+    {
+        s.slide = ! s.slide;
+        stroke.setsSlide = true;
+        stroke.slide = s.slide;
+    }
+
+    stroke.touched[(size_t) step] = true;
+    updateFlagButtons (step);
+    if (s.gate && ! wasGated)
+        previewStep (step);
+}
+
+void SequencerPanel::continueFlagStroke (const juce::MouseEvent& e)
+{
+    if (! stroke.open)
+        return;
+
+    auto* crossed = dynamic_cast<StepButton*> (getComponentAt (e.getEventRelativeTo (this).getPosition()));
+    if (crossed == nullptr || crossed->getParentComponent() != this || crossed->cell.y != stroke.row)
+        return;
+
+    const auto step = crossed->cell.x;
+    if (stroke.touched[(size_t) step])
+        return;
+    stroke.touched[(size_t) step] = true;
+
+    auto& s = stepAt (step);
+    if (stroke.setsGate)
+        s.gate = stroke.gate;
+    if (stroke.setsAccent)
+        s.accent = stroke.accent;
+    if (stroke.setsSlide)
+        s.slide = stroke.slide;
+    updateFlagButtons (step);
+}
+
+void SequencerPanel::endFlagStroke()
+{
+    if (! stroke.open)
+        return;
+
+    stroke.open = false;
+    EditHistory::endGestureIn (history);
+}
+
+void SequencerPanel::previewStep (int step)
+{
+    if (! onNotePreview)
+        return;
+
+    const auto& shown = pattern();
+    const auto& s = shown.steps[(size_t) step];
+    onNotePreview (juce::jlimit (0, 127, shown.transpose + s.note), s.accent);
 }
 
 void SequencerPanel::updateStepLabel (int step)
 {
     stepLabels[(size_t) step].setText (noteName (stepAt (step).note), juce::dontSendNotification);
+}
+
+void SequencerPanel::updateFlagButtons (int step)
+{
+    const auto& s = stepAt (step);
+    gateButtons[(size_t) step].setToggleState (s.gate, juce::dontSendNotification);
+    accentButtons[(size_t) step].setToggleState (s.accent, juce::dontSendNotification);
+    slideButtons[(size_t) step].setToggleState (s.slide, juce::dontSendNotification);
 }
 
 int SequencerPanel::getCell() const noexcept
@@ -177,6 +334,13 @@ void SequencerPanel::paint (juce::Graphics& g)
 
 void SequencerPanel::paintOverChildren (juce::Graphics& g)
 {
+    // The step the arrow keys move: a thin ring round its note name.
+    if (selectedStep >= 0)
+    {
+        g.setColour (Palette::synthAccent.withAlpha (0.7f));
+        g.drawRoundedRectangle (stepLabels[(size_t) selectedStep].getBounds().toFloat().reduced (1.5f, 0.5f), 3.0f, 1.0f);
+    }
+
     const auto s = StepGridPainting::playheadStep (clock, pattern().length);
     if (s < 0)
         return;

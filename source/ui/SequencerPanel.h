@@ -1,5 +1,8 @@
 #pragma once
 
+#include "EditHistory.h"
+#include "FineSlider.h"
+#include "StepButton.h"
 #include "sequencer/PatternBank.h"
 #include "sequencer/SequencerClock.h"
 #include "sequencer/SongPlayer.h"
@@ -7,9 +10,12 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <functional>
 
 // The sixteen steps of the selected synth pattern: note name, octave buttons, pitch-class slider, gate, accent and
-// slide. Edits go straight into the bank; the controls follow the bank only through refresh(). Steps past the
+// slide. Edits go straight into the bank, one undo step per gesture when there is a history; the controls follow the
+// bank only through refresh(). A right- or shift-click on a step's gate, accent or slide accents it, as on the drum
+// grid, and dragging on along the row paints the first step's new state into every step crossed. Steps past the
 // pattern's length fade back, and the playhead stands on the step that plays.
 class SequencerPanel : public juce::Component,
                        private juce::Timer
@@ -33,14 +39,38 @@ public:
     // Rests every step and drops every accent and slide; the notes stay.
     void clearPattern();
 
+    // Where edits go as undo steps; without one they are simply made.
+    void setHistory (EditHistory* historyToUse) noexcept { history = historyToUse; }
+
+    // Called with the note (transposed as it would play) and accent of a step whose note was just edited or whose
+    // gate was just switched on, so the editor can let it be heard.
+    std::function<void (int note, bool accent)> onNotePreview;
+
+    // A step's note up or down by semitones, across octaves, within the MIDI range (the wheel on its slider does
+    // this one semitone per notch).
+    void nudgeNote (int step, int semitones);
+
+    // The step the arrow keys act on: the last one edited, or the first step before any edit.
+    int getSelectedStep() const noexcept { return selectedStep; }
+    void selectStep (int step);
+    void nudgeSelectedNote (int semitones);
+    void moveSelection (int steps);
+
     void paint (juce::Graphics& g) override;
     void paintOverChildren (juce::Graphics& g) override;
     void resized() override;
 
 private:
+    enum FlagRow { gateRow, accentRow, slideRow };
+
     void timerCallback() override;
     void shiftOctave (int step, int semitones);
     void updateStepLabel (int step);
+    void updateFlagButtons (int step);
+    void previewStep (int step);
+    void pressFlag (FlagRow row, int step, bool accentGesture);
+    void continueFlagStroke (const juce::MouseEvent& e);
+    void endFlagStroke();
     SynthStep& stepAt (int step) noexcept;
     SynthPattern& pattern() noexcept { return bank.synthPatterns[(size_t) patternNumber]; }
     int getCell() const noexcept;
@@ -51,16 +81,30 @@ private:
 
     juce::Label noteLabel, gateLabel, accentLabel, slideLabel;
     std::array<juce::Label, numSteps> stepLabels;
-    std::array<juce::Slider, numSteps> noteSliders;
+    std::array<FineSlider, numSteps> noteSliders;
     std::array<juce::TextButton, numSteps> octaveUpButtons;
     std::array<juce::TextButton, numSteps> octaveDownButtons;
-    std::array<juce::TextButton, numSteps> gateButtons;
-    std::array<juce::TextButton, numSteps> accentButtons;
-    std::array<juce::TextButton, numSteps> slideButtons;
+    std::array<StepButton, numSteps> gateButtons;
+    std::array<StepButton, numSteps> accentButtons;
+    std::array<StepButton, numSteps> slideButtons;
     int lastStep = -1;
     bool lastPlayingHere = true;
     int patternNumber = 0;
     const SongPlayer* songPlayer = nullptr;
+
+    EditHistory* history = nullptr;
+    int selectedStep = -1;
+
+    // What a press on a gate, accent or slide button set, for the rest of its stroke along the same row.
+    struct FlagStroke
+    {
+        bool open = false;
+        FlagRow row = gateRow;
+        bool setsGate = false, setsAccent = false, setsSlide = false;
+        bool gate = false, accent = false, slide = false;
+        std::array<bool, numSteps> touched {};
+    };
+    FlagStroke stroke;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SequencerPanel)
 };

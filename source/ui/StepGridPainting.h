@@ -56,6 +56,6 @@ inline constexpr float stepsPastTheLengthAlpha = 0.3f;
 // counted from the transport's origin as the players count it. -1 while stopped.
 inline int playheadStep (const SequencerClock& clock, int length) noexcept
 {
-    return clock.getCurrentStep() < 0 ? -1 : PatternBank::stepInPattern (clock.getCurrentGlobalStep(), length);
+    return clock.getCurrentStep() < 0 ? -1 : PatternBank::stepInPattern (clock.getCurrentGlobalStep(), length, 16);
 }
 } // namespace StepGridPainting

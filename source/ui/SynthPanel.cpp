@@ -2,6 +2,7 @@
 
 #include "Fonts.h"
 #include "Palette.h"
+#include "ValueText.h"
 
 SynthPanel::SynthPanel (juce::AudioProcessorValueTreeState& parameters)
 {
@@ -45,6 +46,10 @@ void SynthPanel::addGroup (juce::AudioProcessorValueTreeState& parameters, const
 
         knob->attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
             parameters, parameterId, knob->slider);
+
+        const auto unit = ValueText::unitOf (parameterId);
+        ValueText::applyTo (knob->slider, unit);
+        knob->slider.setTooltip (FineSlider::tooltipFor (text, ValueText::exampleInput (unit)));
 
         knobs.push_back (std::move (knob));
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FineSlider.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -21,7 +23,7 @@ public:
 private:
     struct Knob
     {
-        juce::Slider slider;
+        FineSlider slider;
         juce::Label label;
         std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
     };

@@ -134,13 +134,13 @@ TEST (PatternBank, StepInPatternCountsFromTheOriginSoShortPatternsDrift)
         { 5, 0, 0 },    { 20, 40, 4 },  // lengths outside 1 .. 16 are clamped
     };
     for (const auto& c : cases)
-        EXPECT_EQ (PatternBank::stepInPattern (c.step, c.length), c.expected)
+        EXPECT_EQ (PatternBank::stepInPattern (c.step, c.length, SynthPattern::numSteps), c.expected)
             << "step " << c.step << ", length " << c.length;
 
     // Two bars of a 12-step pattern: 0 .. 11, 0 .. 3 | 4 .. 11, 0 .. 7.
     std::vector<int> played;
     for (int64_t step = 0; step < 32; ++step)
-        played.push_back (PatternBank::stepInPattern (step, 12));
+        played.push_back (PatternBank::stepInPattern (step, 12, SynthPattern::numSteps));
     EXPECT_EQ (played, (std::vector<int> { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 0, 1, 2, 3,
                                            4, 5, 6, 7, 8, 9, 10, 11, 0, 1, 2, 3, 4, 5, 6, 7 }));
 }
@@ -179,9 +179,9 @@ TEST (PatternBank, AudioThreadReadsOnlyValidValuesWhileTheEditorWrites)
         const int k = bank->patternNumberForStep (step);
         invalid += (k < 0 || k > 63);
         const auto& synth = bank->synthPatterns[(size_t) k];
-        const auto& s = synth.steps[(size_t) PatternBank::stepInPattern (step, synth.length)];
+        const auto& s = synth.steps[(size_t) PatternBank::stepInPattern (step, synth.length, SynthPattern::numSteps)];
         invalid += (s.note < 0 || s.note > 127);
-        const auto& d = bank->drumPatterns[(size_t) k].steps[0][(size_t) PatternBank::stepInPattern (step, 16)];
+        const auto& d = bank->drumPatterns[(size_t) k].steps[0][(size_t) PatternBank::stepInPattern (step, 16, DrumPattern::numSteps)];
         invalid += (d.level < 0.0f || d.level > 1.0f);
         ++step;
     }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Drives the real standalone application on a virtual X display: the window and its size, the space bar, PLAY and
-# STOP, a few drum grid cells, a second pattern chained into a song, a clean quit that keeps the edited patterns and
-# the song, and - when a dummy JACK server can run - the demo groove and both bars of the song in the sound it plays.
+# Drives the real standalone application on a virtual laptop-sized X display (1366 x 768): the whole window on the
+# screen, the editor scaled down to fit with its proportions kept, the space bar, PLAY and STOP, a few drum grid
+# cells, a second pattern chained into a song, a clean quit that keeps the edited patterns and the song, and - when a
+# dummy JACK server can run - the demo groove and both bars of the song in the sound it plays.
 #
 # Usage: standalone_smoke.sh PATH/TO/Ondrel [OUTPUT_DIR]
 # Exit status: 0 passed, 1 failed, 77 skipped (a tool it needs is missing). A screenshot of the window and the
@@ -12,8 +13,10 @@ app="${1:?usage: standalone_smoke.sh PATH/TO/Ondrel [OUTPUT_DIR]}"
 out_dir="${2:-$PWD}"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
-editor_w=1400
-editor_h=853
+design_w=1400
+design_h=853
+screen_w=1366
+screen_h=768
 bpm=120
 
 skip() { echo "SKIPPED: $*"; exit 77; }
@@ -64,7 +67,7 @@ start_display() {
     for n in $(seq 90 199); do
         [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
         : >"$work/displayfd"
-        Xvfb ":$n" -screen 0 1600x1000x24 -nolisten tcp -displayfd 3 3>"$work/displayfd" >"$work/xvfb.log" 2>&1 &
+        Xvfb ":$n" -screen 0 ${screen_w}x${screen_h}x24 -nolisten tcp -displayfd 3 3>"$work/displayfd" >"$work/xvfb.log" 2>&1 &
         xvfb_pid=$!
         # Xvfb writes the number once it serves the display; it quits if someone took the number meanwhile.
         if wait_for 20 bash -c "[ -s '$work/displayfd' ] || ! kill -0 $xvfb_pid 2>/dev/null" \
@@ -107,25 +110,31 @@ find_window() {
 }
 wait_for 30 find_window || fail "no window titled Ondrel appeared within 30 s"
 
-# The wrapper adds a title bar on top and a thin border around the editor; the editor itself must be full size.
-window_size() {
+# The whole window must be on the screen; the editor inside it is the design picture, scaled to fit.
+window_on_screen() {
     eval "$(xdotool getwindowgeometry --shell "$window")"
-    win_w=$WIDTH win_h=$HEIGHT
-    [ "$win_w" -ge "$editor_w" ] && [ "$win_h" -ge "$editor_h" ]
+    win_x=$X win_y=$Y win_w=$WIDTH win_h=$HEIGHT
+    [ "$win_w" -gt 600 ] && [ "$win_x" -ge 0 ] && [ "$win_y" -ge 0 ] \
+        && [ $((win_x + win_w)) -le "$screen_w" ] && [ $((win_y + win_h)) -le "$screen_h" ]
 }
-wait_for 15 window_size || fail "window is ${win_w}x${win_h}, smaller than the ${editor_w}x${editor_h} editor"
-border=$(((win_w - editor_w) / 2))
-title_bar=$((win_h - editor_h - 2 * border))
-[ "$border" -le 10 ] && [ $((win_w - editor_w)) -eq $((2 * border)) ] && [ "$title_bar" -ge 0 ] && [ "$title_bar" -le 50 ] \
-    || fail "window is ${win_w}x${win_h}: that is no ${editor_w}x${editor_h} editor in a title-barred frame"
-editor_x=$border
-editor_y=$((border + title_bar))
-echo "window ${win_w}x${win_h}: editor ${editor_w}x${editor_h} below a ${title_bar}-pixel title bar"
+wait_for 15 window_on_screen || fail "window ${win_w}x${win_h} at ${win_x},${win_y} does not fit the ${screen_w}x${screen_h} screen"
+sleep 1
+import -window "$window" -depth 8 "$work/window.ppm" || fail "could not take a screenshot of the window"
+read -r editor_x editor_y editor_w editor_h <<<"$(python3 "$here/find_editor.py" "$work/window.ppm")" \
+    || fail "no editor found in the window"
+scale="$(awk -v w="$editor_w" -v d="$design_w" 'BEGIN { printf "%.4f", w / d }')"
+awk -v s="$scale" -v h="$editor_h" -v d="$design_h" 'BEGIN { e = s * d - h; exit !(s >= 0.6 && s < 1 && e < 2 && e > -2) }' \
+    || fail "the editor is ${editor_w}x${editor_h} in a ${win_w}x${win_h} window: not the ${design_w}x${design_h} picture scaled to fit"
+echo "window ${win_w}x${win_h} at ${win_x},${win_y}: editor ${editor_w}x${editor_h} at ${editor_x},${editor_y}, scale $scale"
+
+# Editor design coordinates to window pixels.
+wx() { awk -v o="$editor_x" -v s="$scale" -v x="$1" 'BEGIN { printf "%d", o + x * s + 0.5 }'; }
+wy() { awk -v o="$editor_y" -v s="$scale" -v y="$1" 'BEGIN { printf "%d", o + y * s + 0.5 }'; }
 
 # --- reading the screen: the colour class of one editor pixel
 pixel_class() {
     local rgb r g b
-    rgb="$(import -window "$window" -crop "1x1+$((editor_x + $1))+$((editor_y + $2))" -depth 8 txt:- 2>/dev/null \
+    rgb="$(import -window "$window" -crop "1x1+$(wx "$1")+$(wy "$2")" -depth 8 txt:- 2>/dev/null \
         | sed -n 's/^0,0: *(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p')"
     read -r r g b <<<"$rgb"
     [ -n "$b" ] || { echo "unreadable"; return; }
@@ -142,7 +151,7 @@ expect_pixel() {
     wait_for 10 check "$1" "$2" "$3" || fail "$4: pixel ($1, $2) of the editor stays $last, expected $3"
 }
 
-# Editor coordinates: the PLAY light away from its caption, and the centres of the drum grid cells.
+# Editor design coordinates: the PLAY light away from its caption, and the centres of the drum grid cells.
 play_light=(142 14)
 play_button=(166 22)
 stop_button=(232 22)
@@ -150,7 +159,7 @@ title_text=(60 22)
 cell() { echo $((100 + 77 * ($2 % 4) + 320 * ($2 / 4))) $((626 + 20 * $1)); } # row, step
 
 click() { # editor x, y, [button]
-    xdotool mousemove --window "$window" $((editor_x + $1)) $((editor_y + $2)) click "${3:-1}"
+    xdotool mousemove --window "$window" "$(wx "$1")" "$(wy "$2")" click "${3:-1}"
 }
 
 # The demo pattern is drawn: an accented kick on the first step, a plain closed hat beside it, an empty clap.
@@ -246,6 +255,8 @@ xdotool mousemove --window "$window" 1 1
 import -window "$window" "$out_dir/standalone-smoke.png" || fail "could not take a screenshot"
 
 # --- quit through the wrapper's close button, at the right end of its title bar
+title_bar=$((editor_y - (win_w - editor_w) / 2))
+border=$(((win_w - editor_w) / 2))
 close_w=$((title_bar * 12 / 10))
 xdotool mousemove --window "$window" $((win_w - border - close_w / 2)) $((border + title_bar / 2)) click 1
 app_gone() { ! kill -0 "$app_pid" 2>/dev/null; }

@@ -1,3 +1,5 @@
+#include "RenderTesting.h"
+
 #include "ondrel-render/OfflineRender.h"
 #include "ondrel-render/RenderCommand.h"
 
@@ -6,44 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
+#include <utility>
 
 namespace
 {
-struct CommandResult
-{
-    int exitCode;
-    std::string out, err;
-};
-
-CommandResult runCommand (const juce::StringArray& arguments, const juce::File& workingDirectory, bool cancelled = false)
-{
-    std::ostringstream out, err;
-    const std::atomic<bool> cancel { cancelled };
-    const auto code = RenderCommand::run (arguments, workingDirectory, out, err, cancel, false);
-    return { code, out.str(), err.str() };
-}
-
-juce::int64 wavLength (const juce::File& file)
-{
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
-    return reader != nullptr ? reader->lengthInSamples : -1;
-}
-
-// A preset as the editor's SAVE writes it: the processor's state document with a "presetName" attribute on its root.
-void writePreset (const juce::File& file, float bpm)
-{
-    OndrelProcessor processor;
-    auto* tempo = processor.parameters.getParameter ("bpm");
-    tempo->setValueNotifyingHost (tempo->convertTo0to1 (bpm));
-
-    auto xml = processor.createStateTree().createXml();
-    ASSERT_NE (xml, nullptr);
-    xml->setAttribute ("presetName", file.getFileNameWithoutExtension());
-    ASSERT_TRUE (xml->writeTo (file));
-}
-
 // A document holding only the parameter tree is a valid preset too.
 void writeParametersOnlyPreset (const juce::File& file, float bpm)
 {
@@ -104,7 +72,7 @@ TEST (RenderCommand, PeakIsReportedInDecibelsWithOneDecimal)
 TEST (RenderCommand, BarsFollowThePresetTempoAndBpmOverridesIt)
 {
     ScratchFolder scratch;
-    writePreset (scratch.file ("Slow.ondrel"), 90.0f);
+    writePreset (scratch.file ("Slow.ondrel"), { { "bpm", 90.0f } });
     writeParametersOnlyPreset (scratch.file ("Fast.ondrel"), 160.0f);
 
     expectLengths (
@@ -126,7 +94,7 @@ TEST (RenderCommand, AnInvalidPresetIsRefusedInTheEditorsWordsAndNothingIsWritte
     ASSERT_TRUE (scratch.file ("Other.ondrel").replaceWithText ("<?xml version=\"1.0\"?>\n<SomethingElse version=\"2\"/>\n"));
     ASSERT_TRUE (scratch.file ("Empty.ondrel").create());
 
-    for (const auto* name : { "x.ondrel", "Other.ondrel", "Empty.ondrel", "Missing.ondrel" })
+    for (const auto* name : { "x.ondrel", "Other.ondrel", "Empty.ondrel" })
     {
         const auto result = runCommand ({ "--preset", name, "-o", "take.wav" }, scratch.folder);
 
@@ -135,6 +103,22 @@ TEST (RenderCommand, AnInvalidPresetIsRefusedInTheEditorsWordsAndNothingIsWritte
         EXPECT_EQ (result.out, "");
     }
     EXPECT_FALSE (scratch.file ("take.wav").exists());
+}
+
+TEST (RenderCommand, APresetOrMidiFileThatDoesNotExistIsReportedAsMissing)
+{
+    ScratchFolder scratch;
+
+    for (const auto* option : { "--preset", "--midi" })
+    {
+        const auto result = runCommand ({ option, "Missing", "-o", "take.wav" }, scratch.folder);
+
+        EXPECT_EQ (result.exitCode, 2) << option;
+        EXPECT_EQ (result.err, "ondrel-render: " + std::string (option) + ": "
+                                   + scratch.file ("Missing").getFullPathName().toStdString() + " does not exist\n");
+        EXPECT_EQ (result.out, "");
+    }
+    EXPECT_EQ (scratch.fileNames(), juce::StringArray());
 }
 
 TEST (RenderCommand, AnUnreadableMidiFileIsRefusedAndNothingIsWritten)
@@ -204,7 +188,9 @@ TEST (RenderCommand, DefaultLengthCoversFourBarsAndTheWholeMidiFile)
         scratch, 4096);
 }
 
-TEST (OfflineRender, StartsTheSequencerFromTheTopAndStopsItForTheTail)
+// Even without a tail the sequencer is stopped at the asked length: the look-ahead rendered past it belongs to the
+// tail.
+TEST (OfflineRender, StartsTheSequencerFromTheTopAndStopsItAtTheAskedLength)
 {
     ScratchFolder scratch;
     const std::atomic<bool> cancelled { false };
@@ -212,15 +198,15 @@ TEST (OfflineRender, StartsTheSequencerFromTheTopAndStopsItForTheTail)
     const struct
     {
         juce::StringArray arguments;
-        bool playingAfter;
+        bool plays;
     } cases[] = {
-        { { "--seconds", "0.01", "--tail", "0" }, true },     // one block: step 0 has started
-        { { "--seconds", "0.01", "--tail", "0.01" }, false }, // stopped for the tail
+        { { "--seconds", "0.01", "--tail", "0" }, true }, // one played block, then the look-ahead
         { { "--seconds", "0.01", "--tail", "0", "--no-sequencer" }, false },
     };
 
     for (const auto& c : cases)
     {
+        SCOPED_TRACE (c.arguments.joinIntoString (" "));
         const auto options = RenderOptions::parse (c.arguments, scratch.folder);
         OfflineRender render (options);
         ASSERT_TRUE (render.setUp()) << render.getError();
@@ -228,11 +214,19 @@ TEST (OfflineRender, StartsTheSequencerFromTheTopAndStopsItForTheTail)
         auto& clock = render.getProcessor().getEngine().getClock();
         EXPECT_FALSE (clock.isPlaying()) << "nothing runs before the first block";
 
+        bool firstBlock = true, playedStepZero = false;
+        const auto afterBlock = [&] (double)
+        {
+            if (std::exchange (firstBlock, false))
+                playedStepZero = clock.isPlaying() && clock.getCurrentStep() == 0;
+        };
+
         WavOutput out (scratch.file ("take.wav"), options.sampleRate, 2, options.format);
         ASSERT_TRUE (out.open());
-        ASSERT_TRUE (render.renderTo (out, {}, cancelled));
+        ASSERT_TRUE (render.renderTo (out, afterBlock, cancelled));
 
-        EXPECT_EQ (clock.isPlaying(), c.playingAfter) << c.arguments.joinIntoString (" ");
-        EXPECT_EQ (clock.getCurrentStep(), c.playingAfter ? 0 : -1) << c.arguments.joinIntoString (" ");
+        EXPECT_EQ (playedStepZero, c.plays);
+        EXPECT_FALSE (clock.isPlaying());
+        EXPECT_EQ (clock.getCurrentStep(), -1);
     }
 }

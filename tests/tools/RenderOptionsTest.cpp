@@ -26,7 +26,7 @@ TEST (RenderOptions, DefaultsAreFourBarsOfTheStartUpSoundAt44100Into24BitOndrelW
     EXPECT_FALSE (options.bpm.has_value());
     EXPECT_EQ (options.sampleRate, 44100);
     EXPECT_EQ (options.blockSize, 512);
-    EXPECT_EQ (options.tailSeconds, 3.0);
+    EXPECT_FALSE (options.tailSeconds.has_value()); // until quiet
     EXPECT_EQ (options.format, RenderOptions::SampleFormat::int24);
     EXPECT_TRUE (options.sequencer);
     EXPECT_EQ (options.preset, juce::File());

@@ -81,7 +81,7 @@ TEST_F (DrumPanelFixture, RowsCarryTheirNamesTrigAndTooltips)
         EXPECT_EQ (trig (i).getButtonText(), "TRIG");
         EXPECT_EQ (trig (i).getTooltip(), "Play this sound");
         EXPECT_EQ (trig (i).findColour (juce::TextButton::buttonColourId), juce::Colour (0xffb64800));
-        EXPECT_EQ (cellButton (i, 6).getTooltip(), "Click: step on/off   Right-click / shift-click: accent");
+        EXPECT_EQ (cellButton (i, 6).getTooltip(), "Click: step on/off   Right-click / shift-click: accent   Drag on: paint");
         EXPECT_EQ (cellButton (i, 6).getButtonText(), "");
     }
     EXPECT_EQ (panel.getNumChildComponents(), 11 * 18);

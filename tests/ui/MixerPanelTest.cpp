@@ -79,13 +79,20 @@ TEST_F (MixerPanelTest, StripsAndAuxShowTheirNamesAndColours)
         EXPECT_EQ (stripColour, s.volumeSlider.findColour (juce::Slider::thumbColourId));
         EXPECT_EQ (Palette::text, s.panKnob.findColour (juce::Slider::rotarySliderFillColourId));
         EXPECT_EQ (Palette::synthAccent, s.dlyKnob.findColour (juce::Slider::rotarySliderFillColourId));
-        EXPECT_EQ (juce::String ("PAN|REV|DLY|M|S"), s.panLabel.getText() + "|" + s.revLabel.getText() + "|"
-                                                         + s.dlyLabel.getText() + "|" + s.muteButton.getButtonText()
-                                                         + "|" + s.soloButton.getButtonText());
-        // Knobs show their value only in the bubble.
+        EXPECT_EQ (juce::String ("M|S"), s.muteButton.getButtonText() + "|" + s.soloButton.getButtonText());
+        // No room for a box under the small knobs: their captions carry the values.
         EXPECT_EQ (juce::Slider::NoTextBox, s.revKnob.getTextBoxPosition());
+        const std::pair<const juce::Label*, const char*> captions[] { { &s.panLabel, "PAN " },
+                                                                     { &s.revLabel, "REV " },
+                                                                     { &s.dlyLabel, "DLY " } };
+        for (const auto& [caption, name] : captions)
+            EXPECT_TRUE (caption->getText().startsWith (name)) << caption->getText();
     }
 
+    EXPECT_EQ (juce::String ("PAN C|REV 0 %|DLY 15 %"), panel.strips[0].panLabel.getText() + "|"
+                                                         + panel.strips[0].revLabel.getText() + "|"
+                                                         + panel.strips[0].dlyLabel.getText())
+        << "the synth strip's defaults";
     EXPECT_EQ (juce::String ("SIZE|DAMP|TIME|FEEDBACK"), panel.sizeLabel.getText() + "|" + panel.dampLabel.getText()
                                                              + "|" + panel.timeLabel.getText() + "|"
                                                              + panel.feedbackLabel.getText());
@@ -124,6 +131,8 @@ TEST_F (MixerPanelTest, ControlsFollowParameterChanges)
     fixture.setParameter ("ch5_solo", 1.0f);
 
     EXPECT_DOUBLE_EQ (-0.5, panel.strips[7].panKnob.getValue());
+    EXPECT_EQ (juce::String ("PAN L 50 %"), panel.strips[7].panLabel.getText());
+    EXPECT_EQ (juce::String ("-12.0 dB"), panel.strips[0].volumeSlider.getTextFromValue (panel.strips[0].volumeSlider.getValue()));
     EXPECT_NEAR (-12.0, panel.strips[0].volumeSlider.getValue(), 1e-4);
     EXPECT_TRUE (panel.strips[4].soloButton.getToggleState());
     // The fifth of the six delay choices, shown by its text.

@@ -162,8 +162,8 @@ TEST_F (OndrelEditorTest, ControlsCarryTheirTextsAndTooltips)
     const std::tuple<juce::TextButton&, const char*, const char*> buttons[] {
         { playButton, "PLAY", "Start the sequencers (space bar)" },
         { stopButton, "STOP", "Stop the sequencers (space bar)" },
-        { saveButton, "SAVE", "Save sound, mixer and patterns as a preset" },
-        { loadButton, "LOAD", "Load a preset" },
+        { saveButton, "SAVE", "Save sound, mixer and patterns as a preset (Ctrl+S)" },
+        { loadButton, "LOAD", "Load a preset (Ctrl+O)" },
         { initButton, "INIT", "Reset all settings and load the demo patterns" },
         { clearSynthButton, "CLEAR", "Clear the bass pattern" },
         { clearDrumButton, "CLEAR", "Clear the drum pattern" },
@@ -334,9 +334,10 @@ TEST_F (StandaloneEditorTest, NoButtonOrSliderTakesTheFocusOnAClick)
     };
     visit (*editor);
 
-    // Transport bar 8, mixer 8 x 6 + 4, synth 14 knobs, sequencer 16 x 6, drums 11 TRIG + 11 x 16 cells, two CLEARs;
-    // the PATTERN control 2, the captions' length and transpose boxes 3 x (slider, -, +), the patterns view 16.
-    EXPECT_EQ (8 + 52 + 14 + 96 + 187 + 2 + 2 + 9 + 16, checked);
+    // Transport bar 8, mixer 8 x 6 + 4, synth 14 knobs, sequencer 16 x 6, drums 11 TRIG + 11 x 16 cells, two CLEARs,
+    // UNDO and REDO; the PATTERN control 2, the captions' length and transpose boxes 3 x (slider, -, +), the patterns
+    // view 16.
+    EXPECT_EQ (8 + 52 + 14 + 96 + 187 + 2 + 2 + 2 + 9 + 16, checked);
 }
 
 TEST_F (OndrelEditorTest, InitRestoresDefaultsAndTheDemoPatterns)
@@ -451,4 +452,32 @@ TEST_F (OndrelEditorTest, TrigButtonsPreviewTheirRowsInstrument)
     leftClick (*trig[0]); // KICK
     EXPECT_GT (peakOfNextBlocks(), 0.1f);
     EXPECT_FALSE (clock().isPlaying()) << "a preview does not start the sequencers";
+}
+
+TEST_F (OndrelEditorTest, AnEditedNoteIsHeardOnlyWhileTheTransportStands)
+{
+    auto& step = bank().synthPatterns[0].steps[11];
+    step.gate = false;
+    step.note = 40;
+    bank().synthPatterns[0].transpose = 2; // heard as it would play
+    sequencerPanel.refresh();
+    const auto& voice = processor().getEngine().getSynthVoice();
+
+    // Switching the gate on plays the step: gate buttons follow the four row captions and the other controls.
+    auto buttons = childrenOfType<juce::TextButton> (sequencerPanel);
+    leftClick (*buttons[11 * 5 + 2]);
+    processBlock();
+    EXPECT_EQ (42, voice.getLastNote());
+    EXPECT_TRUE (voice.isGateHeld());
+
+    // Playing, a note edit is left for the sequencer to play in its time.
+    for (auto& s : bank().synthPatterns[0].steps)
+        s.gate = false;
+    clock().requestStart();
+    for (int i = 0; i < 25; ++i) // past the end of the note above
+        processBlock();
+    EXPECT_FALSE (voice.isGateHeld());
+    leftClick (*buttons[11 * 5]); // octave up
+    processBlock();
+    EXPECT_FALSE (voice.isGateHeld());
 }

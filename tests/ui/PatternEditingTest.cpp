@@ -275,6 +275,9 @@ TEST_F (PatternEditingTest, TheSongEditorEditsBarsAtItsCursor)
     leftClick (browser.setBarButton);       // A1 A2 B5 A2
     leftClick (browser.deleteBarButton);    // A1 A2 A2, cursor on 3
     EXPECT_EQ (SongModel (bank(), player()).getSong(), (std::vector<int> { 0, 1, 1 }));
+    EXPECT_TRUE (e.getHistory().undo()) << "a song edit is one undo step";
+    EXPECT_EQ (SongModel (bank(), player()).getSong(), (std::vector<int> { 0, 1, 12, 1 }));
+    EXPECT_TRUE (e.getHistory().redo());
     EXPECT_EQ (strip.getCursor(), 2);
     EXPECT_EQ (browser.songLengthLabel.getText(), "3 bars  -  0:06.0");
 
@@ -326,4 +329,10 @@ TEST_F (PatternEditingTest, CopyPasteClearAndDuplicateFromTheViewAndTheKeyboard)
     EXPECT_EQ (player().getSelectedPattern(), 17);
     EXPECT_TRUE (bank().synthPatterns[17].steps[0].gate);
     EXPECT_EQ (control.patternButton.getButtonText(), "C2");
+
+    // Each is one undo step: the copy goes, then the drums come back to C1.
+    EXPECT_TRUE (e.getHistory().undo());
+    EXPECT_FALSE (bank().synthPatterns[17].steps[0].gate);
+    EXPECT_TRUE (e.getHistory().undo());
+    EXPECT_TRUE (bank().drumPatterns[16].steps[0][0].active);
 }

@@ -20,8 +20,17 @@ bool OfflineRender::setUp()
 {
     const auto sampleRate = (double) options.sampleRate;
 
+    const auto missing = [this] (const char* option, const juce::File& file)
+    {
+        error = juce::String (option) + ": " + file.getFullPathName() + " does not exist";
+        return false;
+    };
+
     if (options.midi != juce::File())
     {
+        if (! options.midi.exists())
+            return missing ("--midi", options.midi);
+
         auto schedule = MidiSchedule::load (options.midi, sampleRate);
         if (! schedule)
         {
@@ -38,10 +47,13 @@ bool OfflineRender::setUp()
 
     if (options.preset != juce::File())
     {
+        if (! options.preset.exists())
+            return missing ("--preset", options.preset);
+
         // The same test the editor's LOAD makes, and the same words when it fails.
         if (! processor->loadStateTree (PresetFile::read (options.preset)))
         {
-            error = options.preset.getFileName() + " is not a valid Ondrel preset.";
+            error = PresetFile::notAPresetMessage (options.preset);
             return false;
         }
     }
@@ -71,7 +83,9 @@ bool OfflineRender::setUp()
             playedSamples = samplesForBars (RenderOptions::defaultBars);
     }
 
-    tailSamples = (juce::int64) std::llround (options.tailSeconds * sampleRate);
+    const auto samplesFor = [&] (double seconds) { return (juce::int64) std::llround (seconds * sampleRate); };
+    longestTail = samplesFor (options.tailSeconds.value_or (RenderOptions::maxTailSeconds));
+    quietSamples = options.tailSeconds ? 0 : samplesFor (RenderOptions::quietSeconds);
 
     // As the PLAY button does: the clock starts from the top at the first block.
     if (options.sequencer)
@@ -86,15 +100,25 @@ bool OfflineRender::renderTo (WavOutput& out, const std::function<void (double)>
     jassert (processor != nullptr);
 
     const auto blockSize = options.blockSize;
-    const auto totalSamples = getTotalSamples();
+
+    // Positions count processed samples, which is the sequencer's time line; the output is that much behind it.
+    const auto latency = (juce::int64) processor->getLatencySamples();
+
+    // The file ends here at the latest; a tail that ends on quiet may end it sooner.
+    auto end = playedSamples + longestTail;
+    const auto endsOnQuiet = quietSamples > 0;
+    const auto quietLevel = juce::Decibels::decibelsToGain (RenderOptions::quietDecibels);
+    auto quietSince = playedSamples; // the output has been quiet from here on; only the tail counts
 
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midiBlock;
     midiBlock.ensureSize (4096);
 
     bool inTail = false;
+    double shownProgress = 0.0;
+    writtenSamples = 0;
 
-    for (juce::int64 position = 0; position < totalSamples;)
+    for (juce::int64 position = 0; writtenSamples < end;)
     {
         if (cancelled.load())
             return false;
@@ -110,8 +134,8 @@ bool OfflineRender::renderTo (WavOutput& out, const std::function<void (double)>
         }
 
         // The last played block is cut short so the tail starts exactly at the asked length.
-        const auto end = inTail ? totalSamples : playedSamples;
-        const auto numSamples = (int) std::min<juce::int64> (blockSize, end - position);
+        const auto blockEnd = inTail ? end + latency : playedSamples;
+        const auto numSamples = (int) std::min<juce::int64> (blockSize, blockEnd - position);
 
         if (! inTail)
             midi.addEventsForBlock (position, numSamples, midiBlock);
@@ -119,15 +143,52 @@ bool OfflineRender::renderTo (WavOutput& out, const std::function<void (double)>
         juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, numSamples);
         processor->processBlock (block, midiBlock);
 
-        peak = std::max (peak, block.getMagnitude (0, numSamples));
-
-        if (! out.write (block, numSamples))
-            return false;
-
+        // The first latency samples come from the look-ahead before anything played: they are not part of the sound.
+        const auto skipped = (int) std::clamp<juce::int64> (latency - position, 0, numSamples);
+        auto numOutput = numSamples - skipped;
         position += numSamples;
 
+        float* const channels[] = { buffer.getWritePointer (0) + skipped, buffer.getWritePointer (1) + skipped };
+        const juce::AudioBuffer<float> output (channels, 2, numOutput);
+
+        if (endsOnQuiet)
+        {
+            for (int i = (int) std::clamp<juce::int64> (playedSamples - writtenSamples, 0, numOutput); i < numOutput; ++i)
+            {
+                const auto sample = writtenSamples + i;
+                if (std::abs (output.getSample (0, i)) >= quietLevel || std::abs (output.getSample (1, i)) >= quietLevel)
+                    quietSince = sample + 1;
+                else if (sample + 1 - quietSince >= quietSamples)
+                {
+                    end = sample + 1;
+                    numOutput = i + 1;
+                    break;
+                }
+            }
+        }
+
+        if (numOutput > 0)
+        {
+            peak = std::max (peak, output.getMagnitude (0, numOutput));
+
+            if (! out.write (output, numOutput))
+                return false;
+        }
+
+        writtenSamples += numOutput;
+
         if (progress)
-            progress ((double) position / (double) totalSamples);
+        {
+            // Without a fixed tail the end is not known yet: count to the soonest it can come.
+            auto soonestEnd = end;
+            if (endsOnQuiet)
+            {
+                const auto quietSoFar = std::max<juce::int64> (0, writtenSamples - quietSince);
+                soonestEnd = std::min (end, std::max (writtenSamples, playedSamples) + quietSamples - quietSoFar);
+            }
+            shownProgress = std::max (shownProgress, (double) writtenSamples / (double) soonestEnd);
+            progress (shownProgress);
+        }
     }
 
     return true;

@@ -11,7 +11,10 @@
 #include <memory>
 
 // One offline bounce: the real processor, driven block by block as a host would, from the top of the sequence.
-// The played part lasts the asked length; then the sequencer stops, held MIDI notes are released and the tail rings out.
+// The played part lasts the asked length; then the sequencer stops, held MIDI notes are released and the tail rings out,
+// for the asked time or, by default, until the output has stayed quiet for a while.
+// As a host does, the processor's latency (the limiter's look-ahead) is rendered past the end and dropped from the
+// start, so the first step sounds on the file's first sample and nothing of the asked length is cut.
 class OfflineRender
 {
 public:
@@ -23,7 +26,9 @@ public:
     bool setUp();
 
     juce::int64 getPlayedSamples() const noexcept { return playedSamples; }
-    juce::int64 getTotalSamples() const noexcept { return playedSamples + tailSamples; }
+
+    // Samples written to the file so far: after a complete render, its length.
+    juce::int64 getWrittenSamples() const noexcept { return writtenSamples; }
 
     // Renders everything after setUp into out. progress gets the fraction done after every block. False when
     // cancelled (getError() stays empty) or when out could not be written (see out.getError()).
@@ -42,7 +47,9 @@ private:
     bool hasMidi = false;
 
     juce::int64 playedSamples = 0;
-    juce::int64 tailSamples = 0;
+    juce::int64 longestTail = 0;   // the fixed tail, or the longest one that may end on quiet
+    juce::int64 quietSamples = 0;  // how long the output must stay quiet to end the tail; 0 for a fixed tail
+    juce::int64 writtenSamples = 0;
     float peak = 0.0f;
     juce::String error;
 };

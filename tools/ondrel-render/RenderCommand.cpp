@@ -108,7 +108,7 @@ int RenderCommand::run (const juce::StringArray& arguments, const juce::File& wo
         return exitCouldNotWrite;
     }
 
-    const auto seconds = (double) render.getTotalSamples() / options.sampleRate;
+    const auto seconds = (double) render.getWrittenSamples() / options.sampleRate;
     out << "Wrote " << options.output.getFullPathName() << " (" << juce::String (seconds, 2) << " s, peak "
         << peakText (render.getPeak()) << " dBFS)\n";
     out.flush();

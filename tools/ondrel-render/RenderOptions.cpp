@@ -1,8 +1,12 @@
 #include "RenderOptions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -25,7 +29,7 @@ constexpr NumberRange secondsRange { 0.01, 3600, false };
 constexpr NumberRange sampleRateRange { 22050, 192000, true };
 constexpr NumberRange blockSizeRange { 1, 8192, true };
 constexpr NumberRange bpmRange { 60, 200, false };
-constexpr NumberRange tailRange { 0, 60, false };
+constexpr NumberRange tailRange { 0, RenderOptions::maxTailSeconds, false };
 
 // The whole text must be the number: no trailing junk, no "inf" or "nan".
 std::optional<double> readNumber (const juce::String& text, const NumberRange& range)
@@ -43,9 +47,102 @@ std::optional<double> readNumber (const juce::String& text, const NumberRange& r
     return value;
 }
 
-juce::File resolve (const juce::String& path, const juce::File& workingDirectory)
+// One command-line option: its names, its value as the help shows it, and how a value is read. A switch has no
+// value; for the others, accepts says in the error messages what the value must be.
+struct Option
 {
-    return workingDirectory.getChildFile (path);
+    using Read = std::function<bool (RenderOptions&, const juce::String& value, const juce::File& workingDirectory)>;
+
+    const char* names; // "-h, --help": every spelling, as the help lists them
+    const char* valueName;
+    const char* help;
+    juce::String accepts;
+    bool emptyIsMissing; // an empty text counts as no value at all
+    Read read;           // false when it refuses the value
+
+    bool takesValue() const noexcept { return valueName != nullptr; }
+
+    bool isCalled (const juce::String& name) const
+    {
+        auto spellings = juce::StringArray::fromTokens (names, ",", {});
+        spellings.trim();
+        return spellings.contains (name);
+    }
+};
+
+Option number (const char* name, const char* valueName, const char* help, NumberRange range,
+               std::function<void (RenderOptions&, double)> set)
+{
+    return { name, valueName, help, range.describe(), false,
+             [range, set] (RenderOptions& options, const juce::String& text, const juce::File&)
+             {
+                 const auto value = readNumber (text, range);
+                 if (value)
+                     set (options, *value);
+                 return value.has_value();
+             } };
+}
+
+// Relative paths are taken from the working directory.
+Option file (const char* name, const char* valueName, const char* help, const char* accepts, juce::File RenderOptions::*member)
+{
+    return { name, valueName, help, accepts, true,
+             [member] (RenderOptions& options, const juce::String& path, const juce::File& workingDirectory)
+             {
+                 options.*member = workingDirectory.getChildFile (path);
+                 return true;
+             } };
+}
+
+Option flag (const char* names, const char* help, std::function<void (RenderOptions&)> set)
+{
+    return { names, nullptr, help, {}, false,
+             [set] (RenderOptions& options, const juce::String&, const juce::File&)
+             {
+                 set (options);
+                 return true;
+             } };
+}
+
+bool readFormat (RenderOptions& options, const juce::String& text, const juce::File&)
+{
+    using Format = RenderOptions::SampleFormat;
+
+    for (const auto& [name, format] : { std::pair { "16", Format::int16 }, { "24", Format::int24 }, { "32f", Format::float32 } })
+    {
+        if (text == name)
+        {
+            options.format = format;
+            return true;
+        }
+    }
+    return false;
+}
+
+// In the order the help lists them.
+const std::vector<Option>& optionTable()
+{
+    using O = RenderOptions;
+    static const std::vector<Option> table {
+        file ("--preset", "FILE.ondrel", "load a preset first", "a .ondrel preset file", &O::preset),
+        number ("--bars", "N", "length in bars, 1 to 999 (default 4)", barsRange, [] (O& o, double v) { o.bars = (int) v; }),
+        number ("--seconds", "S", "length in seconds, 0.01 to 3600 (instead of --bars)", secondsRange,
+                [] (O& o, double v) { o.seconds = v; }),
+        number ("--sample-rate", "R", "22050 to 192000 (default 44100)", sampleRateRange,
+                [] (O& o, double v) { o.sampleRate = (int) v; }),
+        number ("--block-size", "B", "samples per processed block, 1 to 8192 (default 512)", blockSizeRange,
+                [] (O& o, double v) { o.blockSize = (int) v; }),
+        number ("--bpm", "X", "tempo, 60 to 200 (default: the preset's, else 120)", bpmRange, [] (O& o, double v) { o.bpm = v; }),
+        file ("--midi", "FILE.mid", "play a Standard MIDI File: channel 10 plays the drums, the others the synth",
+              "a Standard MIDI File", &O::midi),
+        flag ("--no-sequencer", "leave the sequencer stopped (MIDI only)", [] (O& o) { o.sequencer = false; }),
+        number ("--tail", "S", "seconds of tail after the end, 0 to 60 (default: until quiet)", tailRange,
+                [] (O& o, double v) { o.tailSeconds = v; }),
+        { "--bits", "16|24|32f", "sample format (default 24)", "16, 24 or 32f", true, readFormat },
+        file ("-o", "OUT.wav", "output file (default ondrel.wav)", "the WAV file to write", &O::output),
+        flag ("-h, --help", "show this help", [] (O& o) { o.showHelp = true; }),
+    };
+    return table;
 }
 } // namespace
 
@@ -63,125 +160,24 @@ RenderOptions RenderOptions::parse (const juce::StringArray& arguments, const ju
     for (int i = 0; i < arguments.size(); ++i)
     {
         const auto& name = arguments[i];
+        const auto& table = optionTable();
+        const auto option = std::find_if (table.begin(), table.end(), [&] (const Option& o) { return o.isCalled (name); });
 
-        if (name == "--help" || name == "-h")
-        {
-            options.showHelp = true;
-            continue;
-        }
-        if (name == "--no-sequencer")
-        {
-            options.sequencer = false;
-            continue;
-        }
-
-        const auto takesValue = name == "--bars" || name == "--seconds" || name == "--sample-rate" || name == "--block-size"
-                                || name == "--bpm" || name == "--midi" || name == "--preset" || name == "--tail"
-                                || name == "--bits" || name == "-o";
-        if (! takesValue)
+        if (option == table.end())
             return fail ("unknown option \"" + name + "\" (ondrel-render --help lists the options)");
 
-        const auto numberOption = [&] (const NumberRange& range) -> std::optional<double>
+        if (! option->takesValue())
         {
-            if (i + 1 >= arguments.size())
-            {
-                fail (name + " needs a value: " + range.describe());
-                return std::nullopt;
-            }
-            const auto& text = arguments[++i];
-            const auto value = readNumber (text, range);
-            if (! value)
-                fail (name + " must be " + range.describe() + ", not \"" + text + "\"");
-            return value;
-        };
+            option->read (options, {}, workingDirectory);
+            continue;
+        }
 
-        const auto textOption = [&] (const char* what) -> std::optional<juce::String>
-        {
-            if (i + 1 >= arguments.size() || arguments[i + 1].isEmpty())
-            {
-                fail (name + " needs a value: " + what);
-                return std::nullopt;
-            }
-            return arguments[++i];
-        };
+        if (i + 1 >= arguments.size() || (option->emptyIsMissing && arguments[i + 1].isEmpty()))
+            return fail (name + " needs a value: " + option->accepts);
 
-        if (name == "--bars")
-        {
-            const auto v = numberOption (barsRange);
-            if (! v)
-                return options;
-            options.bars = (int) *v;
-        }
-        else if (name == "--seconds")
-        {
-            const auto v = numberOption (secondsRange);
-            if (! v)
-                return options;
-            options.seconds = *v;
-        }
-        else if (name == "--sample-rate")
-        {
-            const auto v = numberOption (sampleRateRange);
-            if (! v)
-                return options;
-            options.sampleRate = (int) *v;
-        }
-        else if (name == "--block-size")
-        {
-            const auto v = numberOption (blockSizeRange);
-            if (! v)
-                return options;
-            options.blockSize = (int) *v;
-        }
-        else if (name == "--bpm")
-        {
-            const auto v = numberOption (bpmRange);
-            if (! v)
-                return options;
-            options.bpm = *v;
-        }
-        else if (name == "--tail")
-        {
-            const auto v = numberOption (tailRange);
-            if (! v)
-                return options;
-            options.tailSeconds = *v;
-        }
-        else if (name == "--bits")
-        {
-            const auto v = textOption ("16, 24 or 32f");
-            if (! v)
-                return options;
-            if (*v == "16")
-                options.format = SampleFormat::int16;
-            else if (*v == "24")
-                options.format = SampleFormat::int24;
-            else if (*v == "32f")
-                options.format = SampleFormat::float32;
-            else
-                return fail ("--bits must be 16, 24 or 32f, not \"" + *v + "\"");
-        }
-        else if (name == "--midi")
-        {
-            const auto v = textOption ("a Standard MIDI File");
-            if (! v)
-                return options;
-            options.midi = resolve (*v, workingDirectory);
-        }
-        else if (name == "--preset")
-        {
-            const auto v = textOption ("a .ondrel preset file");
-            if (! v)
-                return options;
-            options.preset = resolve (*v, workingDirectory);
-        }
-        else if (name == "-o")
-        {
-            const auto v = textOption ("the WAV file to write");
-            if (! v)
-                return options;
-            options.output = resolve (*v, workingDirectory);
-        }
+        const auto& value = arguments[++i];
+        if (! option->read (options, value, workingDirectory))
+            return fail (name + " must be " + option->accepts + ", not \"" + value + "\"");
     }
 
     if (options.bars && options.seconds)
@@ -192,24 +188,21 @@ RenderOptions RenderOptions::parse (const juce::StringArray& arguments, const ju
 
 juce::String RenderOptions::usage()
 {
-    return "Usage: ondrel-render [options]\n"
-           "Renders the instrument offline to a WAV file: the start-up sound with its demo patterns, from the top.\n"
-           "\n"
-           "  --preset FILE.ondrel  load a preset first\n"
-           "  --bars N              length in bars, 1 to 999 (default 4)\n"
-           "  --seconds S           length in seconds, 0.01 to 3600 (instead of --bars)\n"
-           "  --sample-rate R       22050 to 192000 (default 44100)\n"
-           "  --block-size B        samples per processed block, 1 to 8192 (default 512)\n"
-           "  --bpm X               tempo, 60 to 200 (default: the preset's, else 120)\n"
-           "  --midi FILE.mid       play a Standard MIDI File: channel 10 plays the drums, the others the synth\n"
-           "  --no-sequencer        leave the sequencer stopped (MIDI only)\n"
-           "  --tail S              seconds of release and reverb tail after the end, 0 to 60 (default 3)\n"
-           "  --bits 16|24|32f      sample format (default 24)\n"
-           "  -o OUT.wav            output file (default ondrel.wav)\n"
-           "  -h, --help            show this help\n"
-           "\n"
-           "Without --bars or --seconds the render lasts 4 bars, or to the end of the MIDI file if that is later;\n"
-           "with --no-sequencer and --midi it lasts to the end of the MIDI file.\n"
-           "Exit codes: 0 written, 1 could not write the file, 2 bad command line, preset or MIDI file,\n"
-           "130 interrupted.\n";
+    juce::String text = "Usage: ondrel-render [options]\n"
+                        "Renders the instrument offline to a WAV file: the start-up sound with its demo patterns, from the top.\n"
+                        "\n";
+
+    for (const auto& option : optionTable())
+    {
+        const auto spelling = juce::String (option.names) + (option.takesValue() ? " " + juce::String (option.valueName) : "");
+        text << "  " << spelling.paddedRight (' ', 20) << "  " << option.help << "\n";
+    }
+
+    return text + "\n"
+                  "Without --bars or --seconds the render lasts 4 bars, or to the end of the MIDI file if that is later;\n"
+                  "with --no-sequencer and --midi it lasts to the end of the MIDI file.\n"
+                  "Without --tail the tail ends once the output has stayed below -90 dBFS for half a second,\n"
+                  "after 60 s at most.\n"
+                  "Exit codes: 0 written, 1 could not write the file, 2 bad command line, preset or MIDI file,\n"
+                  "130 interrupted.\n";
 }

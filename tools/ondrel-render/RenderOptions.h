@@ -15,9 +15,14 @@ struct RenderOptions
     };
 
     static constexpr int defaultBars = 4;
-    static constexpr double defaultTailSeconds = 3.0;
     static constexpr int defaultSampleRate = 44100;
     static constexpr int defaultBlockSize = 512;
+
+    // A tail of no fixed length ends once the output has stayed below quietDecibels for quietSeconds, far enough down
+    // that no echo or reverb is heard to stop, and after maxTailSeconds at most.
+    static constexpr float quietDecibels = -90.0f;
+    static constexpr double quietSeconds = 0.5;
+    static constexpr double maxTailSeconds = 60.0;
 
     // Length of the played part; neither set means the default length (see OfflineRender).
     std::optional<int> bars;
@@ -29,7 +34,7 @@ struct RenderOptions
     juce::File preset;
     juce::File midi;
     bool sequencer = true;
-    double tailSeconds = defaultTailSeconds;
+    std::optional<double> tailSeconds; // none: until the output has stayed quiet (see OfflineRender)
     SampleFormat format = SampleFormat::int24;
     juce::File output;
 

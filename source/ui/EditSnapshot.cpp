@@ -1,0 +1,102 @@
+#include "EditSnapshot.h"
+
+#include "../engine/OndrelProcessor.h"
+#include "../engine/StateDocument.h"
+
+#include <memory>
+#include <vector>
+
+namespace
+{
+const juce::Identifier parameterType { "PARAM" };
+const juce::Identifier idProperty { "id" };
+const juce::Identifier valueProperty { "value" };
+
+juce::ValueTree document() { return juce::ValueTree (StateDocument::stateType); }
+
+void restoreParameters (OndrelProcessor& processor, const juce::ValueTree& parameterTree)
+{
+    for (const auto& child : parameterTree)
+    {
+        auto* parameter = processor.parameters.getParameter (child.getProperty (idProperty).toString());
+        if (parameter == nullptr || ! child.hasProperty (valueProperty))
+            continue;
+
+        const auto target = parameter->convertTo0to1 ((float) child.getProperty (valueProperty));
+        if (target == parameter->getValue())
+            continue;
+
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost (target);
+        parameter->endChangeGesture();
+    }
+}
+
+void restorePatterns (PatternBank& bank, const juce::ValueTree& patterns)
+{
+    // Read into a bank of its own first: the live bank only ever sees each field go from its old to its new value.
+    auto restored = std::make_unique<PatternBank>();
+    patternsFromTree (patterns, *restored);
+
+    bank.synthPatterns = restored->synthPatterns;
+    bank.drumPatterns = restored->drumPatterns;
+
+    std::vector<int> chain;
+    bool chainChanged = restored->getChainLength() != bank.getChainLength();
+    for (int i = 0; i < restored->getChainLength(); ++i)
+    {
+        chain.push_back (restored->getChainEntry (i));
+        chainChanged = chainChanged || chain.back() != bank.getChainEntry (i);
+    }
+    if (chainChanged)
+        bank.setChain (chain);
+}
+} // namespace
+
+juce::ValueTree EditSnapshot::patterns (OndrelProcessor& processor)
+{
+    auto snapshot = document();
+    snapshot.appendChild (everyChangedPatternToTree (processor.getEngine().getPatternBank()), nullptr);
+    return snapshot;
+}
+
+juce::ValueTree EditSnapshot::parameter (OndrelProcessor& processor, const juce::String& parameterId)
+{
+    const auto* p = processor.parameters.getParameter (parameterId);
+    return parameterAt (processor, parameterId, p != nullptr ? p->getValue() : 0.0f);
+}
+
+juce::ValueTree EditSnapshot::parameterAt (OndrelProcessor& processor, const juce::String& parameterId,
+                                           float normalisedValue)
+{
+    juce::ValueTree parameters (processor.parameters.state.getType());
+    if (auto* p = processor.parameters.getParameter (parameterId))
+        parameters.appendChild (juce::ValueTree (parameterType, { { idProperty, parameterId },
+                                                                  { valueProperty, p->convertFrom0to1 (normalisedValue) } }),
+                                nullptr);
+
+    auto snapshot = document();
+    snapshot.appendChild (parameters, nullptr);
+    return snapshot;
+}
+
+juce::ValueTree EditSnapshot::wholeState (OndrelProcessor& processor)
+{
+    auto snapshot = document();
+    snapshot.setProperty (EditorSettings::presetNameProperty, processor.editorSettings.presetName, nullptr);
+    snapshot.appendChild (processor.parameters.copyState(), nullptr);
+    snapshot.appendChild (everyChangedPatternToTree (processor.getEngine().getPatternBank()), nullptr);
+    return snapshot;
+}
+
+void EditSnapshot::restore (OndrelProcessor& processor, const juce::ValueTree& snapshot)
+{
+    if (snapshot.hasProperty (EditorSettings::presetNameProperty))
+        processor.editorSettings.presetName = snapshot.getProperty (EditorSettings::presetNameProperty).toString();
+
+    if (const auto parameters = snapshot.getChildWithName (processor.parameters.state.getType()); parameters.isValid())
+        restoreParameters (processor, parameters);
+
+    if (const auto patterns = snapshot.getChildWithName (StateDocument::patternsType); patterns.isValid())
+        restorePatterns (processor.getEngine().getPatternBank(), patterns);
+}

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -153,9 +154,9 @@ protected:
                                       << "' (pass --vst3= and --lv2=)";
 
         if (formatName == "VST3")
-            formats.addFormat (new juce::VST3PluginFormat());
+            addFormat (std::make_unique<juce::VST3PluginFormat>());
         else
-            formats.addFormat (new juce::LV2PluginFormat());
+            addFormat (std::make_unique<juce::LV2PluginFormat>());
 
         // Scan the folder the bundle sits in, as a host scans its plug-in folders.
         juce::KnownPluginList known;
@@ -174,6 +175,16 @@ protected:
 
         ASSERT_EQ (found.size(), 1u) << "scan of " << bundle.getParentDirectory().getFullPathName();
         description = found.front();
+    }
+
+    // JUCE 8.0.11 takes ownership as a unique_ptr and deprecates the raw-pointer form.
+    void addFormat (std::unique_ptr<juce::AudioPluginFormat> format)
+    {
+#if JUCE_VERSION >= 0x8000b
+        formats.addFormat (std::move (format));
+#else
+        formats.addFormat (format.release());
+#endif
     }
 
     std::unique_ptr<juce::AudioPluginInstance> instantiate (double sampleRate = 44100.0, int blockSize = 512)
@@ -256,11 +267,11 @@ protected:
 
 } // namespace
 
+// Channels are checked on the loaded instance: JUCE 8 fills a VST3's scanned description from the bundle's
+// moduleinfo.json, which lists none, so the description says 0 whatever the plug-in has.
 TEST_P (HostedInstrument, ScanFindsOneStereoInstrumentWithMidiInput)
 {
     EXPECT_TRUE (description.isInstrument);
-    EXPECT_EQ (description.numInputChannels, 0);
-    EXPECT_EQ (description.numOutputChannels, 2);
     EXPECT_EQ (description.manufacturerName, "Ondrel");
 
     auto instance = instantiate();

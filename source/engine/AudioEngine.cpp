@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 static_assert (DrumPattern::numRows == numDrumRows, "every drum pattern row belongs to one drum instrument");
 
@@ -115,6 +116,8 @@ void AudioEngine::prepare (double newSampleRate, int maximumBlockSize)
     if (trackBuffer.getNumSamples() != blockSize)
         trackBuffer.setSize (Mixer::numStrips, blockSize);
     trackBuffer.clear();
+
+    snapSmoothingAtNextBlock = true;
 }
 
 void AudioEngine::reset()
@@ -181,6 +184,12 @@ void AudioEngine::render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mi
         return;
 
     updateParameters();
+
+    if (std::exchange (snapSmoothingAtNextBlock, false))
+    {
+        synthVoice.snapSmoothing();
+        mixer.snapSmoothing();
+    }
 
     synthMidi.clear();
     drumMidi.clear();

@@ -133,6 +133,10 @@ private:
     std::atomic<float>* delayFeedbackParameter = nullptr;
     std::array<StripHandles, Mixer::numStrips> stripParameters {};
 
+    // Set by prepare: the first block starts every smoother on the values it reads. Hosts often hand over the
+    // values that a block is to start with only after prepare, with a restored state or with that block itself.
+    bool snapSmoothingAtNextBlock = false;
+
     float lastReverbSize = -1.0f;
     float lastReverbDamping = -1.0f;
 

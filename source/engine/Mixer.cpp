@@ -48,6 +48,16 @@ void Mixer::prepare (double sampleRate, int blockSize)
             bus->setSize (2, busLength);
 }
 
+void Mixer::snapSmoothing()
+{
+    for (auto& strip : strips)
+        for (auto* smoother : { &strip.gain, &strip.pan, &strip.reverbSend, &strip.delaySend })
+            smoother->snapToTarget();
+
+    master.snapToTarget();
+    reverb.restartOnSettings();
+}
+
 void Mixer::process (juce::AudioBuffer<float>& output, int numSamples)
 {
     numSamples = std::min (numSamples, output.getNumSamples());

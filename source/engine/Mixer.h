@@ -39,6 +39,10 @@ public:
     // Allocates the effects' lines and the send buses; snaps every smoother to its target.
     void prepare (double sampleRate, int blockSize);
 
+    // Every smoother, the reverberator's included, jumps to its target. Empties the reverb, so it belongs between
+    // prepare and the first block.
+    void snapSmoothing();
+
     // Writes numSamples of the mix over the first two channels of output.
     void process (juce::AudioBuffer<float>& output, int numSamples);
 

@@ -99,6 +99,16 @@ TEST (AudioPath, ProcessBlockNeverAllocatesOnceItIsPrepared)
             p.processor->processBlock (view, midi);
             counting = false;
         }
+
+        // The first block after a new prepare starts every smoother, the reverberator's too, on the values it reads.
+        p.processor->releaseResources();
+        p.processor->prepareToPlay (44100.0, blockSize);
+        p.setParameter ("reverb_size", 0.9f);
+        p.setParameter ("master_volume", -6.0f);
+        counting = true;
+        p.processor->processBlock (buffer, midi);
+        counting = false;
+
         EXPECT_EQ (allocations, 0);
     }
 }

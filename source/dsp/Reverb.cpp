@@ -6,10 +6,20 @@
 void Reverb::prepare (double newSampleRate, int maximumBlockSize)
 {
     sampleRate = newSampleRate;
+    preparedBlockSize = maximumBlockSize;
     reverb.prepare ({ sampleRate, static_cast<juce::uint32> (std::max (1, maximumBlockSize)), 2 });
     updateParameters();
     silentSamples = 0;
     cleared = true;
+}
+
+void Reverb::restartOnSettings()
+{
+    // Preparing the reverberator again at its rate is the one way into its gliding gains.
+    reverb.prepare ({ sampleRate, static_cast<juce::uint32> (std::max (1, preparedBlockSize)), 2 });
+    silentSamples = 0;
+    cleared = true;
+    samplesSinceSettingsChanged = settleSamples;
 }
 
 void Reverb::reset()

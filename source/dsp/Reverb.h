@@ -19,6 +19,7 @@ class Reverb : public Effect
     // circulate for ever at about -120 dB. Once the input has been silent for as long as the tail needs to fall by
     // 120 dB, the loops are cleared and the return is exactly zero until sound comes in again.
     double sampleRate = 44100.0;
+    int preparedBlockSize = 512;
     int64_t tailSamples = 0;
     int64_t silentSamples = 0;
     bool cleared = true;
@@ -39,6 +40,10 @@ public:
 
     // Hands the settings to the reverberator, which glides to them.
     void updateParameters();
+
+    // Clears the loops and puts the reverberator on its settings at once, without the glide. Allocates nothing once
+    // prepared: the loops keep their lengths at the same rate.
+    void restartOnSettings();
 
     // Mono or stereo; other channel counts pass through unchanged.
     void process (juce::AudioBuffer<float>& buffer) override;

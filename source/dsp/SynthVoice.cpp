@@ -23,7 +23,8 @@ void SynthVoice::prepare (double newSampleRate, int blockSize)
 
     // 10 ms, like the mixer strips, to hide the block-rate steps of the knob.
     smoothingCoefficient = static_cast<float> (1.0 - std::exp (-1.0 / (sampleRate * 10.0 * 0.001)));
-    cutoffTarget = cutoffSmoothed = cutoffParameter;
+    cutoffTarget = cutoffParameter;
+    snapSmoothing();
 
     reset();
 }

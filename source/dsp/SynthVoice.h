@@ -45,6 +45,9 @@ public:
     // Once per host block, before rendering.
     void setSettings (const Settings& settings);
 
+    // The cutoff jumps to its target instead of gliding there.
+    void snapSmoothing() noexcept { cutoffSmoothed = cutoffTarget; }
+
     // A legato note while the gate is held slides to the new pitch without retriggering anything.
     void startNote (int note, bool legato, bool accent);
     void releaseNote();

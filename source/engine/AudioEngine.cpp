@@ -3,8 +3,10 @@
 #include "ParameterReferences.h"
 #include "sequencer/DemoPatterns.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 static_assert (DrumPattern::numRows == numDrumRows, "every drum pattern row belongs to one drum instrument");
 
@@ -111,6 +113,8 @@ void AudioEngine::prepare (double newSampleRate, int maximumBlockSize)
     if (trackBuffer.getNumSamples() != blockSize)
         trackBuffer.setSize (Mixer::numStrips, blockSize);
     trackBuffer.clear();
+
+    snapSmoothingAtNextBlock = true;
 }
 
 void AudioEngine::reset()
@@ -183,8 +187,16 @@ void AudioEngine::render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mi
 
     updateParameters();
 
+    if (std::exchange (snapSmoothingAtNextBlock, false))
+    {
+        synthVoice.snapSmoothing();
+        mixer.snapSmoothing();
+    }
+
     synthMidi.clear();
     drumMidi.clear();
+    numProgramChanges = 0;
+    nextProgramChange = 0;
     for (const auto metadata : midi)
     {
         // Read the status byte directly: building a MidiMessage for a long system-exclusive event would allocate.
@@ -192,6 +204,16 @@ void AudioEngine::render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mi
         const bool isChannelMessage = status >= 0x80 && status < 0xf0;
         auto& destination = isChannelMessage && (status & 0x0f) == 9 ? drumMidi : synthMidi;
         destination.addEvent (metadata.data, metadata.numBytes, metadata.samplePosition);
+
+        // Program change n on any channel picks pattern n, as a click in the pattern grid would.
+        if ((status & 0xf0) == 0xc0 && metadata.numBytes >= 2 && metadata.data[1] < PatternBank::numPatterns)
+        {
+            if (numProgramChanges == maxProgramChanges)
+                std::move (programChanges.begin() + 1, programChanges.end(), programChanges.begin());
+            else
+                ++numProgramChanges;
+            programChanges[(size_t) numProgramChanges - 1] = { metadata.samplePosition, (int) metadata.data[1] };
+        }
     }
 
     const auto previews = pendingDrumTriggers.exchange (0);
@@ -227,7 +249,11 @@ void AudioEngine::renderSubBlock (juce::AudioBuffer<float>& output, int start, i
 {
     clock.process (length, transport);
     if (clock.stoppedThisBlock)
+    {
         synthStepPlayer.onTransportStop();
+        songPlayer.onTransportStop();
+    }
+    const bool hostSynced = clock.isHostSynced();
 
     // Clearing the whole buffer marks it clear, so a silent engine skips the work next time.
     if (length == trackBuffer.getNumSamples())
@@ -258,12 +284,16 @@ void AudioEngine::renderSubBlock (juce::AudioBuffer<float>& output, int start, i
 
         from = to;
 
+        // A program change on the very sample of a bar line counts for that bar.
+        applyProgramChanges (start + to + 1);
+
         for (; eventIndex < clock.eventCount && clock.events[(size_t) eventIndex].sampleOffset <= to; ++eventIndex)
         {
             const auto& event = clock.events[(size_t) eventIndex];
-            synthStepPlayer.onStepEvent (event);
+            const auto pattern = songPlayer.patternForStep (event.step, hostSynced);
+            synthStepPlayer.onStepEvent (event, pattern);
             if (event.kind == StepEventKind::StepStart)
-                drumStepPlayer.onStepEvent (event);
+                drumStepPlayer.onStepEvent (event, pattern);
         }
 
         for (; drumEvent != drumEnd && (*drumEvent).samplePosition - start <= to; ++drumEvent)
@@ -279,6 +309,8 @@ void AudioEngine::renderSubBlock (juce::AudioBuffer<float>& output, int start, i
                                  juce::jlimit (0.0f, 1.0f, (float) metadata.data[2] / 127.0f), 0.0f, 0.5f);
         }
     }
+
+    applyProgramChanges (start + length);
 
     juce::AudioBuffer<float> synthTrack (trackBuffer.getArrayOfWritePointers(), 1, length);
     synthDistortion.process (synthTrack);
@@ -303,6 +335,13 @@ void AudioEngine::renderVoices (int start, int from, int to) noexcept
                     trackBuffer.getWritePointer (3, from), trackBuffer.getWritePointer (4, from),
                     trackBuffer.getWritePointer (5, from), trackBuffer.getWritePointer (6, from),
                     trackBuffer.getWritePointer (7, from), count);
+}
+
+void AudioEngine::applyProgramChanges (int end) noexcept
+{
+    for (; nextProgramChange < numProgramChanges && programChanges[(size_t) nextProgramChange].position < end;
+         ++nextProgramChange)
+        songPlayer.selectPattern (programChanges[(size_t) nextProgramChange].pattern);
 }
 
 void AudioEngine::playSynthPreview (int numSamples) noexcept

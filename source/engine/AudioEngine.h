@@ -10,6 +10,7 @@
 #include "dsp/SynthVoice.h"
 #include "sequencer/PatternBank.h"
 #include "sequencer/SequencerClock.h"
+#include "sequencer/SongPlayer.h"
 #include "sequencer/TransportInfo.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -44,6 +45,9 @@ public:
     SequencerClock& getClock() noexcept { return clock; }
     PatternBank& getPatternBank() noexcept { return patternBank; }
 
+    // Which pattern plays: the selected one or the song, chosen at bar lines.
+    SongPlayer& getSongPlayer() noexcept { return songPlayer; }
+
     double getSampleRate() const noexcept { return sampleRate; }
     int getBlockSize() const noexcept { return blockSize; }
 
@@ -67,6 +71,9 @@ private:
     // Voices from sample `from` to `to` of the current sub-block; start is the sub-block's place in the host block.
     void renderVoices (int start, int from, int to) noexcept;
 
+    // Program changes of the host block with a sample position before `end`, from the next one not yet applied.
+    void applyProgramChanges (int end) noexcept;
+
     double sampleRate = 44100.0;
     int blockSize = 512;
 
@@ -79,8 +86,21 @@ private:
     DrumStepPlayer drumStepPlayer;
     PatternBank patternBank;
     Distortion synthDistortion; // the synth track's insert
+    SongPlayer songPlayer { patternBank };
     Mixer mixer;
     juce::AudioBuffer<float> trackBuffer { Mixer::numStrips, 0 };
+
+    // MIDI program changes 0..63 of the current host block (sample position, pattern), in order. A block with more
+    // keeps the last ones, which are the ones that count.
+    struct ProgramChange
+    {
+        int position;
+        int pattern;
+    };
+    static constexpr int maxProgramChanges = 32;
+    std::array<ProgramChange, maxProgramChanges> programChanges {};
+    int numProgramChanges = 0;
+    int nextProgramChange = 0;
 
     // Bit i set: trigger instrument i at the next block (message thread ORs, audio thread exchanges).
     std::atomic<int32_t> pendingDrumTriggers { 0 };
@@ -128,6 +148,10 @@ private:
     std::atomic<float>* delayTimeParameter = nullptr;
     std::atomic<float>* delayFeedbackParameter = nullptr;
     std::array<StripHandles, Mixer::numStrips> stripParameters {};
+
+    // Set by prepare: the first block starts every smoother on the values it reads. Hosts often hand over the
+    // values that a block is to start with only after prepare, with a restored state or with that block itself.
+    bool snapSmoothingAtNextBlock = false;
 
     JUCE_DECLARE_NON_COPYABLE (AudioEngine)
 };

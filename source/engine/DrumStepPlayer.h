@@ -12,4 +12,7 @@ public:
     DrumKit* kit = nullptr;
 
     void onStepEvent (const StepEvent& event) noexcept;
+
+    // The same from a pattern number chosen by the caller (0..63, taken modulo 64).
+    void onStepEvent (const StepEvent& event, int patternNumber) noexcept;
 };

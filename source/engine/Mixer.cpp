@@ -82,6 +82,16 @@ void Mixer::setSettings (const Settings& settings) noexcept
     master.target = settings.masterGain;
 }
 
+void Mixer::snapSmoothing()
+{
+    for (auto& strip : strips)
+        for (auto* smoother : { &strip.gain, &strip.pan, &strip.reverbSend, &strip.delaySend })
+            smoother->snapToTarget();
+
+    master.snapToTarget();
+    reverb.restartOnSettings();
+}
+
 void Mixer::process (const Tracks& tracks, juce::AudioBuffer<float>& output, int numSamples)
 {
     numSamples = std::min (numSamples, output.getNumSamples());

@@ -60,6 +60,10 @@ public:
     // change, since every change starts its glide afresh.
     void setSettings (const Settings& settings) noexcept;
 
+    // Every smoother, the reverberator's included, jumps to its target. Empties the reverb, so it belongs between
+    // prepare and the first block.
+    void snapSmoothing();
+
     // Writes numSamples of the mix of the tracks over the first two channels of output.
     void process (const Tracks& tracks, juce::AudioBuffer<float>& output, int numSamples);
 

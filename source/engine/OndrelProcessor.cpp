@@ -1,5 +1,6 @@
 #include "OndrelProcessor.h"
 
+#include "SongState.h"
 #include "StateDocument.h"
 
 #include "../sequencer/DemoPatterns.h"
@@ -107,7 +108,9 @@ juce::ValueTree OndrelProcessor::createStateTree()
     juce::ValueTree state (StateDocument::stateType);
     state.setProperty (StateDocument::version, StateDocument::currentVersion, nullptr);
     state.appendChild (parameters.copyState(), nullptr);
-    state.appendChild (patternsToTree (engine.getPatternBank()), nullptr);
+    auto patterns = patternsToTree (engine.getPatternBank());
+    SongState::write (engine.getSongPlayer(), patterns);
+    state.appendChild (patterns, nullptr);
     return state;
 }
 
@@ -120,7 +123,10 @@ bool OndrelProcessor::loadStateTree (const juce::ValueTree& tree)
             parameters.replaceState (sanitisedParameterTree (parameterTree, parameters));
 
         if (const auto patterns = tree.getChildWithName (StateDocument::patternsType); patterns.isValid())
+        {
             patternsFromTree (patterns, engine.getPatternBank());
+            SongState::read (patterns, engine.getPatternBank(), engine.getSongPlayer());
+        }
     }
     else if (tree.hasType (parameters.state.getType()))
     {
@@ -142,6 +148,8 @@ void OndrelProcessor::resetToInit()
             ranged->setValueNotifyingHost (ranged->getDefaultValue());
 
     loadDemoPatterns (engine.getPatternBank());
+    engine.getSongPlayer().setMode (PlayMode::Pattern);
+    engine.getSongPlayer().selectPattern (0);
     ++stateRevision;
 }
 

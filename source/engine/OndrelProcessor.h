@@ -44,7 +44,8 @@ public:
     bool loadStateTree (const juce::ValueTree& tree);
 
     // INIT, on the message thread: every parameter to its default (hosts and attachments hear it), the demo
-    // patterns back, and a new state revision so the editor refreshes. The transport keeps running.
+    // patterns back in pattern mode on pattern 0, and a new state revision so the editor refreshes. The transport
+    // keeps running.
     void resetToInit();
 
     // Every parameter, typed, for the editor, the tools and the tests; the tree below owns them.

@@ -28,7 +28,7 @@ struct StateDocument
     static inline const juce::Identifier tuning { "tuning" };
     static inline const juce::Identifier decay { "decay" };
 
-    static constexpr int currentVersion = 2;
+    static constexpr int currentVersion = 3; // 3: the play mode and the selected pattern (SongState)
 };
 
 // Whether text may be handed to the framework's XML parser as a document: it has to be UTF-8 (up to its first zero

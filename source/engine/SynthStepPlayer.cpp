@@ -9,7 +9,12 @@ SynthStepPlayer::SynthStepPlayer (const PatternBank& bankToRead, SynthVoice& voi
 
 void SynthStepPlayer::onStepEvent (const StepEvent& event) noexcept
 {
-    const auto& pattern = bank->synthPatterns[(size_t) bank->patternNumberForStep (event.step)];
+    onStepEvent (event, bank->patternNumberForStep (event.step));
+}
+
+void SynthStepPlayer::onStepEvent (const StepEvent& event, int patternNumber) noexcept
+{
+    const auto& pattern = bank->synthPatterns[(size_t) (patternNumber & (PatternBank::numPatterns - 1))];
     const auto& step = pattern.steps[(size_t) PatternBank::stepInPattern (event.step, pattern.length, SynthPattern::numSteps)];
     const bool gate = step.gate;
 

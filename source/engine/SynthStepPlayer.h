@@ -11,8 +11,11 @@ class SynthStepPlayer
 public:
     SynthStepPlayer (const PatternBank& bank, SynthVoice& voice) noexcept;
 
-    // At the event's own sample, after the voice has rendered up to it.
+    // At the event's own sample, after the voice has rendered up to it, from the pattern the chain selects.
     void onStepEvent (const StepEvent& event) noexcept;
+
+    // The same from a pattern number chosen by the caller (0..63, taken modulo 64).
+    void onStepEvent (const StepEvent& event, int patternNumber) noexcept;
 
     // At the start of a (sub-)block in which the clock stopped or restarted.
     void onTransportStop() noexcept;

@@ -20,12 +20,35 @@ void PatternBank::setChain (const std::vector<int>& numbers) noexcept
 {
     const auto n = std::clamp (static_cast<int> (std::min<size_t> (numbers.size(), maxChainLength)), 1, maxChainLength);
 
+    chainSequence.fetch_add (1, std::memory_order_relaxed);
+    std::atomic_thread_fence (std::memory_order_release);
     chainLength.exchange (1);
 
     for (int i = 0; i < n; ++i)
         chain[(size_t) i] = numbers.empty() ? 0 : std::clamp (numbers[(size_t) i], 0, numPatterns - 1);
 
     chainLength.exchange (n);
+    chainSequence.fetch_add (1, std::memory_order_release);
+}
+
+bool PatternBank::copyChain (std::array<int32_t, maxChainLength>& entries, int32_t& length,
+                             uint32_t& sequence) const noexcept
+{
+    const auto before = chainSequence.load (std::memory_order_acquire);
+    if ((before & 1u) != 0)
+        return false;
+
+    const auto n = std::clamp (chainLength.load(), 1, maxChainLength);
+    for (int i = 0; i < n; ++i)
+        entries[(size_t) i] = chain[(size_t) i].load();
+
+    std::atomic_thread_fence (std::memory_order_acquire);
+    if (chainSequence.load (std::memory_order_relaxed) != before)
+        return false;
+
+    length = n;
+    sequence = before;
+    return true;
 }
 
 int PatternBank::getChainEntry (int index) const noexcept

@@ -14,6 +14,7 @@ class PatternBank
 {
 public:
     static constexpr int numPatterns = 64;
+    static_assert ((numPatterns & (numPatterns - 1)) == 0, "players take pattern numbers modulo 64 with a mask");
     static constexpr int maxChainLength = 256;
     static constexpr int stepsPerBar = 16;
 
@@ -28,7 +29,13 @@ public:
     int getChainLength() const noexcept { return chainLength.load(); }
     int getChainEntry (int index) const noexcept;
 
-    // Audio thread. The pattern number of the bar that holds a global step; each chain entry lasts one bar.
+    // Audio thread. The whole chain as one setChain left it, for readers that must never mix two songs: false,
+    // with `entries` partly overwritten but `length` and `sequence` untouched, while a rewrite is under way. The
+    // sequence is that of the copy; equal sequences mean the same chain, so a reader need not copy again.
+    bool copyChain (std::array<int32_t, maxChainLength>& entries, int32_t& length, uint32_t& sequence) const noexcept;
+    uint32_t getChainSequence() const noexcept { return chainSequence.load (std::memory_order_acquire); }
+
+    // Audio thread. The pattern number of the bar that holds a global step; each chain entry lasts 16 steps.
     int patternNumberForStep (int64_t step) const noexcept;
 
     // The step a pattern of the given length plays at a global step; the length is clamped to 1 .. numSteps, the
@@ -43,6 +50,10 @@ private:
 
     // Dropped to 1 while the entries are rewritten, so a reader meanwhile only trusts entry 0.
     std::atomic<int32_t> chainLength { 1 };
+
+    // Odd while setChain rewrites the entries; a whole-chain copy is good when it reads the same even value before
+    // and after.
+    std::atomic<uint32_t> chainSequence { 0 };
 
     PatternBank (const PatternBank&) = delete;
     PatternBank& operator= (const PatternBank&) = delete;

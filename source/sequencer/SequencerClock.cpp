@@ -134,6 +134,8 @@ void SequencerClock::process (int numSamples, const TransportInfo& transport) no
                                           step };
 
         if (isStart)
+            currentGlobalStep.store (step);
+        if (isStart)
             currentStep.store (static_cast<int32_t> (floorMod (step, 16)));
 
         ++nextTick;

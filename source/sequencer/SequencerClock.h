@@ -46,6 +46,10 @@ public:
     double getTempo() const noexcept { return publishedTempo.load(); }
     int getCurrentStep() const noexcept { return currentStep.load(); } // 0..15, -1 while stopped
 
+    // The global index of the last step started (kept while stopped); patterns shorter than a bar need it to know
+    // which of their steps plays.
+    int64_t getCurrentGlobalStep() const noexcept { return currentGlobalStep.load(); }
+
 private:
     double sampleRate = 44100.0;
     double positionBeats = 0.0; // at the start of the next block
@@ -63,6 +67,8 @@ private:
     std::atomic<bool> publishedHostSynced { false };
     std::atomic<double> publishedTempo { 120.0 };
     std::atomic<int32_t> currentStep { -1 };
+    std::atomic<int64_t> currentGlobalStep { 0 };
 
     static_assert (std::atomic<double>::is_always_lock_free);
+    static_assert (std::atomic<int64_t>::is_always_lock_free);
 };

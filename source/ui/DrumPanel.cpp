@@ -61,14 +61,32 @@ DrumPanel::~DrumPanel()
 
 DrumStep& DrumPanel::cellAt (int row, int step) noexcept
 {
-    return bank.drumPatterns[0].steps[(size_t) row][(size_t) step];
+    return pattern().steps[(size_t) row][(size_t) step];
 }
 
 void DrumPanel::refresh()
 {
+    const auto length = pattern().length.load();
+
     for (int i = 0; i < numRows; ++i)
         for (int j = 0; j < numSteps; ++j)
+        {
             updateStepButton (i, j);
+            stepButtons[(size_t) i][(size_t) j].setAlpha (j < length ? 1.0f : StepGridPainting::stepsPastTheLengthAlpha);
+        }
+
+    repaint();
+}
+
+void DrumPanel::showPattern (int number)
+{
+    patternNumber = juce::jlimit (0, PatternBank::numPatterns - 1, number);
+    refresh();
+}
+
+bool DrumPanel::isShownPatternPlaying() const noexcept
+{
+    return songPlayer == nullptr || songPlayer->getPlayingPattern() == patternNumber;
 }
 
 void DrumPanel::handleStepClick (int row, int step, bool accentGesture)
@@ -167,11 +185,11 @@ void DrumPanel::paint (juce::Graphics& g)
 
 void DrumPanel::paintOverChildren (juce::Graphics& g)
 {
-    const auto s = clock.getCurrentStep();
+    const auto s = StepGridPainting::playheadStep (clock, pattern().length);
     if (s < 0)
         return;
 
-    StepGridPainting::paintPlayheadFrame (g, s, getCell(), numRows * getRowHeight());
+    StepGridPainting::paintPlayheadFrame (g, s, getCell(), numRows * getRowHeight(), isShownPatternPlaying());
 }
 
 void DrumPanel::resized()
@@ -194,10 +212,12 @@ void DrumPanel::resized()
 
 void DrumPanel::timerCallback()
 {
-    const auto s = clock.getCurrentStep();
-    if (s != lastStep)
+    const auto s = StepGridPainting::playheadStep (clock, pattern().length);
+    const auto playingHere = isShownPatternPlaying();
+    if (s != lastStep || playingHere != lastPlayingHere)
     {
         lastStep = s;
+        lastPlayingHere = playingHere;
         repaint();
     }
 }

@@ -5,16 +5,17 @@
 #include "engine/DrumInstrument.h"
 #include "sequencer/PatternBank.h"
 #include "sequencer/SequencerClock.h"
+#include "sequencer/SongPlayer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
 #include <functional>
 
-// The eleven-row step grid of drum pattern 0, with a TRIG button per row. A click switches a step; a right- or
-// shift-click accents it; dragging on paints the first cell's new state into every cell the mouse crosses. Edits go
-// straight into the bank, one undo step per stroke when there is a history; the buttons follow the bank only through
-// refresh().
+// The eleven-row step grid of the selected drum pattern, with a TRIG button per row. A click switches a step; a
+// right- or shift-click accents it; dragging on paints the first cell's new state into every cell the mouse crosses.
+// Edits go straight into the bank, one undo step per stroke when there is a history; the buttons follow the bank
+// only through refresh(). Steps past the pattern's length fade back, and the playhead stands on the step that plays.
 class DrumPanel : public juce::Component,
                   private juce::Timer
 {
@@ -28,9 +29,16 @@ public:
     DrumPanel (SequencerClock& clock, PatternBank& bank, std::function<void (DrumInstrument)> onTrigger);
     ~DrumPanel() override;
 
-    // Shows pattern 0 as the bank holds it now (after INIT, a preset load, a restored state or CLEAR).
+    // Shows the pattern as the bank holds it now (after INIT, a preset load, a restored state, CLEAR, a length
+    // change).
     void refresh();
 
+    // Switches the grid to another drum pattern (0..63) and shows it.
+    void showPattern (int number);
+    int getPatternNumber() const noexcept { return patternNumber; }
+
+    // With a player the playhead is drawn faint while the shown pattern is not the one playing.
+    void setSongPlayer (const SongPlayer* player) noexcept { songPlayer = player; }
     // Where strokes go as undo steps; without one they are simply made.
     void setHistory (EditHistory* historyToUse) noexcept { history = historyToUse; }
 
@@ -46,6 +54,8 @@ private:
     void endStroke();
     void updateStepButton (int row, int step);
     DrumStep& cellAt (int row, int step) noexcept;
+    DrumPattern& pattern() noexcept { return bank.drumPatterns[(size_t) patternNumber]; }
+    bool isShownPatternPlaying() const noexcept;
     int getCell() const noexcept;
     int getRowHeight() const noexcept;
 
@@ -57,6 +67,9 @@ private:
     std::array<juce::TextButton, numRows> trigButtons;
     std::array<std::array<StepButton, numSteps>, numRows> stepButtons;
     int lastStep = -1;
+    bool lastPlayingHere = true;
+    int patternNumber = 0;
+    const SongPlayer* songPlayer = nullptr;
 
     EditHistory* history = nullptr;
 

@@ -55,7 +55,8 @@ OndrelEditor::OndrelEditor (OndrelProcessor& p)
       synthPanel (p.parameterRefs),
       sequencerPanel (p.getEngine().getClock(), p.getEngine().getPatternBank()),
       drumPanel (p.getEngine().getClock(), p.getEngine().getPatternBank(),
-                 [this] (DrumInstrument instrument) { processor.getEngine().triggerDrumPreview (instrument); })
+                 [this] (DrumInstrument instrument) { processor.getEngine().triggerDrumPreview (instrument); }),
+      songModel (p.getEngine().getPatternBank(), p.getEngine().getSongPlayer())
 {
     setLookAndFeel (&lookAndFeel);
 
@@ -141,6 +142,53 @@ OndrelEditor::OndrelEditor (OndrelProcessor& p)
     clearDrumButton.onClick = [this] { history.perform ("Clear drum pattern", [this] { clearDrumPattern(); }); };
     addAndMakeVisible (clearDrumButton);
 
+    sequencerPanel.setSongPlayer (&processor.getEngine().getSongPlayer());
+    drumPanel.setSongPlayer (&processor.getEngine().getSongPlayer());
+
+    patternControl.onOpen = [this] { setPatternsViewVisible (! patternBrowser.isVisible()); };
+    patternControl.onToggleMode = [this]
+    {
+        songModel.setMode (songModel.getMode() == PlayMode::Song ? PlayMode::Pattern : PlayMode::Song);
+        showSelectedPattern (true);
+    };
+    addAndMakeVisible (patternControl);
+
+    for (auto* label : { &synthPatternLabel, &drumPatternLabel })
+    {
+        label->setFont (makeFont (12.0f, true));
+        label->setJustificationType (juce::Justification::centredRight);
+        label->setTooltip ("The pattern shown here; PATTERN in the transport bar picks another");
+        addAndMakeVisible (*label);
+    }
+    synthPatternLabel.setColour (juce::Label::textColourId, Palette::synthAccent);
+    drumPatternLabel.setColour (juce::Label::textColourId, Palette::drumAccent);
+
+    // A drag or a run of clicks on one box of one pattern is one undo step.
+    synthLengthBox.onChange = [this] (int length)
+    {
+        const auto n = songModel.getSelectedPattern();
+        history.perform ("Bass pattern length", [&] { songModel.setSynthLength (n, length); }, "synth length " + juce::String (n));
+        sequencerPanel.refresh();
+    };
+    transposeBox.onChange = [this] (int semitones)
+    {
+        const auto n = songModel.getSelectedPattern();
+        history.perform ("Transpose", [&] { songModel.setTranspose (n, semitones); }, "transpose " + juce::String (n));
+    };
+    drumLengthBox.onChange = [this] (int length)
+    {
+        const auto n = songModel.getSelectedPattern();
+        history.perform ("Drum pattern length", [&] { songModel.setDrumLength (n, length); }, "drum length " + juce::String (n));
+        drumPanel.refresh();
+    };
+    for (auto* box : { &synthLengthBox, &transposeBox, &drumLengthBox })
+        addAndMakeVisible (*box);
+
+    patternBrowser.setHistory (&history);
+    patternBrowser.onSelectionChanged = [this] { showSelectedPattern(); };
+    patternBrowser.onPatternsChanged = [this] { showSelectedPattern (true); };
+    patternBrowser.onClose = [this] { setPatternsViewVisible (false); };
+    addChildComponent (patternBrowser);
     undoButton.onClick = [this] { undo(); };
     addAndMakeVisible (undoButton);
     redoButton.onClick = [this] { redo(); };
@@ -180,6 +228,7 @@ OndrelEditor::OndrelEditor (OndrelProcessor& p)
                     {} };
 
     lastPatternVersion = processor.stateRevision.load();
+    showSelectedPattern (true);
 
     // A host keeps the space bar for its own transport; only the standalone application takes it.
     if (processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
@@ -193,6 +242,7 @@ OndrelEditor::OndrelEditor (OndrelProcessor& p)
     for (auto* child : juce::Array<juce::Component*> (getChildren()))
         if (child != &tooltipWindow)
             canvas.addAndMakeVisible (child);
+    patternBrowser.setVisible (false); // it drops down only when asked
     canvas.onPaint = [this] (juce::Graphics& g) { paintCanvas (g); };
     canvas.onResized = [this] { layOutCanvas(); };
     canvas.onBackgroundPopup = [this] (const juce::MouseEvent&) { showCanvasMenu(); };
@@ -387,6 +437,22 @@ void OndrelEditor::layOutCanvas()
     // The CLEAR buttons sit at the right end of their captions; the hints stop short of them.
     clearSynthButton.setBounds (sections[2].area.removeFromRight (60).reduced (0, 2));
     clearDrumButton.setBounds (sections[3].area.removeFromRight (60).reduced (0, 2));
+
+    // Beside the CLEARs, well right of the hints: the pattern's name, its length and (bass) its transpose.
+    auto synthCaption = sections[2].area;
+    synthCaption.removeFromRight (8);
+    transposeBox.setBounds (synthCaption.removeFromRight (136).reduced (0, 2));
+    synthCaption.removeFromRight (8);
+    synthLengthBox.setBounds (synthCaption.removeFromRight (120).reduced (0, 2));
+    synthPatternLabel.setBounds (synthCaption.removeFromRight (40));
+
+    auto drumCaption = sections[3].area;
+    drumCaption.removeFromRight (8);
+    drumLengthBox.setBounds (drumCaption.removeFromRight (120).reduced (0, 2));
+    drumPatternLabel.setBounds (drumCaption.removeFromRight (40));
+
+    patternControl.setBounds (hostSyncLabel.getBounds());
+    patternBrowser.setBounds (460, 44, PatternBrowser::width, PatternBrowser::height);
 }
 
 bool OndrelEditor::keyPressed (const juce::KeyPress& key)
@@ -399,6 +465,8 @@ bool OndrelEditor::keyPressed (const juce::KeyPress& key)
     {
         switch (code)
         {
+            case 'c': patternBrowser.copySelected(); return true;
+            case 'v': patternBrowser.pasteIntoSelected(); return true;
             case 'z': mods.isShiftDown() ? redo() : undo(); return true;
             case 'y': redo(); return true;
             case 's': savePreset(); return true;
@@ -410,6 +478,12 @@ bool OndrelEditor::keyPressed (const juce::KeyPress& key)
             default: break;
         }
         return false;
+    }
+
+    if (key == juce::KeyPress::escapeKey && patternBrowser.isVisible())
+    {
+        setPatternsViewVisible (false);
+        return true;
     }
 
     // The plain keys only in the standalone application: a host keeps them for itself.
@@ -446,9 +520,10 @@ bool OndrelEditor::keyPressed (const juce::KeyPress& key)
 
 bool OndrelEditor::selectNeighbourPattern (int direction)
 {
-    // Song mode hooks in here: select the pattern `direction` away from the one shown, refresh, return true.
-    juce::ignoreUnused (direction);
-    return false;
+    // Round the 64 slots, as a click in the grid would pick them.
+    songModel.selectPattern ((songModel.getSelectedPattern() + direction % 64 + 64) % 64);
+    showSelectedPattern();
+    return true;
 }
 
 juce::String OndrelEditor::shortcutList()
@@ -456,6 +531,7 @@ juce::String OndrelEditor::shortcutList()
     return "Space: play / stop\n"
            "Ctrl+Z: undo    Ctrl+Shift+Z or Ctrl+Y: redo\n"
            "Ctrl+S: save preset    Ctrl+O: load preset\n"
+           "Ctrl+C / Ctrl+V: copy / paste the selected pattern\n"
            "Page Up / Page Down: previous / next pattern\n"
            "Up / Down: selected bass note a semitone (Shift: an octave)\n"
            "Left / Right: select the previous / next bass step\n"
@@ -493,12 +569,20 @@ void OndrelEditor::timerCallback()
         presetNameLabel.setText (processor.editorSettings.presetName, juce::dontSendNotification);
         refreshPanels();
     }
+
+    // A program change, or the song moving on while the window follows it, selects another pattern.
+    songModel.followPlayback();
+    showSelectedPattern();
+    patternControl.setCompact (hostSynced);
+    if (patternBrowser.isVisible())
+        patternBrowser.update (c.getTempo());
 }
 
 void OndrelEditor::refreshPanels()
 {
     sequencerPanel.refresh();
     drumPanel.refresh();
+    showSelectedPattern (true);
 }
 
 void OndrelEditor::undo() { history.undo(); }
@@ -546,9 +630,48 @@ void OndrelEditor::initialise()
     refreshPanels();
 }
 
+void OndrelEditor::showSelectedPattern (bool force)
+{
+    const auto selected = songModel.getSelectedPattern();
+    if (force || selected != shownPattern)
+    {
+        shownPattern = selected;
+        sequencerPanel.showPattern (selected);
+        drumPanel.showPattern (selected);
+
+        const auto& bank = processor.getEngine().getPatternBank();
+        const auto name = juce::String (SongModel::patternName (selected));
+        synthPatternLabel.setText (name, juce::dontSendNotification);
+        drumPatternLabel.setText (name, juce::dontSendNotification);
+        synthLengthBox.setValue (bank.synthPatterns[(size_t) selected].length);
+        transposeBox.setValue (bank.synthPatterns[(size_t) selected].transpose);
+        drumLengthBox.setValue (bank.drumPatterns[(size_t) selected].length);
+
+        if (patternBrowser.isVisible())
+            patternBrowser.update (clock().getTempo());
+    }
+
+    const auto& player = processor.getEngine().getSongPlayer();
+    const bool modePending = player.getPlayingPattern() >= 0 && player.getMode() != player.getPlayingMode();
+    const bool patternPending = songModel.isSwitchPending() && ! modePending;
+    patternControl.show (SongModel::patternName (selected), patternPending, songModel.getMode() == PlayMode::Song,
+                         modePending, patternBrowser.isVisible());
+}
+
+void OndrelEditor::setPatternsViewVisible (bool shouldBeVisible)
+{
+    if (shouldBeVisible)
+    {
+        patternBrowser.update (clock().getTempo());
+        patternBrowser.toFront (false);
+    }
+    patternBrowser.setVisible (shouldBeVisible);
+    showSelectedPattern();
+}
+
 void OndrelEditor::clearDrumPattern()
 {
-    for (auto& row : processor.getEngine().getPatternBank().drumPatterns[0].steps)
+    for (auto& row : processor.getEngine().getPatternBank().drumPatterns[(size_t) drumPanel.getPatternNumber()].steps)
         for (auto& step : row)
             step = DrumStep {};
 

@@ -6,9 +6,13 @@
 #include "FineSlider.h"
 #include "LookAndFeel_Ondrel.h"
 #include "MixerPanel.h"
+#include "PatternBrowser.h"
+#include "PatternControl.h"
+#include "PatternValueBox.h"
 #include "ParameterHistory.h"
 #include "SequencerPanel.h"
 #include "SynthPanel.h"
+#include "sequencer/SongModel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -96,6 +100,11 @@ private:
     void clearDrumPattern();
     SequencerClock& clock();
 
+    // The panels, the caption controls and the PATTERN control follow the selected pattern; `force` re-reads it
+    // even when the selection stayed (its content or settings changed).
+    void showSelectedPattern (bool force = false);
+    void setPatternsViewVisible (bool shouldBeVisible);
+
     OndrelProcessor& processor;
     LookAndFeel_Ondrel lookAndFeel;
     juce::TooltipWindow tooltipWindow;
@@ -136,12 +145,24 @@ private:
     int lastPatternVersion = 0;
     bool focusGrabbed = false;
 
+    // Patterns and the song: the PATTERN control in the transport bar (in the room of the host-sync readout, which
+    // keeps its place), the pattern's name, length and transpose in the captions, and the patterns view.
+    SongModel songModel;
+    PatternControl patternControl;
+    juce::Label synthPatternLabel, drumPatternLabel;
+    PatternValueBox synthLengthBox { "LENGTH", 1, 16, "Steps of this bass pattern before it repeats" };
+    PatternValueBox transposeBox { "TRANSPOSE", -24, 24, "Semitones added to every note of this bass pattern", true };
+    PatternValueBox drumLengthBox { "LENGTH", 1, 16, "Steps of this drum pattern before it repeats" };
+    PatternBrowser patternBrowser { songModel };
+    int shownPattern = -1;
+
     bool fittedToScreen = false;   // the starting size was checked against the screen, once
     bool scalingFromCode = false;  // a size the editor set itself, not one the user or the host chose
 
     friend class OndrelEditorTest;
     friend class EditorPresetTest;
     friend class EditorHistoryTest;
+    friend class PatternEditingTest;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OndrelEditor)
 };

@@ -120,22 +120,45 @@ SequencerPanel::~SequencerPanel()
 
 SynthStep& SequencerPanel::stepAt (int step) noexcept
 {
-    return bank.synthPatterns[0].steps[(size_t) step];
+    return pattern().steps[(size_t) step];
 }
 
 void SequencerPanel::refresh()
 {
+    const auto length = pattern().length.load();
+
     for (int i = 0; i < numSteps; ++i)
     {
-        noteSliders[(size_t) i].setValue (stepAt (i).note % 12, juce::dontSendNotification);
+        const auto n = (size_t) i;
+        noteSliders[n].setValue (stepAt (i).note % 12, juce::dontSendNotification);
         updateFlagButtons (i);
         updateStepLabel (i);
+
+        const auto alpha = i < length ? 1.0f : StepGridPainting::stepsPastTheLengthAlpha;
+        for (juce::Component* c : std::initializer_list<juce::Component*> { &stepLabels[n], &octaveUpButtons[n],
+                                                                            &octaveDownButtons[n], &noteSliders[n],
+                                                                            &gateButtons[n], &accentButtons[n],
+                                                                            &slideButtons[n] })
+            c->setAlpha (alpha);
     }
+
+    repaint();
+}
+
+void SequencerPanel::showPattern (int number)
+{
+    patternNumber = juce::jlimit (0, PatternBank::numPatterns - 1, number);
+    refresh();
+}
+
+bool SequencerPanel::isShownPatternPlaying() const noexcept
+{
+    return songPlayer == nullptr || songPlayer->getPlayingPattern() == patternNumber;
 }
 
 void SequencerPanel::clearPattern()
 {
-    for (auto& step : bank.synthPatterns[0].steps)
+    for (auto& step : pattern().steps)
     {
         step.gate = false;
         step.accent = false;
@@ -281,9 +304,9 @@ void SequencerPanel::previewStep (int step)
     if (! onNotePreview)
         return;
 
-    const auto& pattern = bank.synthPatterns[0];
-    const auto& s = pattern.steps[(size_t) step];
-    onNotePreview (juce::jlimit (0, 127, pattern.transpose + s.note), s.accent);
+    const auto& shown = pattern();
+    const auto& s = shown.steps[(size_t) step];
+    onNotePreview (juce::jlimit (0, 127, shown.transpose + s.note), s.accent);
 }
 
 void SequencerPanel::updateStepLabel (int step)
@@ -318,11 +341,11 @@ void SequencerPanel::paintOverChildren (juce::Graphics& g)
         g.drawRoundedRectangle (stepLabels[(size_t) selectedStep].getBounds().toFloat().reduced (1.5f, 0.5f), 3.0f, 1.0f);
     }
 
-    const auto s = clock.getCurrentStep();
+    const auto s = StepGridPainting::playheadStep (clock, pattern().length);
     if (s < 0)
         return;
 
-    StepGridPainting::paintPlayheadFrame (g, s, getCell(), getHeight());
+    StepGridPainting::paintPlayheadFrame (g, s, getCell(), getHeight(), isShownPatternPlaying());
 }
 
 void SequencerPanel::resized()
@@ -355,10 +378,12 @@ void SequencerPanel::resized()
 
 void SequencerPanel::timerCallback()
 {
-    const auto s = clock.getCurrentStep();
-    if (s != lastStep)
+    const auto s = StepGridPainting::playheadStep (clock, pattern().length);
+    const auto playingHere = isShownPatternPlaying();
+    if (s != lastStep || playingHere != lastPlayingHere)
     {
         lastStep = s;
+        lastPlayingHere = playingHere;
         repaint();
     }
 }

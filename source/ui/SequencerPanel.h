@@ -5,16 +5,18 @@
 #include "StepButton.h"
 #include "sequencer/PatternBank.h"
 #include "sequencer/SequencerClock.h"
+#include "sequencer/SongPlayer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
 #include <functional>
 
-// The sixteen steps of synth pattern 0: note name, octave buttons, pitch-class slider, gate, accent and slide.
-// Edits go straight into the bank, one undo step per gesture when there is a history; the controls follow the bank
-// only through refresh(). A right- or shift-click on a step's gate, accent or slide accents it, as on the drum grid,
-// and dragging on along the row paints the first step's new state into every step crossed.
+// The sixteen steps of the selected synth pattern: note name, octave buttons, pitch-class slider, gate, accent and
+// slide. Edits go straight into the bank, one undo step per gesture when there is a history; the controls follow the
+// bank only through refresh(). A right- or shift-click on a step's gate, accent or slide accents it, as on the drum
+// grid, and dragging on along the row paints the first step's new state into every step crossed. Steps past the
+// pattern's length fade back, and the playhead stands on the step that plays.
 class SequencerPanel : public juce::Component,
                        private juce::Timer
 {
@@ -24,8 +26,15 @@ public:
     SequencerPanel (SequencerClock& clock, PatternBank& bank);
     ~SequencerPanel() override;
 
-    // Shows pattern 0 as the bank holds it now (after INIT, a preset load or a restored state).
+    // Shows the pattern as the bank holds it now (after INIT, a preset load or a restored state, a length change).
     void refresh();
+
+    // Switches the panel to another synth pattern (0..63) and shows it.
+    void showPattern (int number);
+    int getPatternNumber() const noexcept { return patternNumber; }
+
+    // With a player the playhead is drawn faint while the shown pattern is not the one playing.
+    void setSongPlayer (const SongPlayer* player) noexcept { songPlayer = player; }
 
     // Rests every step and drops every accent and slide; the notes stay.
     void clearPattern();
@@ -63,7 +72,9 @@ private:
     void continueFlagStroke (const juce::MouseEvent& e);
     void endFlagStroke();
     SynthStep& stepAt (int step) noexcept;
+    SynthPattern& pattern() noexcept { return bank.synthPatterns[(size_t) patternNumber]; }
     int getCell() const noexcept;
+    bool isShownPatternPlaying() const noexcept;
 
     SequencerClock& clock;
     PatternBank& bank;
@@ -77,6 +88,9 @@ private:
     std::array<StepButton, numSteps> accentButtons;
     std::array<StepButton, numSteps> slideButtons;
     int lastStep = -1;
+    bool lastPlayingHere = true;
+    int patternNumber = 0;
+    const SongPlayer* songPlayer = nullptr;
 
     EditHistory* history = nullptr;
     int selectedStep = -1;

@@ -2,6 +2,8 @@
 
 #include "Fonts.h"
 #include "Palette.h"
+#include "sequencer/PatternBank.h"
+#include "sequencer/SequencerClock.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -27,14 +29,33 @@ inline void paintGroupBoxes (juce::Graphics& g, int cell, int height)
                                 (float) juce::jmax (0, height), 4.0f);
 }
 
-inline void paintPlayheadFrame (juce::Graphics& g, int step, int cell, int height)
+// A pattern that is shown but not playing (a switch waits for the bar line, or the song plays another one) gets a
+// faint outline where it would be, so the bar's progress stays visible.
+inline void paintPlayheadFrame (juce::Graphics& g, int step, int cell, int height, bool playing = true)
 {
     const juce::Rectangle<float> frame ((float) (cell * (step % 4) + groupStride (cell) * (step / 4)) + 56.5f, 0.5f,
                                         (float) juce::jmax (0, cell - 1), (float) juce::jmax (0, height - 1));
+
+    if (! playing)
+    {
+        g.setColour (Palette::playhead.withAlpha (0.3f));
+        g.drawRoundedRectangle (frame, 3.0f, 1.0f);
+        return;
+    }
 
     g.setColour (Palette::playhead.withAlpha (0.12f));
     g.fillRoundedRectangle (frame, 3.0f);
     g.setColour (Palette::playhead.withAlpha (0.8f));
     g.drawRoundedRectangle (frame, 3.0f, 1.5f);
+}
+
+// Steps past a pattern's length never play; they stay editable but fade back.
+inline constexpr float stepsPastTheLengthAlpha = 0.3f;
+
+// Where the playhead of a pattern of the given length stands while the clock plays: the step that actually plays,
+// counted from the transport's origin as the players count it. -1 while stopped.
+inline int playheadStep (const SequencerClock& clock, int length) noexcept
+{
+    return clock.getCurrentStep() < 0 ? -1 : PatternBank::stepInPattern (clock.getCurrentGlobalStep(), length, 16);
 }
 } // namespace StepGridPainting

@@ -86,7 +86,12 @@ TEST (AudioPath, ProcessBlockNeverAllocatesOnceItIsPrepared)
             midi.addEvent (juce::MidiMessage::noteOff (1, 36 + (block + 11) % 24), 40);
             midi.addEvent (juce::MidiMessage::noteOn (10, 36 + block % 40, (juce::uint8) 90), 17);
             midi.addEvent (juce::MidiMessage::pitchWheel (1, 9000), 100);
+            midi.addEvent (juce::MidiMessage::programChange (3, block % 70), 120);
             p.processor->getEngine().triggerDrumPreview (static_cast<DrumInstrument> (block % 16));
+
+            // The song changes between blocks and the mode now and then: the audio thread takes its own copy.
+            p.processor->getEngine().getPatternBank().setChain ({ block % 64, (block + 1) % 64, 5 });
+            p.processor->getEngine().getSongPlayer().setMode (block % 50 < 25 ? PlayMode::Song : PlayMode::Pattern);
 
             const int n = block % 3 == 0 ? 2048 : (block % 3 == 1 ? blockSize : 7);
             juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), 2, n);
@@ -94,6 +99,16 @@ TEST (AudioPath, ProcessBlockNeverAllocatesOnceItIsPrepared)
             p.processor->processBlock (view, midi);
             counting = false;
         }
+
+        // The first block after a new prepare starts every smoother, the reverberator's too, on the values it reads.
+        p.processor->releaseResources();
+        p.processor->prepareToPlay (44100.0, blockSize);
+        p.setParameter ("reverb_size", 0.9f);
+        p.setParameter ("master_volume", -6.0f);
+        counting = true;
+        p.processor->processBlock (buffer, midi);
+        counting = false;
+
         EXPECT_EQ (allocations, 0);
     }
 }

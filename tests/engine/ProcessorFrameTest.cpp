@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 TEST (ProcessorFrame, AnswersTheHostFacingQuestions)
 {
     OndrelProcessor processor;
@@ -100,4 +104,56 @@ TEST (ProcessorFrame, SurvivesManyPrepareReleaseCycles)
         processor.processBlock (buffer, midi);
         processor.releaseResources();
     }
+}
+
+// Hosts often hand over the values a block is to start with only after prepare: with a restored state, or with that
+// block itself. They hold from its first sample all the same, just as if they had been set before prepare; no
+// smoother glides in from what was there before. Every smoothed value is moved, and some that are not.
+TEST (ProcessorFrame, ValuesSetBetweenPrepareAndTheFirstBlockHoldFromItsFirstSample)
+{
+
+    auto playFromTheTop = [&] (bool setBeforePrepare)
+    {
+        PreparedProcessor p (44100.0, 256);
+        p.processor->releaseResources();
+
+        auto set = [&] {
+            const auto& r = p.processor->parameterRefs;
+            const std::pair<juce::RangedAudioParameter*, float> settings[] = {
+                { &r.strips[0].volume, -12.0f }, { &r.strips[0].pan, 0.7f },   { &r.strips[0].delaySend, 0.0f },
+                { &r.strips[1].reverbSend, 0.6f }, { &r.strips[1].pan, -0.5f }, { &r.strips[3].volume, -60.0f },
+                { &r.masterVolume, -9.0f },      { &r.filterCutoff, 2500.0f }, { &r.reverbSize, 0.95f },
+                { &r.reverbDamp, 0.1f },         { &r.envDecay, 0.05f },
+            };
+            for (const auto& [parameter, value] : settings)
+                p.setParameter (*parameter, value);
+        };
+
+        if (setBeforePrepare)
+            set();
+        p.processor->prepareToPlay (44100.0, 256);
+        if (! setBeforePrepare)
+            set();
+
+        p.processor->getEngine().getClock().requestStart();
+        std::vector<float> out;
+        juce::MidiBuffer midi;
+        for (int block = 0; block < 100; ++block)
+        {
+            juce::AudioBuffer<float> buffer (2, 256);
+            p.processor->processBlock (buffer, midi);
+            for (int i = 0; i < 256; ++i)
+                for (int channel = 0; channel < 2; ++channel)
+                    out.push_back (buffer.getSample (channel, i));
+        }
+        return out;
+    };
+
+    const auto before = playFromTheTop (true);
+    const auto after = playFromTheTop (false);
+    ASSERT_EQ (before.size(), after.size());
+
+    const auto [set, late] = std::mismatch (before.begin(), before.end(), after.begin());
+    EXPECT_TRUE (set == before.end()) << "frame " << (set - before.begin()) / 2 << ": " << *set
+                                      << " with the values set before prepare, " << *late << " set after";
 }

@@ -7,8 +7,9 @@
 #include <cmath>
 #include <memory>
 
-// tests/data holds a host blob and a preset file saved by the first release that wrote "version" 2. Whatever the
-// document becomes later, those files must keep loading to exactly the sound and the patterns below.
+// tests/data holds a host blob and a preset file saved by the first release that wrote "version" 2, and a pair saved
+// by the first that wrote 3 (the play mode and the selected pattern). Whatever the document becomes later, those
+// files must keep loading to exactly the sound, the patterns and the song below.
 namespace
 {
 juce::File dataFile (const char* name) { return juce::File (ONDREL_TEST_DATA_DIR).getChildFile (name); }
@@ -90,7 +91,17 @@ void savedPatterns (PatternBank& bank, bool asWritten)
     lastDrums.steps[10][15] = { true, 0.333f, -24.0f, 1.0f };
 }
 
-void expectSavedContent (OndrelProcessor& processor)
+// Version 3 saved the same sound and patterns with a longer song, in pattern mode on pattern 37 (a number no
+// older document could have stored).
+const std::vector<int> version3Song { 0, 1, 0, 1, 63, 63, 2, 0, 1, 1, 0, 63 };
+
+void savedVersion3Patterns (PatternBank& bank, bool asWritten)
+{
+    savedPatterns (bank, asWritten);
+    bank.setChain (version3Song);
+}
+
+void expectSavedContent (OndrelProcessor& processor, int version = 2)
 {
     // The table is in creation order, so each saved id meets its parameter.
     const auto& parameters = processor.getParameters();
@@ -106,8 +117,16 @@ void expectSavedContent (OndrelProcessor& processor)
     }
 
     auto expected = std::make_unique<PatternBank>();
-    savedPatterns (*expected, false);
+    if (version == 2)
+        savedPatterns (*expected, false);
+    else
+        savedVersion3Patterns (*expected, false);
     EXPECT_TRUE (banksMatch (*expected, processor.getEngine().getPatternBank()));
+
+    // Version 2 knew only the chain, which played as a song: it still does, and the window shows its first bar.
+    const auto& player = processor.getEngine().getSongPlayer();
+    EXPECT_EQ (player.getMode(), version == 2 ? PlayMode::Song : PlayMode::Pattern);
+    EXPECT_EQ (player.getSelectedPattern(), version == 2 ? 0 : 37);
 }
 
 juce::ValueTree documentOfBlob (const juce::MemoryBlock& blob)
@@ -140,12 +159,51 @@ TEST (StateCompatibility, TheVersion2PresetFileLoadsLikeTheBlob)
     expectSavedContent (processor);
 }
 
-TEST (StateCompatibility, ThisVersionStillWritesTheVersion2Document)
+TEST (StateCompatibility, AVersion2DocumentIsWrittenBackWithOnlyTheVersion3Additions)
+{
+    // Nothing of a version 2 document changes meaning: saved again it gains the version number and the two song
+    // settings it implied (its five-bar chain plays as the song), and nothing else.
+    juce::MemoryBlock blob;
+    ASSERT_TRUE (dataFile ("state-version2.bin").loadFileAsData (blob));
+    auto expected = documentOfBlob (blob);
+    ASSERT_TRUE (expected.isValid());
+    expected.setProperty ("version", 3, nullptr);
+    auto patterns = expected.getChildWithName ("Patterns");
+    patterns.setProperty ("mode", "song", nullptr);
+    patterns.setProperty ("selected", 0, nullptr);
+
+    OndrelProcessor processor;
+    processor.setStateInformation (blob.getData(), (int) blob.getSize());
+    juce::MemoryBlock written;
+    processor.getStateInformation (written);
+    const auto rewritten = documentOfBlob (written);
+
+    EXPECT_TRUE (rewritten.isEquivalentTo (expected)) << rewritten.toXmlString() << "\nversus\n" << expected.toXmlString();
+}
+
+TEST (StateCompatibility, TheVersion3HostBlobAndPresetFileLoadEveryParameterPatternAndTheSong)
+{
+    juce::MemoryBlock blob;
+    ASSERT_TRUE (dataFile ("state-version3.bin").loadFileAsData (blob));
+    OndrelProcessor fromBlob;
+    fromBlob.setStateInformation (blob.getData(), (int) blob.getSize());
+    EXPECT_EQ (fromBlob.stateRevision.load(), 1);
+    expectSavedContent (fromBlob, 3);
+
+    const auto xml = juce::parseXML (dataFile ("version3.ondrel"));
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("presetName"), "Version 3");
+    OndrelProcessor fromPreset;
+    EXPECT_TRUE (fromPreset.loadStateTree (juce::ValueTree::fromXml (*xml)));
+    expectSavedContent (fromPreset, 3);
+}
+
+TEST (StateCompatibility, ThisVersionStillWritesTheVersion3Document)
 {
     // When this fails the document has changed: raise "version", keep these files loading as they do, and add
     // fixtures of the new version beside them.
     juce::MemoryBlock blob;
-    ASSERT_TRUE (dataFile ("state-version2.bin").loadFileAsData (blob));
+    ASSERT_TRUE (dataFile ("state-version3.bin").loadFileAsData (blob));
     const auto saved = documentOfBlob (blob);
     ASSERT_TRUE (saved.isValid());
 

@@ -155,7 +155,7 @@ TEST (StateDocument, AFreshProcessorWritesVersionParametersChainAndTheDemoPatter
     const auto state = processor.createStateTree();
 
     EXPECT_EQ (state.getType().toString(), "OndrelState");
-    EXPECT_EQ (state.getProperty ("version").toString(), "2");
+    EXPECT_EQ (state.getProperty ("version").toString(), "3");
     ASSERT_EQ (state.getNumChildren(), 2);
 
     const auto parameterTree = state.getChild (0);
@@ -171,6 +171,8 @@ TEST (StateDocument, AFreshProcessorWritesVersionParametersChainAndTheDemoPatter
     const auto patterns = state.getChild (1);
     EXPECT_EQ (patterns.getType().toString(), "Patterns");
     EXPECT_EQ (patterns.getProperty ("chain").toString(), "0");
+    EXPECT_EQ (patterns.getProperty ("mode").toString(), "pattern");
+    EXPECT_EQ (patterns.getProperty ("selected").toString(), "0");
     ASSERT_EQ (patterns.getNumChildren(), 2);
     EXPECT_EQ (patterns.getChild (0).getType().toString(), "Synth");
     EXPECT_EQ (patterns.getChild (0).getProperty ("index").toString(), "0");

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -153,9 +154,9 @@ protected:
                                       << "' (pass --vst3= and --lv2=)";
 
         if (formatName == "VST3")
-            formats.addFormat (new juce::VST3PluginFormat());
+            addFormat (std::make_unique<juce::VST3PluginFormat>());
         else
-            formats.addFormat (new juce::LV2PluginFormat());
+            addFormat (std::make_unique<juce::LV2PluginFormat>());
 
         // Scan the folder the bundle sits in, as a host scans its plug-in folders.
         juce::KnownPluginList known;
@@ -174,6 +175,16 @@ protected:
 
         ASSERT_EQ (found.size(), 1u) << "scan of " << bundle.getParentDirectory().getFullPathName();
         description = found.front();
+    }
+
+    // JUCE 8.0.11 takes ownership as a unique_ptr and deprecates the raw-pointer form.
+    void addFormat (std::unique_ptr<juce::AudioPluginFormat> format)
+    {
+#if JUCE_VERSION >= 0x8000b
+        formats.addFormat (std::move (format));
+#else
+        formats.addFormat (format.release());
+#endif
     }
 
     std::unique_ptr<juce::AudioPluginInstance> instantiate (double sampleRate = 44100.0, int blockSize = 512)
@@ -256,11 +267,11 @@ protected:
 
 } // namespace
 
+// Channels are checked on the loaded instance: JUCE 8 fills a VST3's scanned description from the bundle's
+// moduleinfo.json, which lists none, so the description says 0 whatever the plug-in has.
 TEST_P (HostedInstrument, ScanFindsOneStereoInstrumentWithMidiInput)
 {
     EXPECT_TRUE (description.isInstrument);
-    EXPECT_EQ (description.numInputChannels, 0);
-    EXPECT_EQ (description.numOutputChannels, 2);
     EXPECT_EQ (description.manufacturerName, "Ondrel");
 
     auto instance = instantiate();
@@ -444,6 +455,81 @@ TEST_P (HostedInstrument, SequencerFollowsTheHostTransport)
 
             instance->releaseResources();
         }
+    }
+}
+
+// A host sets parameters while the instrument stands, releases and prepares it again (a device change, a project
+// opened), then rolls its transport from the top: the first block already plays with the new values. LV2 hosts hand
+// the values over only after the plug-in is prepared, with its restored state or with the first block. Each row moves
+// parameters to an end of their range (0 or 1 in the host's terms) and names windows, in sixteenths of the demo bar
+// at 120 BPM, that must then be silent; anything left of the settings before would sound there.
+TEST_P (HostedInstrument, ParametersSetBeforePrepareHoldFromTheFirstBlock)
+{
+    struct Row
+    {
+        const char* what;
+        std::vector<std::pair<const char*, float>> settings;
+        std::vector<std::pair<int, int>> silentSixteenths; // from, to
+    };
+
+    // The bass line alone, dry and short (decay, sustain and release at their minimum): its rests (steps 1, 5, 10
+    // and 15) are silent unless an echo of the first note, sent before the send came down, comes round (3/16 later,
+    // and again every 3/16).
+    const Row rows[] = {
+        { "bass alone, without sends, short notes",
+          { { "Ch1 SYNTH Solo", 1.0f }, { "Ch1 SYNTH Delay Send", 0.0f }, { "Ch1 SYNTH Reverb Send", 0.0f },
+            { "Decay", 0.0f }, { "Sustain", 0.0f }, { "Release", 0.0f } },
+          { { 1, 2 }, { 5, 6 }, { 10, 11 }, { 15, 16 }, { 17, 18 }, { 21, 22 }, { 26, 27 }, { 31, 32 } } },
+        { "master volume at the bottom", { { "Master Volume", 0.0f } }, { { 0, 32 } } },
+        { "every strip at the bottom",
+          { { "Ch1 SYNTH Volume", 0.0f }, { "Ch2 KICK Volume", 0.0f }, { "Ch3 SNARE Volume", 0.0f },
+            { "Ch4 HATS Volume", 0.0f }, { "Ch5 CLAP Volume", 0.0f }, { "Ch6 TOMS Volume", 0.0f },
+            { "Ch7 CYMBAL Volume", 0.0f }, { "Ch8 PERC Volume", 0.0f } },
+          { { 0, 32 } } },
+    };
+
+    constexpr double rate = 44100.0;
+    constexpr int blockSize = 512;
+    const double sixteenth = rate * 60.0 / 120.0 / 4.0;
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        auto instance = instantiate (rate, blockSize);
+        ASSERT_NE (instance, nullptr);
+        TestPlayHead head;
+        prepare (*instance, head, rate, blockSize);
+
+        for (const auto& [name, value] : row.settings)
+        {
+            if (auto* p = parameterNamed (*instance, name))
+                p->setValueNotifyingHost (value);
+        }
+
+        instance->releaseResources();
+        prepare (*instance, head, rate, blockSize);
+
+        head.playing = true;
+        head.bpm = 120.0;
+        head.ppq = 0.0;
+        head.timeInSamples = 0;
+        const auto out = render (*instance, head, blockSize, (int) (sixteenth * 32) + latencyAt (rate));
+        EXPECT_EQ (countBadSamples (out), 0);
+        if (row.silentSixteenths.size() > 1)
+        {
+            EXPECT_GT (out.getMagnitude (0, 0, out.getNumSamples()), 0.01f) << "the notes themselves must sound";
+        }
+
+        for (const auto& [from, to] : row.silentSixteenths)
+        {
+            const int start = (int) std::ceil (from * sixteenth) + latencyAt (rate);
+            const int end = (int) (to * sixteenth) + latencyAt (rate);
+            const auto peak = std::max (out.getMagnitude (0, start, end - start), out.getMagnitude (1, start, end - start));
+            EXPECT_LT (juce::Decibels::gainToDecibels (peak, -200.0f), -100.0f)
+                << "sixteenths " << from << " to " << to;
+        }
+
+        instance->releaseResources();
     }
 }
 

@@ -338,12 +338,13 @@ TEST (SequencerClock, RelocatesOnlyWhenTheHostJumpsBeyondTheTolerance)
 
 TEST (SequencerClock, ANegativeHostPositionStartsOnNegativeSteps)
 {
-    // -0.5 beats is step -2; steps -2 and -1 show as positions 14 and 15 of the bar.
+    // -0.5 beats is step -2; steps -2 and -1 show as positions 14 and 15 of the bar, and the global step is
+    // published as it is, for patterns shorter than a bar.
     SequencerClock clock;
     clock.prepare (44100.0);
 
     std::vector<int> shownSteps;
-    std::vector<int64_t> startedSteps;
+    std::vector<int64_t> startedSteps, publishedSteps;
     for (int block = 0; block < 24; ++block) // 12288 samples: past step 0 at 11025
     {
         clock.process (512, host (-0.5 + block * 512 / 22050.0));
@@ -352,11 +353,13 @@ TEST (SequencerClock, ANegativeHostPositionStartsOnNegativeSteps)
             {
                 startedSteps.push_back (e.step);
                 shownSteps.push_back (clock.getCurrentStep());
+                publishedSteps.push_back (clock.getCurrentGlobalStep());
             }
     }
 
     EXPECT_EQ (startedSteps, (std::vector<int64_t> { -2, -1, 0 }));
     EXPECT_EQ (shownSteps, (std::vector<int> { 14, 15, 0 }));
+    EXPECT_EQ (publishedSteps, startedSteps);
 }
 
 TEST (SequencerClock, HostTempoIsRaisedToOneBpmAndUnusablePositionsCountAsNoHost)

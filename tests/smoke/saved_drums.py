@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""Prints the first drum pattern that the standalone application kept in its settings file.
+"""Prints a drum pattern (the first, or the one numbered by the second argument) and the song that the standalone
+application kept in its settings file.
 
-One line per row: "ROW ACTIVE LEVELS", e.g. "0 1000100010001000 1.000,0.750,...". The state sits in the
+One line per row: "ROW ACTIVE LEVELS", e.g. "0 1000100010001000 1.000,0.750,...", then "chain 0 1" and
+"mode song". The state sits in the
 "filterState" value as a size-prefixed block in JUCE's own base64 dialect, holding an XML document behind an 8-byte
 binary header.
 """
@@ -21,7 +23,7 @@ def decode_block(text):
     return bits.to_bytes((6 * len(digits) + 7) // 8, "little")[: int(size)]
 
 
-def main(path):
+def main(path, index="0"):
     settings = ET.parse(path).getroot()
     value = next((v.get("val") for v in settings.iter("VALUE") if v.get("name") == "filterState"), None)
     if not value:
@@ -32,14 +34,18 @@ def main(path):
         sys.exit("saved state is not an XML block")
     state = ET.fromstring(blob[8:].rstrip(b"\0").decode("utf-8"))
 
-    drum = next((d for d in state.iter("Drum") if d.get("index") == "0"), None)
+    drum = next((d for d in state.iter("Drum") if d.get("index") == index), None)
     if drum is None:
-        sys.exit("saved state has no drum pattern")
+        sys.exit("saved state has no drum pattern " + index)
     for track in drum.iter("Track"):
         active = "".join(track.get("active", "").split())
         levels = ",".join(track.get("level", "").split())
         print(track.get("index"), active, levels)
 
+    patterns = next(state.iter("Patterns"), None)
+    print("chain", patterns.get("chain", "") if patterns is not None else "")
+    print("mode", patterns.get("mode", "") if patterns is not None else "")
+
 
 if __name__ == "__main__":
-    main(sys.argv[1])
+    main(*sys.argv[1:3])

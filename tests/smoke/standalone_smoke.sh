@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Drives the real standalone application on a virtual laptop-sized X display (1366 x 768): the whole window on the
 # screen, the editor scaled down to fit with its proportions kept, the space bar, PLAY and STOP, a few drum grid
-# cells, a clean quit that keeps the edited pattern, and - when a dummy JACK server can run - the demo groove in the
-# sound it plays.
+# cells, a second pattern chained into a song, a clean quit that keeps the edited patterns and the song, and - when a
+# dummy JACK server can run - the demo groove and both bars of the song in the sound it plays.
 #
 # Usage: standalone_smoke.sh PATH/TO/Ondrel [OUTPUT_DIR]
 # Exit status: 0 passed, 1 failed, 77 skipped (a tool it needs is missing). A screenshot of the window and the
@@ -223,6 +223,34 @@ xdotool keyup shift
 expect_pixel $(cell 1 4) orange "snare step 5 after a shift-click"
 echo "drum grid cells take clicks, right-clicks and shift-clicks"
 
+# --- a second pattern and a song: PATTERN opens the patterns view, A2 is picked (the drum grid follows it: the kick
+# on step 3 belongs to A1), its first step gets a kick, APPEND makes the song A1 A2, SONG plays it.
+pattern_button=(764 22)
+song_switch=(815 22)
+slot_a2=(557 101)
+append_bar=(1162 318)
+click "${pattern_button[@]}"
+click "${slot_a2[@]}"
+expect_pixel $(cell 0 2) dark "kick step 3 once pattern A2 is shown"
+click $(cell 0 0)
+expect_pixel $(cell 0 0) green "kick step 1 of pattern A2 after a click"
+click "${append_bar[@]}"
+click "${song_switch[@]}"
+click "${pattern_button[@]}"
+song="the song A1 A2 was made"
+if [ "$audio" != "${audio#checked}" ]; then
+    xdotool key space
+    expect_play green "after the space bar that starts the song"
+    jack_rec -f "$out_dir/standalone-smoke-song.wav" -d 12 -b 16 Ondrel:out_1 Ondrel:out_2 >"$work/jack_rec.log" 2>&1 \
+        || fail "jack_rec could not record the song: $(tail -n 2 "$work/jack_rec.log")"
+    result="$(python3 "$here/song_check.py" "$out_dir/standalone-smoke-song.wav" "$bpm")" \
+        || fail "the recorded song does not play both bars: $result"
+    song="$song and both bars heard: $result"
+    xdotool key space
+    expect_play dark "after the space bar that stops the song"
+fi
+echo "$song"
+
 xdotool mousemove --window "$window" 1 1
 import -window "$window" "$out_dir/standalone-smoke.png" || fail "could not take a screenshot"
 
@@ -258,8 +286,14 @@ expect_step 0 2 "1 0.750" "kick step 3"
 expect_step 0 4 "1 1.000" "kick step 5 (untouched)"
 expect_step 1 4 "1 1.000" "snare step 5"
 expect_step 10 15 "1 1.000" "cowbell step 16"
-echo "the edited pattern was saved on quit"
+[ "$(row chain)" = "0 1" ] && [ "$(row mode)" = "song" ] \
+    || fail "the saved song is '$(row chain)' in mode '$(row mode)', expected '0 1' in mode 'song'"
+second="$(python3 "$here/saved_drums.py" "$settings" 1)" || fail "the settings hold no second drum pattern: $second"
+[[ "$(sed -n 's/^0 //p' <<<"$second")" == 1000000000000000\ 0.750,* ]] \
+    || fail "saved kick row of pattern A2 is '$(sed -n 's/^0 //p' <<<"$second")', expected a plain kick on step 1 only"
+echo "the edited patterns and the song were saved on quit"
 
 echo "transport: $transport"
 echo "audio capture: $audio"
+echo "song: $song"
 echo "PASSED: standalone smoke test (screenshot: $out_dir/standalone-smoke.png)"

@@ -1,0 +1,77 @@
+#include "SongPlayer.h"
+
+#include <algorithm>
+
+namespace
+{
+// Bars are 16 steps; step -1 is the last step of bar -1.
+int64_t barOfStep (int64_t step) noexcept { return step >= 0 ? step / 16 : -((-step + 15) / 16); }
+
+int64_t nonNegativeRemainder (int64_t value, int64_t divisor) noexcept { return ((value % divisor) + divisor) % divisor; }
+} // namespace
+
+void SongPlayer::selectPattern (int number) noexcept
+{
+    selectedPattern.store (std::clamp (number, 0, PatternBank::numPatterns - 1));
+}
+
+int SongPlayer::patternForStep (int64_t step, bool hostSynced) noexcept
+{
+    // A step before the last one is a host jumping back, as a host looping one bar does at each turn: the place it
+    // jumps to starts afresh, or nothing chosen during the loop would ever play.
+    const auto bar = barOfStep (step);
+    const bool jumpedBack = step < lastStep;
+    lastStep = step;
+    if (barChosen && bar == chosenBar && ! jumpedBack)
+        return chosenPattern;
+
+    const auto newMode = mode.load();
+    int songBar = -1;
+
+    if (newMode == PlayMode::Song)
+    {
+        // A song switched on while the transport runs starts from its first bar at this bar line.
+        if (! barChosen || chosenMode != PlayMode::Song)
+            songOriginBar = bar;
+
+        refreshSong();
+        songBar = (int) nonNegativeRemainder (bar - (hostSynced ? 0 : songOriginBar), songLength);
+        chosenPattern = (int) nonNegativeRemainder (song[(size_t) songBar], PatternBank::numPatterns);
+    }
+    else
+    {
+        chosenPattern = std::clamp ((int) selectedPattern.load(), 0, PatternBank::numPatterns - 1);
+    }
+
+    barChosen = true;
+    chosenBar = bar;
+    chosenMode = newMode;
+
+    playingSongBar.store (songBar);
+    playingMode.store (newMode);
+    playingPattern.store (chosenPattern);
+    return chosenPattern;
+}
+
+void SongPlayer::onTransportStop() noexcept
+{
+    barChosen = false;
+    playingPattern.store (-1);
+    playingSongBar.store (-1);
+}
+
+void SongPlayer::refreshSong() noexcept
+{
+    if (bank.getChainSequence() == songSequence)
+        return;
+
+    // A copy caught in the middle of a rewrite is dropped: this bar plays from the song as it was.
+    int32_t length = songLength;
+    uint32_t sequence = songSequence;
+    if (bank.copyChain (incoming, length, sequence))
+    {
+        std::swap (song, incoming);
+        songLength = length;
+        songSequence = sequence;
+    }
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "PatternBank.h"
+#include "PlayMode.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+// Decides which pattern number plays in each bar, and tells the editor. The choice is made once per bar, at its
+// first event (or where a host jumps back to), and held to its end: a pattern chosen, a mode switched or a song
+// edited while a bar plays takes effect at the next bar line, so no bar is ever made of two patterns or two songs.
+// While the transport stands the next start takes whatever is chosen then, so a choice made at rest counts at once.
+class SongPlayer
+{
+public:
+    explicit SongPlayer (const PatternBank& bank) noexcept : bank (bank) {}
+
+    // Message thread (selectPattern also from the audio thread, for MIDI program changes) ---------------------------
+
+    // The pattern the editor shows, and the one pattern mode loops. Clamped to 0..63.
+    void selectPattern (int number) noexcept;
+    int getSelectedPattern() const noexcept { return selectedPattern.load(); }
+
+    void setMode (PlayMode newMode) noexcept { mode.store (newMode == PlayMode::Song ? PlayMode::Song : PlayMode::Pattern); }
+    PlayMode getMode() const noexcept { return mode.load(); }
+
+    // What the bar now playing was given: its pattern (-1 while stopped), the mode, and its bar of the song
+    // (-1 unless the song plays).
+    int getPlayingPattern() const noexcept { return playingPattern.load(); }
+    PlayMode getPlayingMode() const noexcept { return playingMode.load(); }
+    int getPlayingSongBar() const noexcept { return playingSongBar.load(); }
+
+    // Audio thread -----------------------------------------------------------------------------------------------
+
+    // The pattern number for an event at a global step. While a host drives the transport the song's bar follows
+    // the host's bar, as the chain always did; running on its own clock a song that is switched on mid-play starts
+    // from its first bar.
+    int patternForStep (int64_t step, bool hostSynced) noexcept;
+
+    // The transport stopped or restarted: the next event chooses afresh.
+    void onTransportStop() noexcept;
+
+private:
+    void refreshSong() noexcept;
+
+    const PatternBank& bank;
+
+    // Written by the editor (and by MIDI on the audio thread), read by the audio thread at bar lines.
+    std::atomic<int32_t> selectedPattern { 0 };
+    std::atomic<PlayMode> mode { PlayMode::Pattern };
+
+    // Written by the audio thread when a bar is chosen, read by the editor.
+    std::atomic<int32_t> playingPattern { -1 };
+    std::atomic<PlayMode> playingMode { PlayMode::Pattern };
+    std::atomic<int32_t> playingSongBar { -1 };
+
+    // Audio thread only.
+    bool barChosen = false;
+    int64_t chosenBar = 0;
+    int64_t lastStep = 0;
+    int chosenPattern = 0;
+    PlayMode chosenMode = PlayMode::Pattern;
+    int64_t songOriginBar = 0;
+
+    // The audio thread's own copy of the song, renewed at bar lines when the chain has changed.
+    std::array<int32_t, PatternBank::maxChainLength> song {};
+    std::array<int32_t, PatternBank::maxChainLength> incoming {};
+    int32_t songLength = 1;
+    uint32_t songSequence = ~0u;
+
+    static_assert (std::atomic<PlayMode>::is_always_lock_free);
+
+    SongPlayer (const SongPlayer&) = delete;
+    SongPlayer& operator= (const SongPlayer&) = delete;
+};

@@ -1,0 +1,335 @@
+#include "PatternBrowser.h"
+
+#include "Fonts.h"
+#include "Palette.h"
+
+#include <cmath>
+
+namespace
+{
+void styleLabel (juce::Label& label, const juce::String& text, float height, bool bold, juce::Colour colour)
+{
+    label.setText (text, juce::dontSendNotification);
+    label.setFont (makeFont (height, bold));
+    label.setColour (juce::Label::textColourId, colour);
+    label.setJustificationType (juce::Justification::centredLeft);
+}
+
+void styleToggle (juce::TextButton& button, const juce::String& tooltip)
+{
+    button.setTooltip (tooltip);
+    button.setColour (juce::TextButton::buttonColourId, Palette::stepOff);
+    button.setColour (juce::TextButton::buttonOnColourId, Palette::synthAccent);
+}
+
+juce::String name (int number) { return SongModel::patternName (number); }
+} // namespace
+
+PatternBrowser::PatternBrowser (SongModel& modelToEdit) : model (modelToEdit)
+{
+    setOpaque (true);
+
+    styleLabel (titleLabel, "PATTERNS", 12.0f, true, Palette::synthAccent);
+    addAndMakeVisible (titleLabel);
+    closeButton.setTooltip ("Close (Esc)");
+    closeButton.onClick = [this]
+    {
+        if (onClose)
+            onClose();
+    };
+    addAndMakeVisible (closeButton);
+
+    grid.onSelect = [this] (int number) { select (number); };
+    addAndMakeVisible (grid);
+
+    styleLabel (playLabel, "PLAY", 10.0f, false, Palette::text.withAlpha (0.7f));
+    styleLabel (partLabel, "PART", 10.0f, false, Palette::text.withAlpha (0.7f));
+    addAndMakeVisible (playLabel);
+    addAndMakeVisible (partLabel);
+
+    styleToggle (patternModeButton, "Loop the selected pattern (from the next bar line)");
+    patternModeButton.onClick = [this] { model.setMode (PlayMode::Pattern); update (lastBpm); };
+    styleToggle (songModeButton, "Play the song from its first bar (from the next bar line)");
+    songModeButton.onClick = [this] { model.setMode (PlayMode::Song); update (lastBpm); };
+    styleToggle (followButton, "While the song plays, show each bar's pattern as it begins");
+    followButton.onClick = [this] { model.setFollowing (! model.isFollowing()); update (lastBpm); };
+    for (auto* b : { &patternModeButton, &songModeButton, &followButton })
+        addAndMakeVisible (*b);
+
+    const std::pair<juce::TextButton*, PatternPart> parts[] { { &bothButton, PatternPart::Both },
+                                                              { &synthButton, PatternPart::Synth },
+                                                              { &drumsButton, PatternPart::Drums } };
+    for (const auto& [button, part] : parts)
+    {
+        styleToggle (*button, "What COPY, CLEAR and copy to next empty slot take: the bass and the drums of the pattern, or one of them");
+        button->onClick = [this, part = part] { model.setPart (part); update (lastBpm); };
+        addAndMakeVisible (*button);
+    }
+
+    copyButton.setTooltip ("Copy the selected pattern (Ctrl+C)");
+    copyButton.onClick = [this] { copySelected(); };
+    pasteButton.setTooltip ("Paste into the selected pattern (Ctrl+V)");
+    pasteButton.onClick = [this] { pasteIntoSelected(); };
+    clearButton.setTooltip ("Clear the selected pattern");
+    clearButton.onClick = [this] { clearSelected(); };
+    duplicateButton.setTooltip ("Duplicate the selected pattern into the next empty slot and select the copy");
+    duplicateButton.onClick = [this] { duplicateSelected(); };
+    for (auto* b : { &copyButton, &pasteButton, &clearButton, &duplicateButton })
+        addAndMakeVisible (*b);
+
+    styleLabel (hintLabel, "Ctrl+C / Ctrl+V copy and paste the selected pattern", 10.0f, false,
+                Palette::text.withAlpha (0.45f));
+    addAndMakeVisible (hintLabel);
+    styleLabel (statusLabel, {}, 11.0f, false, Palette::text);
+    addAndMakeVisible (statusLabel);
+
+    styleLabel (songLabel, "SONG", 12.0f, true, Palette::synthAccent);
+    styleLabel (songLengthLabel, {}, 11.0f, false, Palette::text.withAlpha (0.8f));
+    addAndMakeVisible (songLabel);
+    addAndMakeVisible (songLengthLabel);
+
+    setBarButton.setTooltip ("Give the bar at the cursor the selected pattern");
+    setBarButton.onClick = [this] { setCursorBar(); };
+    insertBarButton.setTooltip ("Insert the selected pattern before the cursor bar");
+    insertBarButton.onClick = [this] { insertBarAtCursor(); };
+    deleteBarButton.setTooltip ("Delete the bar at the cursor");
+    deleteBarButton.onClick = [this] { deleteCursorBar(); };
+    duplicateBarButton.setTooltip ("Repeat the bar at the cursor right after it");
+    duplicateBarButton.onClick = [this] { duplicateCursorBar(); };
+    appendBarButton.setTooltip ("Add the selected pattern as the song's last bar");
+    appendBarButton.onClick = [this] { appendBar(); };
+    for (auto* b : { &setBarButton, &insertBarButton, &deleteBarButton, &duplicateBarButton, &appendBarButton })
+        addAndMakeVisible (*b);
+
+    strip.onBarClicked = [this] (int bar)
+    {
+        // The cursor bar's pattern is the one to edit.
+        cursor = bar;
+        const auto song = model.getSong();
+        select (song[(size_t) juce::jlimit (0, (int) song.size() - 1, bar)]);
+    };
+    stripView.setViewedComponent (&strip, false);
+    stripView.setScrollBarsShown (false, true);
+    stripView.setScrollBarThickness (8);
+    stripView.getHorizontalScrollBar().setColour (juce::ScrollBar::thumbColourId, Palette::highlight.brighter (0.3f));
+    addAndMakeVisible (stripView);
+
+    setSize (width, height);
+    update (lastBpm);
+}
+
+juce::String PatternBrowser::songLengthText (int bars, double bpm)
+{
+    const auto tenths = (int64_t) std::llround (SongModel::barsToSeconds (bars, bpm) * 10.0);
+    const auto minutes = tenths / 600;
+    const auto seconds = (double) (tenths % 600) / 10.0;
+    return juce::String (bars) + (bars == 1 ? " bar" : " bars") + "  -  " + juce::String (minutes) + ":"
+           + (seconds < 10.0 ? "0" : "") + juce::String (seconds, 1);
+}
+
+void PatternBrowser::update (double bpm)
+{
+    lastBpm = bpm;
+    const auto song = model.getSong();
+
+    std::array<PatternGrid::Slot, PatternGrid::numPatterns> slots {};
+    for (int n = 0; n < PatternGrid::numPatterns; ++n)
+        slots[(size_t) n] = { model.hasSynthContent (n), model.hasDrumContent (n), false };
+    for (auto bar : song)
+        slots[(size_t) bar].inSong = true;
+
+    const auto& songPlayer = model.getPlayer();
+    const auto playing = songPlayer.getPlayingPattern();
+    const auto pending = model.isSwitchPending();
+    grid.setState (slots, model.getSelectedPattern(), playing, pending);
+
+    const bool songMode = model.getMode() == PlayMode::Song;
+    patternModeButton.setToggleState (! songMode, juce::dontSendNotification);
+    songModeButton.setToggleState (songMode, juce::dontSendNotification);
+    followButton.setToggleState (model.isFollowing(), juce::dontSendNotification);
+    bothButton.setToggleState (model.getPart() == PatternPart::Both, juce::dontSendNotification);
+    synthButton.setToggleState (model.getPart() == PatternPart::Synth, juce::dontSendNotification);
+    drumsButton.setToggleState (model.getPart() == PatternPart::Drums, juce::dontSendNotification);
+    pasteButton.setEnabled (model.canPaste());
+
+    const auto songLength = (int) song.size();
+    cursor = juce::jlimit (0, songLength - 1, cursor);
+    const bool full = songLength >= SongModel::maxBars;
+    insertBarButton.setEnabled (! full);
+    duplicateBarButton.setEnabled (! full);
+    appendBarButton.setEnabled (! full);
+    deleteBarButton.setEnabled (songLength > 1);
+
+    const auto playingBar = songPlayer.getPlayingSongBar();
+    const auto previousPlayingBar = strip.getPlayingBar();
+    strip.setState (song, cursor, playingBar);
+    if (strip.getHeight() != stripView.getMaximumVisibleHeight())
+        strip.setSize (strip.getWidth(), stripView.getMaximumVisibleHeight());
+
+    // Following the song, keep the playing bar in view.
+    if (model.isFollowing() && playingBar >= 0 && playingBar != previousPlayingBar)
+    {
+        const auto bar = strip.barBounds (playingBar);
+        const auto viewX = stripView.getViewPositionX();
+        if (bar.getX() < viewX || bar.getRight() > viewX + stripView.getMaximumVisibleWidth())
+            stripView.setViewPosition (bar.getX(), 0);
+    }
+
+    songLengthLabel.setText (songLengthText (songLength, bpm), juce::dontSendNotification);
+
+    juce::String status;
+    if (playing < 0)
+        status = songMode ? "Stopped: PLAY starts the song at its first bar" : "Stopped: PLAY loops " + name (model.getSelectedPattern());
+    else if (songPlayer.getPlayingMode() == PlayMode::Song)
+        status = "Playing bar " + juce::String (playingBar + 1) + " of " + juce::String (songLength) + ": " + name (playing);
+    else
+        status = "Playing " + name (playing);
+
+    if (pending)
+        status += songMode ? "  -  the song from the next bar line"
+                           : "  -  " + name (model.getSelectedPattern()) + " from the next bar line";
+    statusLabel.setText (status, juce::dontSendNotification);
+    statusLabel.setColour (juce::Label::textColourId, pending ? Palette::playhead : Palette::text);
+}
+
+void PatternBrowser::select (int number)
+{
+    model.selectPattern (number);
+    update (lastBpm);
+    if (onSelectionChanged)
+        onSelectionChanged();
+}
+
+void PatternBrowser::patternsEdited()
+{
+    update (lastBpm);
+    if (onPatternsChanged)
+        onPatternsChanged();
+}
+
+void PatternBrowser::songEdited (int newCursor)
+{
+    cursor = newCursor;
+    update (lastBpm);
+}
+
+void PatternBrowser::copySelected()
+{
+    model.copyPattern (model.getSelectedPattern());
+    update (lastBpm);
+}
+
+void PatternBrowser::pasteIntoSelected()
+{
+    if (! model.canPaste())
+        return;
+    EditHistory::performIn (history, "Paste pattern", [this] { model.pastePattern (model.getSelectedPattern()); });
+    patternsEdited();
+}
+
+void PatternBrowser::clearSelected()
+{
+    EditHistory::performIn (history, "Clear pattern", [this] { model.clearPattern (model.getSelectedPattern()); });
+    patternsEdited();
+}
+
+void PatternBrowser::duplicateSelected()
+{
+    int copy = -1;
+    EditHistory::performIn (history, "Copy to next empty slot", [&] { copy = model.duplicatePattern (model.getSelectedPattern()); });
+    if (copy < 0)
+        return;
+    model.selectPattern (copy);
+    patternsEdited();
+    if (onSelectionChanged)
+        onSelectionChanged();
+}
+
+void PatternBrowser::setCursorBar()
+{
+    bool done = false;
+    EditHistory::performIn (history, "Set song bar", [&] { done = model.setBar (cursor, model.getSelectedPattern()); });
+    if (done)
+        songEdited (cursor);
+}
+
+void PatternBrowser::insertBarAtCursor()
+{
+    bool done = false;
+    EditHistory::performIn (history, "Insert song bar", [&] { done = model.insertBar (cursor, model.getSelectedPattern()); });
+    if (done)
+        songEdited (cursor);
+}
+
+void PatternBrowser::deleteCursorBar()
+{
+    bool done = false;
+    EditHistory::performIn (history, "Delete song bar", [&] { done = model.deleteBar (cursor); });
+    if (done)
+        songEdited (juce::jmin (cursor, model.getSongLength() - 1));
+}
+
+void PatternBrowser::duplicateCursorBar()
+{
+    bool done = false;
+    EditHistory::performIn (history, "Duplicate song bar", [&] { done = model.duplicateBar (cursor); });
+    if (done)
+        songEdited (cursor + 1);
+}
+
+void PatternBrowser::appendBar()
+{
+    bool done = false;
+    EditHistory::performIn (history, "Append song bar", [&] { done = model.appendBar (model.getSelectedPattern()); });
+    if (done)
+        songEdited (model.getSongLength() - 1);
+}
+
+void PatternBrowser::paint (juce::Graphics& g)
+{
+    g.fillAll (Palette::panel);
+    g.setColour (Palette::highlight);
+    g.drawRect (getLocalBounds(), 2);
+    g.setColour (Palette::highlight.withAlpha (0.6f));
+    g.fillRect (12, 258, width - 24, 1);
+}
+
+void PatternBrowser::resized()
+{
+    titleLabel.setBounds (12, 6, 200, 20);
+    closeButton.setBounds (width - 30, 6, 22, 20);
+    grid.setBounds (12, 30, PatternGrid::labelWidth + 8 * 46, PatternGrid::headerHeight + 8 * 26);
+
+    constexpr int x = 412, buttonX = 456, w = 80, h = 24;
+    playLabel.setBounds (x, 30, 40, h);
+    patternModeButton.setBounds (buttonX, 30, w, h);
+    songModeButton.setBounds (buttonX + w + 4, 30, w, h);
+    followButton.setBounds (buttonX + 2 * (w + 4) + 16, 30, w, h);
+
+    partLabel.setBounds (x, 64, 40, h);
+    bothButton.setBounds (buttonX, 64, w, h);
+    synthButton.setBounds (buttonX + w + 4, 64, w, h);
+    drumsButton.setBounds (buttonX + 2 * (w + 4), 64, w, h);
+
+    copyButton.setBounds (buttonX, 98, w, h);
+    pasteButton.setBounds (buttonX + w + 4, 98, w, h);
+    clearButton.setBounds (buttonX + 2 * (w + 4), 98, w, h);
+    duplicateButton.setBounds (buttonX, 128, 3 * w + 8, h);
+
+    hintLabel.setBounds (x, 160, width - x - 12, 18);
+    statusLabel.setBounds (x, 222, width - x - 12, 24);
+
+    songLabel.setBounds (12, 264, 50, 20);
+    songLengthLabel.setBounds (62, 264, 240, 20);
+    int bx = 380;
+    for (auto [button, bw] : { std::pair { &setBarButton, 60 }, std::pair { &insertBarButton, 64 },
+                               std::pair { &deleteBarButton, 64 }, std::pair { &duplicateBarButton, 84 },
+                               std::pair { &appendBarButton, 68 } })
+    {
+        button->setBounds (bx, 264, bw, 20);
+        bx += bw + 4;
+    }
+
+    stripView.setBounds (12, 290, width - 24, 56);
+    strip.setSize (juce::jmax (strip.getWidth(), SongStrip::barWidth), stripView.getMaximumVisibleHeight());
+}

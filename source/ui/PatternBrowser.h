@@ -1,0 +1,80 @@
+#pragma once
+
+#include "EditHistory.h"
+#include "PatternGrid.h"
+#include "SongStrip.h"
+#include "sequencer/SongModel.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+// The patterns view that drops down from the PATTERN control: the 64 patterns to pick from, the play mode, whole-
+// pattern copy, paste, clear and duplicate, and the song editor (its bars, the one playing, set, insert, delete,
+// duplicate and append, its length in bars and time). It leaves the step grids below it free, so a picked pattern
+// can be edited at once. Every change goes through the SongModel.
+class PatternBrowser : public juce::Component
+{
+public:
+    static constexpr int width = 760;
+    static constexpr int height = 356;
+
+    explicit PatternBrowser (SongModel& model);
+
+    std::function<void()> onSelectionChanged; // show the selected pattern in the panels
+    std::function<void()> onPatternsChanged;  // the content of a pattern changed: refresh what shows it
+    std::function<void()> onClose;
+
+    // Where pattern and song edits go as undo steps; without one they are simply made.
+    void setHistory (EditHistory* historyToUse) noexcept { history = historyToUse; }
+
+    // Reads the model and what plays again, with the tempo for the song's time; repaints only what changed.
+    void update (double bpm);
+
+    // The whole-pattern operations on the selected pattern, also reached by Ctrl+C and Ctrl+V.
+    void copySelected();
+    void pasteIntoSelected();
+    void clearSelected();
+    void duplicateSelected();
+
+    // The song edits at the cursor bar, with the selected pattern.
+    void setCursorBar();
+    void insertBarAtCursor();
+    void deleteCursorBar();
+    void duplicateCursorBar();
+    void appendBar();
+
+    int getCursor() const noexcept { return cursor; }
+
+    // "12 bars  -  0:24.0": bars and minutes, seconds and tenths at the given tempo.
+    static juce::String songLengthText (int bars, double bpm);
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    juce::Label titleLabel;
+    juce::TextButton closeButton { "X" };
+    PatternGrid grid;
+    juce::Label playLabel, partLabel, hintLabel, statusLabel;
+    juce::TextButton patternModeButton { "PATTERN" }, songModeButton { "SONG" }, followButton { "FOLLOW" };
+    juce::TextButton bothButton { "BOTH" }, synthButton { "SYNTH" }, drumsButton { "DRUMS" };
+    juce::TextButton copyButton { "COPY" }, pasteButton { "PASTE" }, clearButton { "CLEAR" };
+    juce::TextButton duplicateButton { "copy to next empty slot" };
+    juce::Label songLabel, songLengthLabel;
+    juce::TextButton setBarButton { "SET" }, insertBarButton { "INSERT" }, deleteBarButton { "DELETE" },
+        duplicateBarButton { "DUPLICATE" }, appendBarButton { "APPEND" };
+    SongStrip strip;
+    juce::Viewport stripView;
+
+private:
+    void select (int number);
+    void songEdited (int newCursor);
+    void patternsEdited();
+
+    SongModel& model;
+    EditHistory* history = nullptr;
+    int cursor = 0;
+    double lastBpm = 120.0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PatternBrowser)
+};

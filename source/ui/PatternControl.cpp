@@ -1,0 +1,87 @@
+#include "PatternControl.h"
+
+#include "Fonts.h"
+#include "Palette.h"
+
+namespace
+{
+constexpr int captionWidth = 48;
+constexpr int songWidth = 50;
+constexpr int compactWidth = 24;
+} // namespace
+
+PatternControl::PatternControl()
+{
+    patternButton.setColour (juce::TextButton::buttonColourId, Palette::panel);
+    patternButton.setColour (juce::TextButton::buttonOnColourId, Palette::highlight);
+    patternButton.setColour (juce::TextButton::textColourOnId, Palette::synthAccent);
+    patternButton.setColour (juce::TextButton::textColourOffId, Palette::synthAccent);
+    patternButton.onClick = [this]
+    {
+        if (onOpen)
+            onOpen();
+    };
+    addAndMakeVisible (patternButton);
+
+    songButton.setTooltip ("Play the song instead of looping the pattern (from the next bar line)");
+    songButton.setColour (juce::TextButton::buttonColourId, Palette::panel);
+    songButton.setColour (juce::TextButton::buttonOnColourId, Palette::synthAccent);
+    songButton.onClick = [this]
+    {
+        if (onToggleMode)
+            onToggleMode();
+    };
+    addAndMakeVisible (songButton);
+}
+
+void PatternControl::show (const juce::String& name, bool isPending, bool songMode, bool songPending, bool browserOpen)
+{
+    if (patternButton.getButtonText() != name)
+        patternButton.setButtonText (name);
+
+    const auto nameColour = isPending ? Palette::playhead : Palette::synthAccent;
+    patternButton.setColour (juce::TextButton::textColourOffId, nameColour);
+    patternButton.setColour (juce::TextButton::textColourOnId, nameColour);
+    patternButton.setToggleState (browserOpen, juce::dontSendNotification);
+    patternButton.setTooltip (isPending ? "Pattern " + name + " plays from the next bar line; click for all patterns and the song"
+                                        : "Pattern " + name + " is being edited; click for all patterns and the song");
+
+    songButton.setToggleState (songMode, juce::dontSendNotification);
+    songButton.setColour (juce::TextButton::textColourOffId, songPending ? Palette::playhead : Palette::text);
+    songButton.setColour (juce::TextButton::textColourOnId, songPending ? Palette::highlight : Palette::background);
+}
+
+void PatternControl::setCompact (bool shouldBeCompact)
+{
+    if (compact == shouldBeCompact)
+        return;
+
+    compact = shouldBeCompact;
+    songButton.setVisible (! compact);
+    resized();
+    repaint();
+}
+
+void PatternControl::paint (juce::Graphics& g)
+{
+    if (compact)
+        return;
+
+    g.setColour (Palette::text.withAlpha (0.7f));
+    g.setFont (makeFont (10.0f));
+    g.drawText ("PATTERN", 0, 0, captionWidth - 4, getHeight(), juce::Justification::centredRight, false);
+}
+
+void PatternControl::resized()
+{
+    auto area = getLocalBounds();
+    if (compact)
+    {
+        patternButton.setBounds (area.removeFromRight (compactWidth));
+        return;
+    }
+
+    area.removeFromLeft (captionWidth);
+    songButton.setBounds (area.removeFromRight (songWidth).reduced (2, 0));
+    patternButton.setBounds (area.reduced (2, 0));
+}

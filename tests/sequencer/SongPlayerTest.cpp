@@ -1,0 +1,190 @@
+#include "sequencer/SongPlayer.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace
+{
+struct Player
+{
+    Player() { bank->setChain ({ 0 }); }
+
+    // The pattern each event of steps [from, to) gets, as the engine asks: a step start and a gate end per step.
+    std::vector<int> play (int64_t from, int64_t to, bool hostSynced = false)
+    {
+        std::vector<int> patterns;
+        for (auto step = from; step < to; ++step)
+        {
+            patterns.push_back (player.patternForStep (step, hostSynced));
+            EXPECT_EQ (player.patternForStep (step, hostSynced), patterns.back()) << "the gate end of step " << step;
+        }
+        return patterns;
+    }
+
+    // One pattern number per bar: fails when a bar holds more than one.
+    std::vector<int> bars (int64_t fromBar, int64_t toBar, bool hostSynced = false)
+    {
+        std::vector<int> perBar;
+        for (auto bar = fromBar; bar < toBar; ++bar)
+        {
+            const auto steps = play (bar * 16, bar * 16 + 16, hostSynced);
+            for (auto p : steps)
+                EXPECT_EQ (p, steps.front()) << "bar " << bar << " is made of two patterns";
+            perBar.push_back (steps.front());
+        }
+        return perBar;
+    }
+
+    std::unique_ptr<PatternBank> bank = std::make_unique<PatternBank>();
+    SongPlayer player { *bank };
+};
+
+using V = std::vector<int>;
+} // namespace
+
+TEST (SongPlayer, PatternModeSwitchesAtTheNextBarLineAndAtOnceWhileStopped)
+{
+    Player p;
+    EXPECT_EQ (p.player.getPlayingPattern(), -1) << "nothing plays before the first step";
+
+    p.player.selectPattern (7);
+    EXPECT_EQ (p.play (0, 5), V (5, 7)) << "chosen at rest: the first bar plays it";
+    EXPECT_EQ (p.player.getPlayingPattern(), 7);
+
+    // Chosen on step 5 of bar 0: steps 5..15 stay on 7, bar 1 plays 12.
+    p.player.selectPattern (12);
+    EXPECT_EQ (p.player.getSelectedPattern(), 12);
+    EXPECT_EQ (p.play (5, 16), V (11, 7));
+    EXPECT_EQ (p.player.getPlayingPattern(), 7) << "queued, not yet playing";
+    EXPECT_EQ (p.play (16, 20), V (4, 12));
+
+    // Changing one's mind before the bar line: only the last choice counts.
+    p.player.selectPattern (3);
+    p.player.selectPattern (12);
+    EXPECT_EQ (p.bars (2, 3), V { 12 });
+
+    p.player.onTransportStop();
+    EXPECT_EQ (p.player.getPlayingPattern(), -1);
+    p.player.selectPattern (99);
+    EXPECT_EQ (p.player.getSelectedPattern(), 63) << "clamped";
+    EXPECT_EQ (p.play (0, 1), V { 63 }) << "a restart takes the choice made at rest";
+}
+
+TEST (SongPlayer, AHostLoopingOneBarTakesAChoiceAtTheLoopsStart)
+{
+    // The host loops bar 4 (steps 64..79); a pattern chosen during a turn plays from the next turn, never mid-turn.
+    Player p;
+    EXPECT_EQ (p.play (64, 80, true), V (16, 0));
+    EXPECT_EQ (p.play (64, 70, true), V (6, 0));
+    p.player.selectPattern (9);
+    EXPECT_EQ (p.play (70, 80, true), V (10, 0));
+    EXPECT_EQ (p.play (64, 80, true), V (16, 9));
+
+    // A jump forward inside the bar keeps the bar's pattern.
+    EXPECT_EQ (p.play (64, 66, true), V (2, 9));
+    p.player.selectPattern (2);
+    EXPECT_EQ (p.play (72, 74, true), V (2, 9)) << "steps 66 to 71 were skipped over";
+}
+
+TEST (SongPlayer, TheSongPlaysEveryBarAsTheChainAlwaysDid)
+{
+    // From the top on its own clock, and from anywhere under a host (negative positions included), the song gives
+    // each step the pattern the chain lookup gives it.
+    Player p;
+    p.bank->setChain ({ 3, 5, 5, 9, 63 });
+    p.player.setMode (PlayMode::Song);
+
+    struct Start { int64_t step; bool hostSynced; };
+    for (const auto start : { Start { 0, false }, Start { -40, true }, Start { 37, true }, Start { 16 * 1001, true } })
+    {
+        p.player.onTransportStop();
+        for (auto step = start.step; step < start.step + 200; ++step)
+            ASSERT_EQ (p.player.patternForStep (step, start.hostSynced), p.bank->patternNumberForStep (step))
+                << "step " << step << " after a start at " << start.step;
+    }
+
+    EXPECT_EQ (p.player.getPlayingMode(), PlayMode::Song);
+    EXPECT_EQ (p.player.getPlayingSongBar(), (int) ((16 * 1001 + 199) / 16 % 5));
+}
+
+TEST (SongPlayer, ASongSwitchedOnWhilePlayingStartsFromItsFirstBarUnlessAHostPlaysIt)
+{
+    Player p;
+    p.bank->setChain ({ 10, 11, 12 });
+    p.player.selectPattern (1);
+
+    // Its own clock: the switch asked for on step 6 of bar 4 starts the song at bar 5.
+    EXPECT_EQ (p.bars (0, 4), V (4, 1));
+    EXPECT_EQ (p.play (64, 70), V (6, 1));
+    p.player.setMode (PlayMode::Song);
+    EXPECT_EQ (p.player.getPlayingMode(), PlayMode::Pattern) << "not before the bar line";
+    EXPECT_EQ (p.play (70, 80), V (10, 1));
+    EXPECT_EQ (p.bars (5, 9), (V { 10, 11, 12, 10 }));
+    EXPECT_EQ (p.player.getPlayingSongBar(), 0);
+
+    // Back to the pattern at the next bar line; the song stays as it was.
+    EXPECT_EQ (p.play (144, 150), V (6, 11));
+    p.player.setMode (PlayMode::Pattern);
+    EXPECT_EQ (p.play (150, 160), V (10, 11));
+    EXPECT_EQ (p.bars (10, 11), V { 1 });
+    EXPECT_EQ (p.player.getPlayingSongBar(), -1);
+    EXPECT_EQ (p.bank->getChainLength(), 3);
+
+    // A host: the song's bar is the host's bar, switched on or not.
+    p.player.onTransportStop();
+    EXPECT_EQ (p.bars (0, 2, true), (V { 1, 1 }));
+    p.player.setMode (PlayMode::Song);
+    EXPECT_EQ (p.bars (2, 5, true), (V { 12, 10, 11 }));
+}
+
+TEST (SongPlayer, ASongEditedMidBarTakesEffectAtTheNextBarLine)
+{
+    Player p;
+    p.bank->setChain ({ 4, 5 });
+    p.player.setMode (PlayMode::Song);
+
+    EXPECT_EQ (p.play (0, 6), V (6, 4));
+    p.bank->setChain ({ 20, 21, 22 });
+    EXPECT_EQ (p.play (6, 16), V (10, 4)) << "bar 0 finishes as it began";
+    EXPECT_EQ (p.bars (1, 4), (V { 21, 22, 20 }));
+}
+
+TEST (SongPlayer, NoBarEverMixesTwoSongsWhileTheEditorWritesThem)
+{
+    // The editor swaps between two songs as fast as it can while the audio thread plays bar after bar. A song is
+    // read whole: every bar's pattern is that bar's entry of one song or the other (0, 1, 2 ... of forty bars, or
+    // 63, 62 ... of twenty), never an entry of one under the length of the other.
+    Player p;
+    const std::vector<int> ascending = [] { std::vector<int> s; for (int i = 0; i < 40; ++i) s.push_back (i); return s; }();
+    const std::vector<int> descending = [] { std::vector<int> s; for (int i = 0; i < 20; ++i) s.push_back (63 - i); return s; }();
+    p.bank->setChain (ascending);
+    p.player.setMode (PlayMode::Song);
+
+    std::atomic<bool> done { false };
+    std::atomic<int> rewrites { 0 };
+    std::thread editor ([&]
+    {
+        for (int i = 0; ! done.load(); ++i)
+        {
+            p.bank->setChain (i % 2 == 0 ? descending : ascending);
+            rewrites.fetch_add (1);
+        }
+    });
+
+    // Until the editor has rewritten the song many times over, however the two threads are scheduled.
+    int mixed = 0;
+    for (int64_t bar = 0; bar < 400000 || rewrites.load() < 20000; ++bar)
+    {
+        const auto pattern = p.player.patternForStep (bar * 16, true);
+        if (pattern != ascending[(size_t) (bar % 40)] && pattern != descending[(size_t) (bar % 20)])
+            ++mixed;
+    }
+
+    done.store (true);
+    editor.join();
+    EXPECT_EQ (mixed, 0);
+}

@@ -103,8 +103,8 @@ TEST (AudioPath, ProcessBlockNeverAllocatesOnceItIsPrepared)
         // The first block after a new prepare starts every smoother, the reverberator's too, on the values it reads.
         p.processor->releaseResources();
         p.processor->prepareToPlay (44100.0, blockSize);
-        p.setParameter ("reverb_size", 0.9f);
-        p.setParameter ("master_volume", -6.0f);
+        p.setParameter (p.params.reverbSize, 0.9f);
+        p.setParameter (p.params.masterVolume, -6.0f);
         counting = true;
         p.processor->processBlock (buffer, midi);
         counting = false;

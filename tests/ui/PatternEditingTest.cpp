@@ -291,7 +291,7 @@ TEST_F (PatternEditingTest, TheSongEditorEditsBarsAtItsCursor)
     EXPECT_EQ (sequencerPanel.getPatternNumber(), 0);
 
     // The length in time follows the tempo: 3 bars at 90 BPM are 8 seconds.
-    fixture.setParameter ("bpm", 90.0f);
+    fixture.setParameter (fixture.params.bpm, 90.0f);
     play();
     EXPECT_EQ (browser.songLengthLabel.getText(), "3 bars  -  0:08.0");
     EXPECT_EQ (PatternBrowser::songLengthText (256, 60.0), "256 bars  -  17:04.0");

@@ -3,7 +3,6 @@
 #include "StateDocument.h"
 
 #include "../sequencer/DemoPatterns.h"
-#include "../ui/OndrelEditor.h"
 
 #include <cmath>
 
@@ -77,8 +76,8 @@ void OndrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 double OndrelProcessor::getTailLengthSeconds() const { return 3.0; }
 bool OndrelProcessor::acceptsMidi() const { return true; }
 bool OndrelProcessor::producesMidi() const { return false; }
-juce::AudioProcessorEditor* OndrelProcessor::createEditor() { return new OndrelEditor (*this); }
-bool OndrelProcessor::hasEditor() const { return true; }
+juce::AudioProcessorEditor* OndrelProcessor::createEditor() { return nullptr; }
+bool OndrelProcessor::hasEditor() const { return false; }
 int OndrelProcessor::getNumPrograms() { return 1; }
 int OndrelProcessor::getCurrentProgram() { return 0; }
 void OndrelProcessor::setCurrentProgram (int) {}
@@ -163,5 +162,3 @@ bool OndrelProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
     return layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo()
            && layouts.getMainInputChannelSet().size() == 0;
 }
-
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new OndrelProcessor(); }

@@ -7,9 +7,6 @@
 
 #include <atomic>
 
-// The factory the plug-in wrappers call once.
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
-
 class OndrelProcessor : public juce::AudioProcessor
 {
 public:
@@ -24,6 +21,7 @@ public:
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
     bool producesMidi() const override;
+    // None here: the plug-in shell (OndrelPlugin) adds the editor, so the engine never depends on it.
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override;
     int getNumPrograms() override;

@@ -9,7 +9,7 @@ TEST (ProcessorFrame, AnswersTheHostFacingQuestions)
     EXPECT_DOUBLE_EQ (processor.getTailLengthSeconds(), 3.0);
     EXPECT_TRUE (processor.acceptsMidi());
     EXPECT_FALSE (processor.producesMidi());
-    EXPECT_TRUE (processor.hasEditor());
+    EXPECT_FALSE (processor.hasEditor()) << "the editor comes with the plug-in shell, not the engine";
     EXPECT_EQ (processor.getNumPrograms(), 1);
     EXPECT_EQ (processor.getCurrentProgram(), 0);
     processor.setCurrentProgram (3);
@@ -100,10 +100,4 @@ TEST (ProcessorFrame, SurvivesManyPrepareReleaseCycles)
         processor.processBlock (buffer, midi);
         processor.releaseResources();
     }
-}
-
-TEST (ProcessorFrame, FactoryMakesAnOndrelProcessor)
-{
-    std::unique_ptr<juce::AudioProcessor> made (createPluginFilter());
-    EXPECT_NE (dynamic_cast<OndrelProcessor*> (made.get()), nullptr);
 }

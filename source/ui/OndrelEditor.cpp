@@ -297,10 +297,10 @@ void OndrelEditor::savePreset()
     chooser = std::make_unique<juce::FileChooser> ("Save Ondrel preset", folder.getChildFile ("My Preset.ondrel"),
                                                    PresetFile::filePattern, true, false, nullptr);
 
-    const auto flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+    const auto chooserFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                        | juce::FileBrowserComponent::warnAboutOverwriting;
 
-    chooser->launchAsync (flags, [safeThis = juce::Component::SafePointer<OndrelEditor> (this)] (const juce::FileChooser& fc)
+    chooser->launchAsync (chooserFlags, [safeThis = juce::Component::SafePointer<OndrelEditor> (this)] (const juce::FileChooser& fc)
     {
         if (safeThis == nullptr || fc.getResult() == juce::File())
             return;
@@ -315,9 +315,9 @@ void OndrelEditor::loadPreset()
     chooser = std::make_unique<juce::FileChooser> ("Load Ondrel preset", PresetFile::defaultFolder(),
                                                    PresetFile::filePattern, true, false, nullptr);
 
-    const auto flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+    const auto chooserFlags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
 
-    chooser->launchAsync (flags, [safeThis = juce::Component::SafePointer<OndrelEditor> (this)] (const juce::FileChooser& fc)
+    chooser->launchAsync (chooserFlags, [safeThis = juce::Component::SafePointer<OndrelEditor> (this)] (const juce::FileChooser& fc)
     {
         if (safeThis == nullptr || fc.getResult() == juce::File())
             return;

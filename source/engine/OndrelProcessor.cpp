@@ -1,8 +1,8 @@
-#include "OndrelProcessor.h"
+#include "engine/OndrelProcessor.h"
 
-#include "StateDocument.h"
+#include "engine/StateDocument.h"
 
-#include "../sequencer/DemoPatterns.h"
+#include "sequencer/DemoPatterns.h"
 
 #include <cmath>
 

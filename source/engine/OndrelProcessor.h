@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AudioEngine.h"
-#include "ParameterReferences.h"
+#include "engine/AudioEngine.h"
+#include "engine/ParameterReferences.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

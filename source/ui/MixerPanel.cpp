@@ -1,7 +1,7 @@
-#include "MixerPanel.h"
+#include "ui/MixerPanel.h"
 
-#include "Fonts.h"
-#include "Palette.h"
+#include "ui/Fonts.h"
+#include "ui/Palette.h"
 
 #include <algorithm>
 #include <tuple>

@@ -1,9 +1,9 @@
-#include "OndrelEditor.h"
+#include "ui/OndrelEditor.h"
 
-#include "../engine/OndrelProcessor.h"
-#include "Fonts.h"
-#include "Palette.h"
-#include "../engine/PresetFile.h"
+#include "engine/OndrelProcessor.h"
+#include "engine/PresetFile.h"
+#include "ui/Fonts.h"
+#include "ui/Palette.h"
 
 #include <algorithm>
 

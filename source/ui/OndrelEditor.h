@@ -1,10 +1,10 @@
 #pragma once
 
-#include "DrumPanel.h"
-#include "LookAndFeel_Ondrel.h"
-#include "MixerPanel.h"
-#include "SequencerPanel.h"
-#include "SynthPanel.h"
+#include "ui/DrumPanel.h"
+#include "ui/LookAndFeel_Ondrel.h"
+#include "ui/MixerPanel.h"
+#include "ui/SequencerPanel.h"
+#include "ui/SynthPanel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

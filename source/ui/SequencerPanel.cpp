@@ -1,8 +1,8 @@
-#include "SequencerPanel.h"
+#include "ui/SequencerPanel.h"
 
-#include "Fonts.h"
-#include "Palette.h"
-#include "StepGridPainting.h"
+#include "ui/Fonts.h"
+#include "ui/Palette.h"
+#include "ui/StepGridPainting.h"
 
 namespace
 {

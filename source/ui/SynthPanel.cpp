@@ -1,7 +1,7 @@
-#include "SynthPanel.h"
+#include "ui/SynthPanel.h"
 
-#include "Fonts.h"
-#include "Palette.h"
+#include "ui/Fonts.h"
+#include "ui/Palette.h"
 
 SynthPanel::SynthPanel (const ParameterReferences& p)
 {

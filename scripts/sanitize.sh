@@ -14,16 +14,17 @@ mode="${1:-all}"
 export ONDREL_SOAK_SCALE="${ONDREL_SOAK_SCALE:-0.2}"
 suppressions="$root/scripts/sanitizers"
 
+# configure_instrumented <build dir> <test targets> <cmake arguments...>
 configure_instrumented() {
-    local dir="$1"; shift
+    local dir="$1" targets="$2"; shift 2
     build_dir="$dir" configure -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 "$@"
-    cmake --build "$dir" --target ondrel_tests -j "$jobs"
+    cmake --build "$dir" --target $targets -j "$jobs"
 }
 
 run_asan() {
     # The fuzz targets share this folder, so the coverage instrumentation is compiled in too.
     local dir="$root/build-asan"
-    configure_instrumented "$dir" -DONDREL_SANITIZERS=address,undefined -DONDREL_BUILD_FUZZERS=ON
+    configure_instrumented "$dir" "ondrel_tests ondrel_editor_tests" -DONDREL_SANITIZERS=address,undefined -DONDREL_BUILD_FUZZERS=ON
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1:check_initialization_order=1"
     export LSAN_OPTIONS="suppressions=$suppressions/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$suppressions/ubsan.supp"
@@ -33,7 +34,7 @@ run_asan() {
 
 run_tsan() {
     local dir="$root/build-tsan"
-    configure_instrumented "$dir" -DONDREL_SANITIZERS=thread
+    configure_instrumented "$dir" ondrel_tests -DONDREL_SANITIZERS=thread
     export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$suppressions/tsan.supp"
     (cd "$dir" && ctest --output-on-failure -j "$jobs" -R 'WhileThe(AudioThreadPlays|EditorWrites)' "$@")
 }

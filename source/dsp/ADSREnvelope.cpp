@@ -1,4 +1,4 @@
-#include "ADSREnvelope.h"
+#include "dsp/ADSREnvelope.h"
 
 #include <algorithm>
 #include <cmath>

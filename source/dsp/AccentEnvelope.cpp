@@ -1,4 +1,4 @@
-#include "AccentEnvelope.h"
+#include "dsp/AccentEnvelope.h"
 
 #include <algorithm>
 #include <cmath>

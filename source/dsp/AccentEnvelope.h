@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Envelope.h"
+#include "dsp/Envelope.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DecayingDrumVoice.h"
-#include "DrumNoise.h"
+#include "dsp/DecayingDrumVoice.h"
+#include "dsp/DrumNoise.h"
 
 // Four short bursts of resonated noise, 15 ms apart, then a decaying tail of the same noise.
 class ClapVoice final : public DecayingDrumVoice

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SweptSineDrum.h"
+#include "dsp/SweptSineDrum.h"
 
 // A short, high sine ping. A sweep of 0 Hz leaves the pitch exactly where it was tuned.
 class ClavesVoice final : public SweptSineDrum

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SweptSineDrum.h"
+#include "dsp/SweptSineDrum.h"
 
 // A sine with a very short downward sweep of 50 Hz; three instances at different pitches make the congas.
 class CongaVoice final : public SweptSineDrum

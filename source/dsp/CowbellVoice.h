@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DecayingDrumVoice.h"
-#include "SquareBank.h"
+#include "dsp/DecayingDrumVoice.h"
+#include "dsp/SquareBank.h"
 
 // Two squares about a fifth apart through a mid resonator.
 class CowbellVoice final : public DecayingDrumVoice

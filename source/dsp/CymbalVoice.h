@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DecayingDrumVoice.h"
-#include "SquareBank.h"
+#include "dsp/DecayingDrumVoice.h"
+#include "dsp/SquareBank.h"
 
 // The hat's six squares through a bright and a mid resonator, with a long decay.
 class CymbalVoice final : public DecayingDrumVoice

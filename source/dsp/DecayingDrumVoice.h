@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DrumVoiceCore.h"
+#include "dsp/DrumVoiceCore.h"
 
 // A voice with a single amplitude that falls by a fixed factor each sample and ends the hit once it is inaudible.
 class DecayingDrumVoice : public DrumVoiceCore

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Effect.h"
+#include "dsp/Effect.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "DiodeLadderFilter.h"
+#include "dsp/DiodeLadderFilter.h"
 
 #include <algorithm>
 #include <cmath>

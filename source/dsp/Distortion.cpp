@@ -1,4 +1,4 @@
-#include "Distortion.h"
+#include "dsp/Distortion.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DSPModule.h"
+#include "dsp/DSPModule.h"
 
 class DrumVoice : public DSPModule
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DrumSynthesis.h"
-#include "DrumVoice.h"
+#include "dsp/DrumSynthesis.h"
+#include "dsp/DrumVoice.h"
 
 // The rate, the decay and level settings and the sounding flag that every drum voice keeps.
 class DrumVoiceCore : public DrumVoice

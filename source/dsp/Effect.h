@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DSPModule.h"
+#include "dsp/DSPModule.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

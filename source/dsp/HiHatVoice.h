@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DecayingDrumVoice.h"
-#include "SquareBank.h"
+#include "dsp/DecayingDrumVoice.h"
+#include "dsp/SquareBank.h"
 
 // Six detuned squares through a bright resonator. The closed and open hats are two instances; the closed one cuts
 // the open one short through choke.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SweptSineDrum.h"
+#include "dsp/SweptSineDrum.h"
 
 // A sine whose pitch falls from 250 Hz above its resting pitch, into a soft saturator.
 class KickVoice final : public SweptSineDrum

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DecayingDrumVoice.h"
-#include "DrumNoise.h"
+#include "dsp/DecayingDrumVoice.h"
+#include "dsp/DrumNoise.h"
 
 // A very short burst of noise through a first-order high-pass.
 class MaracasVoice final : public DecayingDrumVoice

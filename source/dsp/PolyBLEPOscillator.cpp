@@ -1,4 +1,4 @@
-#include "PolyBLEPOscillator.h"
+#include "dsp/PolyBLEPOscillator.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "Reverb.h"
+#include "dsp/Reverb.h"
 
 #include <algorithm>
 #include <cmath>

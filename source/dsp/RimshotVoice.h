@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ToneAndNoiseDrum.h"
+#include "dsp/ToneAndNoiseDrum.h"
 
 // A short sine click with a 5 ms burst of raw noise on top.
 class RimshotVoice final : public ToneAndNoiseDrum

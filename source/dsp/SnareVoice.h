@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ToneAndNoiseDrum.h"
+#include "dsp/ToneAndNoiseDrum.h"
 
 // A sine body under resonated noise; the noise dies a little faster than the tone.
 class SnareVoice final : public ToneAndNoiseDrum

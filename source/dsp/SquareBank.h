@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DrumSynthesis.h"
+#include "dsp/DrumSynthesis.h"
 
 #include <array>
 #include <cstddef>

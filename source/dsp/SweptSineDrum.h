@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DecayingDrumVoice.h"
+#include "dsp/DecayingDrumVoice.h"
 
 // A sine that starts sweepHz above its resting pitch and falls back to it. Kick, toms, congas and claves
 // differ only in these numbers.

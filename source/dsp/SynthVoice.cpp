@@ -1,4 +1,4 @@
-#include "SynthVoice.h"
+#include "dsp/SynthVoice.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ADSREnvelope.h"
-#include "AccentEnvelope.h"
-#include "DiodeLadderFilter.h"
-#include "PolyBLEPOscillator.h"
+#include "dsp/ADSREnvelope.h"
+#include "dsp/AccentEnvelope.h"
+#include "dsp/DiodeLadderFilter.h"
+#include "dsp/PolyBLEPOscillator.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

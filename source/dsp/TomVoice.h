@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SweptSineDrum.h"
+#include "dsp/SweptSineDrum.h"
 
 // A sine with a short downward sweep of 100 Hz; three instances at different pitches make the toms.
 class TomVoice final : public SweptSineDrum

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DrumNoise.h"
-#include "DrumVoiceCore.h"
+#include "dsp/DrumNoise.h"
+#include "dsp/DrumVoiceCore.h"
 
 // A sine tone and a noise, each with its own decay; the hit ends once both are inaudible.
 class ToneAndNoiseDrum : public DrumVoiceCore

@@ -1,6 +1,6 @@
-#include "AudioEngine.h"
+#include "engine/AudioEngine.h"
 
-#include "ParameterReferences.h"
+#include "engine/ParameterReferences.h"
 #include "sequencer/DemoPatterns.h"
 
 #include <algorithm>

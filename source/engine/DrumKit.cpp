@@ -1,4 +1,4 @@
-#include "DrumKit.h"
+#include "engine/DrumKit.h"
 
 #include <algorithm>
 #include <initializer_list>

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "DrumInstrument.h"
 #include "dsp/ClapVoice.h"
 #include "dsp/ClavesVoice.h"
 #include "dsp/CongaVoice.h"
@@ -12,6 +11,7 @@
 #include "dsp/RimshotVoice.h"
 #include "dsp/SnareVoice.h"
 #include "dsp/TomVoice.h"
+#include "engine/DrumInstrument.h"
 
 #include <array>
 

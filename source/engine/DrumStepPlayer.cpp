@@ -1,4 +1,4 @@
-#include "DrumStepPlayer.h"
+#include "engine/DrumStepPlayer.h"
 
 void DrumStepPlayer::onStepEvent (const StepEvent& event) noexcept
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DrumKit.h"
+#include "engine/DrumKit.h"
 #include "sequencer/PatternBank.h"
 #include "sequencer/StepEvent.h"
 

@@ -1,4 +1,4 @@
-#include "EditorSettings.h"
+#include "engine/EditorSettings.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "Mixer.h"
+#include "engine/Mixer.h"
 
 #include <algorithm>
 #include <cmath>

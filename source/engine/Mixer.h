@@ -1,10 +1,10 @@
 #pragma once
 
-#include "MixerStrip.h"
 #include "dsp/Delay.h"
 #include "dsp/Limiter.h"
-#include "dsp/Reverb.h"
 #include "dsp/OnePoleSmoother.h"
+#include "dsp/Reverb.h"
+#include "engine/MixerStrip.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

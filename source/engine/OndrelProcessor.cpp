@@ -1,9 +1,9 @@
-#include "OndrelProcessor.h"
+#include "engine/OndrelProcessor.h"
 
-#include "SongState.h"
-#include "StateDocument.h"
+#include "engine/SongState.h"
+#include "engine/StateDocument.h"
 
-#include "../sequencer/DemoPatterns.h"
+#include "sequencer/DemoPatterns.h"
 
 #include <cmath>
 
@@ -40,9 +40,9 @@ void OndrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     // The standalone application always runs on its own tempo.
     if (wrapperType != wrapperType_Standalone)
     {
-        if (auto* playHead = getPlayHead())
+        if (auto* hostPlayHead = getPlayHead())
         {
-            if (const auto position = playHead->getPosition())
+            if (const auto position = hostPlayHead->getPosition())
             {
                 if (const auto ppq = position->getPpqPosition())
                 {
@@ -119,8 +119,8 @@ bool OndrelProcessor::loadStateTree (const juce::ValueTree& tree)
     // Any version is read the same way: every value is clamped and missing ones keep their defaults.
     if (tree.hasType (StateDocument::stateType))
     {
-        if (const auto parameterTree = tree.getChildWithName (parameters.state.getType()); parameterTree.isValid())
-            parameters.replaceState (sanitisedParameterTree (parameterTree, parameters));
+        if (const auto saved = tree.getChildWithName (parameters.state.getType()); saved.isValid())
+            parameters.replaceState (sanitisedParameterTree (saved, parameters));
 
         if (const auto patterns = tree.getChildWithName (StateDocument::patternsType); patterns.isValid())
         {

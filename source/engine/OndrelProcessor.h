@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AudioEngine.h"
-#include "EditorSettings.h"
-#include "ParameterReferences.h"
+#include "engine/AudioEngine.h"
+#include "engine/EditorSettings.h"
+#include "engine/ParameterReferences.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

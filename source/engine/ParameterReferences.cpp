@@ -1,4 +1,4 @@
-#include "ParameterReferences.h"
+#include "engine/ParameterReferences.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ParameterIds.h"
+#include "engine/ParameterIds.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

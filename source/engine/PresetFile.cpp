@@ -1,6 +1,6 @@
-#include "PresetFile.h"
+#include "engine/PresetFile.h"
 
-#include "StateDocument.h"
+#include "engine/StateDocument.h"
 
 juce::File PresetFile::defaultFolder()
 {

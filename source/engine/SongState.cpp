@@ -1,4 +1,4 @@
-#include "SongState.h"
+#include "engine/SongState.h"
 
 #include <algorithm>
 

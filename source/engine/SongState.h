@@ -1,7 +1,7 @@
 #pragma once
 
-#include "../sequencer/PatternBank.h"
-#include "../sequencer/SongPlayer.h"
+#include "sequencer/PatternBank.h"
+#include "sequencer/SongPlayer.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 

@@ -1,4 +1,4 @@
-#include "StateDocument.h"
+#include "engine/StateDocument.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../sequencer/PatternBank.h"
+#include "sequencer/PatternBank.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

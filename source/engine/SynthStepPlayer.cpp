@@ -1,4 +1,4 @@
-#include "SynthStepPlayer.h"
+#include "engine/SynthStepPlayer.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "../dsp/SynthVoice.h"
-#include "../sequencer/PatternBank.h"
-#include "../sequencer/StepEvent.h"
+#include "dsp/SynthVoice.h"
+#include "sequencer/PatternBank.h"
+#include "sequencer/StepEvent.h"
 
 // Turns the clock's step starts and gate ends into the synth voice's notes, slides and releases, reading the step
 // of the pattern the chain selects. Audio thread only.

@@ -1,6 +1,6 @@
-#include "DemoPatterns.h"
+#include "sequencer/DemoPatterns.h"
 
-#include "PatternBank.h"
+#include "sequencer/PatternBank.h"
 
 #include <array>
 #include <initializer_list>

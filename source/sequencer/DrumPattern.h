@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DrumStep.h"
+#include "sequencer/DrumStep.h"
 
 #include <array>
 #include <cstdint>

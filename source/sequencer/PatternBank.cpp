@@ -1,6 +1,6 @@
-#include "PatternBank.h"
+#include "sequencer/PatternBank.h"
 
-#include "FloorDivision.h"
+#include "sequencer/FloorDivision.h"
 
 #include <algorithm>
 

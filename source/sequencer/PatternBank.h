@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DrumPattern.h"
-#include "SynthPattern.h"
+#include "sequencer/DrumPattern.h"
+#include "sequencer/SynthPattern.h"
 
 #include <array>
 #include <atomic>

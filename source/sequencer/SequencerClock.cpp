@@ -1,6 +1,6 @@
-#include "SequencerClock.h"
+#include "sequencer/SequencerClock.h"
 
-#include "FloorDivision.h"
+#include "sequencer/FloorDivision.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "StepEvent.h"
-#include "TransportInfo.h"
+#include "sequencer/StepEvent.h"
+#include "sequencer/TransportInfo.h"
 
 #include <array>
 #include <atomic>

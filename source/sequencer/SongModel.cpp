@@ -1,4 +1,4 @@
-#include "SongModel.h"
+#include "sequencer/SongModel.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PatternBank.h"
-#include "SongPlayer.h"
+#include "sequencer/PatternBank.h"
+#include "sequencer/SongPlayer.h"
 
 #include <memory>
 #include <string>

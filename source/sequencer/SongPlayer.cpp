@@ -1,4 +1,4 @@
-#include "SongPlayer.h"
+#include "sequencer/SongPlayer.h"
 
 #include <algorithm>
 

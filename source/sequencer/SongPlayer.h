@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PatternBank.h"
-#include "PlayMode.h"
+#include "sequencer/PatternBank.h"
+#include "sequencer/PlayMode.h"
 
 #include <array>
 #include <atomic>
@@ -14,7 +14,7 @@
 class SongPlayer
 {
 public:
-    explicit SongPlayer (const PatternBank& bank) noexcept : bank (bank) {}
+    explicit SongPlayer (const PatternBank& patterns) noexcept : bank (patterns) {}
 
     // Message thread (selectPattern also from the audio thread, for MIDI program changes) ---------------------------
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SynthStep.h"
+#include "sequencer/SynthStep.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Relaxed.h"
+#include "sequencer/Relaxed.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
-#include "DrumPanel.h"
+#include "ui/DrumPanel.h"
 
-#include "Palette.h"
-#include "StepGridPainting.h"
+#include "ui/Palette.h"
+#include "ui/StepGridPainting.h"
 
 #include <utility>
 

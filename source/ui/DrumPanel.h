@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EditHistory.h"
-#include "StepButton.h"
+#include "ui/EditHistory.h"
+#include "ui/StepButton.h"
 #include "engine/DrumInstrument.h"
 #include "sequencer/PatternBank.h"
 #include "sequencer/SequencerClock.h"

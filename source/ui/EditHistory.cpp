@@ -1,4 +1,4 @@
-#include "EditHistory.h"
+#include "ui/EditHistory.h"
 
 #include <utility>
 

@@ -1,7 +1,7 @@
-#include "EditSnapshot.h"
+#include "ui/EditSnapshot.h"
 
-#include "../engine/OndrelProcessor.h"
-#include "../engine/StateDocument.h"
+#include "engine/OndrelProcessor.h"
+#include "engine/StateDocument.h"
 
 #include <memory>
 #include <vector>

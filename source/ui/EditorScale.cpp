@@ -1,4 +1,4 @@
-#include "EditorScale.h"
+#include "ui/EditorScale.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "FineSlider.h"
+#include "ui/FineSlider.h"
 
 #include <cmath>
 
@@ -121,9 +121,16 @@ double FineSlider::travelAlongSlider (juce::Point<float> offset) const noexcept
         case TwoValueVertical:
         case ThreeValueVertical:
             return (double) -offset.y;
-        default:
-            return (double) offset.x;
+        case LinearHorizontal:
+        case LinearBar:
+        case Rotary:
+        case RotaryHorizontalDrag:
+        case IncDecButtons:
+        case TwoValueHorizontal:
+        case ThreeValueHorizontal:
+            break;
     }
+    return (double) offset.x;
 }
 
 double FineSlider::pixelsForFullRange() const

@@ -1,6 +1,6 @@
-#include "LookAndFeel_Ondrel.h"
+#include "ui/LookAndFeel_Ondrel.h"
 
-#include "Palette.h"
+#include "ui/Palette.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "MixerPanel.h"
+#include "ui/MixerPanel.h"
 
-#include "Fonts.h"
-#include "Palette.h"
-#include "ValueText.h"
+#include "ui/Fonts.h"
+#include "ui/Palette.h"
+#include "ui/ValueText.h"
 
 #include <algorithm>
 #include <tuple>

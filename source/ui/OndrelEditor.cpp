@@ -1,12 +1,12 @@
-#include "OndrelEditor.h"
+#include "ui/OndrelEditor.h"
 
-#include "../engine/OndrelProcessor.h"
-#include "EditSnapshot.h"
-#include "EditorScale.h"
-#include "Fonts.h"
-#include "Palette.h"
-#include "../engine/PresetFile.h"
-#include "ValueText.h"
+#include "engine/OndrelProcessor.h"
+#include "engine/PresetFile.h"
+#include "ui/EditSnapshot.h"
+#include "ui/EditorScale.h"
+#include "ui/Fonts.h"
+#include "ui/Palette.h"
+#include "ui/ValueText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -687,9 +687,9 @@ void OndrelEditor::savePreset()
                                                    PresetFile::filePattern, true, false, nullptr);
 
     // The overwrite question comes from saveChosenFile, which knows the name the file really gets.
-    const auto flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles;
+    const auto chooserFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles;
 
-    chooser->launchAsync (flags, [safeThis = juce::Component::SafePointer<OndrelEditor> (this)] (const juce::FileChooser& fc)
+    chooser->launchAsync (chooserFlags, [safeThis = juce::Component::SafePointer<OndrelEditor> (this)] (const juce::FileChooser& fc)
     {
         if (safeThis != nullptr && fc.getResult() != juce::File())
             safeThis->saveChosenFile (fc.getResult());
@@ -725,9 +725,9 @@ void OndrelEditor::loadPreset()
     chooser = std::make_unique<juce::FileChooser> ("Load Ondrel preset", PresetFile::defaultFolder(),
                                                    PresetFile::filePattern, true, false, nullptr);
 
-    const auto flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+    const auto chooserFlags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
 
-    chooser->launchAsync (flags, [safeThis = juce::Component::SafePointer<OndrelEditor> (this)] (const juce::FileChooser& fc)
+    chooser->launchAsync (chooserFlags, [safeThis = juce::Component::SafePointer<OndrelEditor> (this)] (const juce::FileChooser& fc)
     {
         if (safeThis == nullptr || fc.getResult() == juce::File())
             return;

@@ -1,18 +1,18 @@
 #pragma once
 
-#include "DesignCanvas.h"
-#include "DrumPanel.h"
-#include "EditHistory.h"
-#include "FineSlider.h"
-#include "LookAndFeel_Ondrel.h"
-#include "MixerPanel.h"
-#include "PatternBrowser.h"
-#include "PatternControl.h"
-#include "PatternValueBox.h"
-#include "ParameterHistory.h"
-#include "SequencerPanel.h"
-#include "SynthPanel.h"
 #include "sequencer/SongModel.h"
+#include "ui/DesignCanvas.h"
+#include "ui/DrumPanel.h"
+#include "ui/EditHistory.h"
+#include "ui/FineSlider.h"
+#include "ui/LookAndFeel_Ondrel.h"
+#include "ui/MixerPanel.h"
+#include "ui/ParameterHistory.h"
+#include "ui/PatternBrowser.h"
+#include "ui/PatternControl.h"
+#include "ui/PatternValueBox.h"
+#include "ui/SequencerPanel.h"
+#include "ui/SynthPanel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,7 +1,7 @@
-#include "ParameterHistory.h"
+#include "ui/ParameterHistory.h"
 
-#include "../engine/OndrelProcessor.h"
-#include "EditSnapshot.h"
+#include "engine/OndrelProcessor.h"
+#include "ui/EditSnapshot.h"
 
 ParameterHistory::ParameterHistory (OndrelProcessor& p, EditHistory& h) : processor (p), history (h)
 {

@@ -1,7 +1,7 @@
-#include "PatternBrowser.h"
+#include "ui/PatternBrowser.h"
 
-#include "Fonts.h"
-#include "Palette.h"
+#include "ui/Fonts.h"
+#include "ui/Palette.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "EditHistory.h"
-#include "PatternGrid.h"
-#include "SongStrip.h"
+#include "ui/EditHistory.h"
+#include "ui/PatternGrid.h"
+#include "ui/SongStrip.h"
 #include "sequencer/SongModel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

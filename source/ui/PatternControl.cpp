@@ -1,7 +1,7 @@
-#include "PatternControl.h"
+#include "ui/PatternControl.h"
 
-#include "Fonts.h"
-#include "Palette.h"
+#include "ui/Fonts.h"
+#include "ui/Palette.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
-#include "PatternGrid.h"
+#include "ui/PatternGrid.h"
 
-#include "Fonts.h"
-#include "Palette.h"
+#include "ui/Fonts.h"
+#include "ui/Palette.h"
 #include "sequencer/SongModel.h"
 
 void PatternGrid::setState (const std::array<Slot, numPatterns>& newSlots, int newSelected, int newPlaying,

@@ -1,7 +1,7 @@
-#include "PatternValueBox.h"
+#include "ui/PatternValueBox.h"
 
-#include "Fonts.h"
-#include "Palette.h"
+#include "ui/Fonts.h"
+#include "ui/Palette.h"
 
 PatternValueBox::PatternValueBox (const juce::String& caption, int minimum, int maximum, const juce::String& tooltip,
                                   bool showSign)

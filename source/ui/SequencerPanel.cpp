@@ -1,8 +1,8 @@
-#include "SequencerPanel.h"
+#include "ui/SequencerPanel.h"
 
-#include "Fonts.h"
-#include "Palette.h"
-#include "StepGridPainting.h"
+#include "ui/Fonts.h"
+#include "ui/Palette.h"
+#include "ui/StepGridPainting.h"
 
 #include <algorithm>
 
@@ -91,13 +91,13 @@ SequencerPanel::SequencerPanel (SequencerClock& clockToFollow, PatternBank& bank
         slider.onWheelNotches = [this, i] (int notches, bool) { nudgeNote (i, notches); };
         addAndMakeVisible (slider);
 
-        const std::tuple<StepButton&, FlagRow, juce::String, juce::Colour, const char*> flags[] {
+        const std::tuple<StepButton&, FlagRow, juce::String, juce::Colour, const char*> flagButtons[] {
             { gateButtons[(size_t) i], gateRow, juce::String (i + 1), Palette::stepOn, "Click: note on/off" },
             { accentButtons[(size_t) i], accentRow, "A", Palette::drumAccent, "Click: accent on/off" },
             { slideButtons[(size_t) i], slideRow, "S", Palette::synthAccent.darker (0.3f),
               "Click: slide into the next step on/off" },
         };
-        for (auto& [button, row, text, colour, tip] : flags)
+        for (auto& [button, row, text, colour, tip] : flagButtons)
         {
             setUpStepButton (button, text, colour,
                              juce::String (tip) + "   Right-click / shift-click: accent   Drag along the row: paint");

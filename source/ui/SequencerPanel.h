@@ -1,8 +1,8 @@
 #pragma once
 
-#include "EditHistory.h"
-#include "FineSlider.h"
-#include "StepButton.h"
+#include "ui/EditHistory.h"
+#include "ui/FineSlider.h"
+#include "ui/StepButton.h"
 #include "sequencer/PatternBank.h"
 #include "sequencer/SequencerClock.h"
 #include "sequencer/SongPlayer.h"

@@ -1,7 +1,7 @@
-#include "SongStrip.h"
+#include "ui/SongStrip.h"
 
-#include "Fonts.h"
-#include "Palette.h"
+#include "ui/Fonts.h"
+#include "ui/Palette.h"
 #include "sequencer/SongModel.h"
 
 void SongStrip::setState (const std::vector<int>& newBars, int newCursor, int newPlayingBar)

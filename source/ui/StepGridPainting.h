@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Fonts.h"
-#include "Palette.h"
 #include "sequencer/PatternBank.h"
 #include "sequencer/SequencerClock.h"
+#include "ui/Fonts.h"
+#include "ui/Palette.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,8 +1,8 @@
-#include "SynthPanel.h"
+#include "ui/SynthPanel.h"
 
-#include "Fonts.h"
-#include "Palette.h"
-#include "ValueText.h"
+#include "ui/Fonts.h"
+#include "ui/Palette.h"
+#include "ui/ValueText.h"
 
 SynthPanel::SynthPanel (const ParameterReferences& p)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FineSlider.h"
+#include "ui/FineSlider.h"
 #include "engine/ParameterReferences.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

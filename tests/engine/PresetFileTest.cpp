@@ -1,7 +1,7 @@
-#include "support/PatternBankComparison.h"
-#include "support/ScratchFolder.h"
-#include "support/ProcessorFixture.h"
 #include "engine/PresetFile.h"
+#include "support/PatternBankComparison.h"
+#include "support/ProcessorFixture.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 

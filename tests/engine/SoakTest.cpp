@@ -383,4 +383,4 @@ TEST_P (Soak, NothingAHostOrPlayerDoesMakesADangerousSoundOrLeavesItStuck)
 }
 
 INSTANTIATE_TEST_SUITE_P (SampleRates, Soak, ::testing::Values (22050.0, 32000.0, 44100.0, 48000.0, 88200.0, 96000.0, 192000.0),
-                          [] (const auto& info) { return "At" + std::to_string ((int) info.param) + "Hz"; });
+                          [] (const auto& test) { return "At" + std::to_string ((int) test.param) + "Hz"; });

@@ -14,5 +14,7 @@ TEST (OndrelPlugin, FactoryMakesTheProcessorWithItsEditor)
 
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditorIfNeeded());
     EXPECT_NE (dynamic_cast<OndrelEditor*> (editor.get()), nullptr);
-    processor->editorBeingDeleted (editor.get()); // as a host does before it deletes the editor
+
+    // As a wrapper does before it deletes the editor.
+    processor->editorBeingDeleted (editor.get());
 }

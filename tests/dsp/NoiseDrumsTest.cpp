@@ -32,7 +32,7 @@ TEST (NoiseDrums, EachNoiseVoiceHasItsOwnFixedSeed)
         { "Snare", SnareVoice::noiseSeed, 42, -0.250919819f },
         { "Clap", ClapVoice::noiseSeed, 123, 0.392938256f },
         { "Rimshot", RimshotVoice::noiseSeed, 456, -0.502488256f },
-        { "Maracas", MaracasVoice::noiseSeed, 789, -0.35333037f },
+        { "Maracas", MaracasVoice::noiseSeed, 789, -0x1.69cf7p-2f },
     };
 
     for (const auto& c : cases)

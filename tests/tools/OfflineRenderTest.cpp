@@ -102,9 +102,9 @@ void writeDrone (const juce::File& file, double seconds)
 }
 } // namespace
 
-// Without --tail the file ends once the output has stayed below -90 dBFS for half a second after the played part,
-// and after a minute at most.
-TEST (OfflineRender, DefaultTailEndsHalfASecondIntoQuietOrAfterAMinute)
+// Without --tail the file ends once the output has stayed below -90 dBFS for half a second and one delay time after
+// the played part, and after a minute at most.
+TEST (OfflineRender, DefaultTailEndsHalfASecondAndAnEchoIntoQuietOrAfterAMinute)
 {
     ScratchFolder scratch;
     constexpr int rate = 22050;
@@ -115,16 +115,18 @@ TEST (OfflineRender, DefaultTailEndsHalfASecondIntoQuietOrAfterAMinute)
         EXPECT_EQ (result.exitCode, 0) << result.err;
         return readWav (scratch.file ("take.wav"));
     };
+    // The demo's dotted-eighth delay at 120 BPM: the quiet has to outlast one gap between echoes as well.
+    const auto echoGap = (int) std::llround (0.375 * rate);
 
-    // Nothing sounds: the tail is just the half second of quiet.
-    EXPECT_EQ (render ({ "--no-sequencer", "--seconds", "1" }).getNumSamples(), rate + rate / 2);
+    // Nothing sounds: the tail is the half second of quiet and one echo's gap.
+    EXPECT_EQ (render ({ "--no-sequencer", "--seconds", "1" }).getNumSamples(), rate + rate / 2 + echoGap);
 
     // The demo's echoes and reverb ring on past the 3 s a fixed tail used to cut them at; the file ends half a
-    // second after the last sample above -90 dBFS.
+    // second and one echo gap after the last sample above -90 dBFS.
     const auto demo = render ({ "--bars", "1" });
     const auto lastHeard = lastSampleAboveQuiet (demo);
     EXPECT_GT (lastHeard, 2 * rate + 3 * rate);
-    EXPECT_EQ (demo.getNumSamples(), lastHeard + 1 + rate / 2);
+    EXPECT_EQ (demo.getNumSamples(), lastHeard + 1 + rate / 2 + echoGap);
 
     // A held note repeating through a 2 s delay at the most feedback never fades that far: a minute of tail.
     writeDrone (scratch.file ("drone.mid"), 4.0);

@@ -153,12 +153,14 @@ bool OfflineRender::renderTo (WavOutput& out, const std::function<void (double)>
 
         if (endsOnQuiet)
         {
+            // Echoes leave gaps as long as the delay time: the quiet must outlast one of them too.
+            const auto echoGap = (juce::int64) std::llround (processor->getEngine().getMixer().delay.getDelayTime() * processor->getSampleRate());
             for (int i = (int) std::clamp<juce::int64> (playedSamples - writtenSamples, 0, numOutput); i < numOutput; ++i)
             {
                 const auto sample = writtenSamples + i;
                 if (std::abs (output.getSample (0, i)) >= quietLevel || std::abs (output.getSample (1, i)) >= quietLevel)
                     quietSince = sample + 1;
-                else if (sample + 1 - quietSince >= quietSamples)
+                else if (sample + 1 - quietSince >= quietSamples + echoGap)
                 {
                     end = sample + 1;
                     numOutput = i + 1;

@@ -201,8 +201,8 @@ juce::String RenderOptions::usage()
     return text + "\n"
                   "Without --bars or --seconds the render lasts 4 bars, or to the end of the MIDI file if that is later;\n"
                   "with --no-sequencer and --midi it lasts to the end of the MIDI file.\n"
-                  "Without --tail the tail ends once the output has stayed below -90 dBFS for half a second,\n"
-                  "after 60 s at most.\n"
+                  "Without --tail the tail ends once the output has stayed below -90 dBFS for half a second\n"
+                  "plus the delay time, after 60 s at most.\n"
                   "Exit codes: 0 written, 1 could not write the file, 2 bad command line, preset or MIDI file,\n"
                   "130 interrupted.\n";
 }

@@ -154,7 +154,7 @@ bool OfflineRender::renderTo (WavOutput& out, const std::function<void (double)>
         if (endsOnQuiet)
         {
             // Echoes leave gaps as long as the delay time: the quiet must outlast one of them too.
-            const auto echoGap = (juce::int64) std::llround (processor->getEngine().getMixer().delay.getDelayTime() * processor->getSampleRate());
+            const auto echoGap = (juce::int64) std::llround (processor->getEngine().getMixer().getDelay().getDelayTime() * processor->getSampleRate());
             for (int i = (int) std::clamp<juce::int64> (playedSamples - writtenSamples, 0, numOutput); i < numOutput; ++i)
             {
                 const auto sample = writtenSamples + i;

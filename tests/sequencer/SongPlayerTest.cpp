@@ -163,6 +163,9 @@ TEST (SongPlayer, NoBarEverMixesTwoSongsWhileTheEditorWritesThem)
     const std::vector<int> descending = [] { std::vector<int> s; for (int i = 0; i < 20; ++i) s.push_back (63 - i); return s; }();
     p.bank->setChain (ascending);
     p.player.setMode (PlayMode::Song);
+    // The player has read the first song before the rewriting starts, as it has long before any edit in a session:
+    // until its first whole copy it has no song of these two to play.
+    ASSERT_EQ (p.player.patternForStep (0, true), 0);
 
     std::atomic<bool> done { false };
     std::atomic<int> rewrites { 0 };

@@ -150,9 +150,9 @@ TEST_F (EditorHistoryTest, ClearInitAndPresetLoadAreUndoable)
     bank().synthPatterns[3].steps[2].note = 50; // a note without a gate: no preset would keep it, undo does
     leftClick (button (init));
     ASSERT_EQ (juce::String ("Init"), presetLabel());
-    ASSERT_NEAR (120.0, processor.parameters.getRawParameterValue ("bpm")->load(), 1e-3);
+    ASSERT_NEAR (120.0, rawValue (processor, processor.parameterRefs.bpm), 1e-3);
     editor->undo();
-    EXPECT_NEAR (150.0, processor.parameters.getRawParameterValue ("bpm")->load(), 1e-3);
+    EXPECT_NEAR (150.0, rawValue (processor, processor.parameterRefs.bpm), 1e-3);
     EXPECT_EQ (50, bank().synthPatterns[3].steps[2].note.load());
     EXPECT_EQ (juce::String ("Mine"), presetLabel());
     EXPECT_EQ (juce::String ("Mine"), processor.editorSettings.presetName);
@@ -167,7 +167,7 @@ TEST_F (EditorHistoryTest, ClearInitAndPresetLoadAreUndoable)
     EXPECT_EQ (juce::String ("Load Other"), history().getUndoName());
     editor->undo();
     EXPECT_FALSE (bank().drumPatterns[0].steps[10][10].active.load());
-    EXPECT_NEAR (150.0, processor.parameters.getRawParameterValue ("bpm")->load(), 1e-3);
+    EXPECT_NEAR (150.0, rawValue (processor, processor.parameterRefs.bpm), 1e-3);
     EXPECT_EQ (juce::String ("Mine"), presetLabel());
 
     const auto steps = history().getNumSteps();
@@ -270,7 +270,7 @@ TEST_F (StandaloneHistoryTest, KnobMovesAndTypedValuesJoinTheHistory)
     EXPECT_TRUE (button (undoButton).getTooltip().contains ("BPM")) << button (undoButton).getTooltip();
 
     editor->undo();
-    EXPECT_NEAR (120.0, processor.parameters.getRawParameterValue ("bpm")->load(), 1e-3);
+    EXPECT_NEAR (120.0, rawValue (processor, processor.parameterRefs.bpm), 1e-3);
     editor->undo();
     EXPECT_NEAR (start, cutoff.getValue(), 1.0e-5f);
     EXPECT_EQ (2, history().getNumSteps()) << "undoing records nothing new";

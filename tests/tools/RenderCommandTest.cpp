@@ -2,6 +2,7 @@
 
 #include "ondrel-render/OfflineRender.h"
 #include "ondrel-render/RenderCommand.h"
+#include "sequencer/GrooveGenerator.h"
 
 #include "support/JuceStringPrinting.h"
 #include "support/ScratchFolder.h"
@@ -231,4 +232,89 @@ TEST (OfflineRender, StartsTheSequencerFromTheTopAndStopsItAtTheAskedLength)
         EXPECT_FALSE (clock.isPlaying());
         EXPECT_EQ (clock.getCurrentStep(), -1);
     }
+}
+
+// The seed's groove replaces the selected pattern - the demo's, or the one a preset selected - as whole 16-step
+// patterns that loop, even where the preset played a song.
+TEST (OfflineRender, GenerateWritesTheSeedsGrooveIntoTheSelectedPatternAndLoopsIt)
+{
+    ScratchFolder scratch;
+    {
+        PreparedProcessor p;
+        auto& engine = p.processor->getEngine();
+        engine.getPatternBank().synthPatterns[5].length = 12;
+        engine.getPatternBank().synthPatterns[5].transpose = 7;
+        engine.getPatternBank().drumPatterns[5].length = 9;
+        engine.getPatternBank().setChain ({ 1, 2 });
+        engine.getSongPlayer().selectPattern (5);
+        engine.getSongPlayer().setMode (PlayMode::Song);
+        ASSERT_TRUE (p.processor->createStateTree().createXml()->writeTo (scratch.file ("Song.ondrel")));
+    }
+
+    const struct
+    {
+        juce::StringArray arguments;
+        int pattern;
+    } cases[] = {
+        { { "--generate", "77" }, 0 },
+        { { "--generate", "4294967295", "--preset", "Song.ondrel" }, 5 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.arguments.joinIntoString (" "));
+        OfflineRender render (RenderOptions::parse (c.arguments, scratch.folder));
+        ASSERT_TRUE (render.setUp()) << render.getError();
+
+        SynthPattern line;
+        DrumPattern beat;
+        GrooveGenerator::generate (line, beat, (uint32_t) c.arguments[1].getLargeIntValue());
+
+        auto& engine = render.getProcessor().getEngine();
+        const auto& seenLine = engine.getPatternBank().synthPatterns[(size_t) c.pattern];
+        const auto& seenBeat = engine.getPatternBank().drumPatterns[(size_t) c.pattern];
+        for (size_t i = 0; i < 16; ++i)
+        {
+            EXPECT_TRUE (seenLine.steps[i].note == line.steps[i].note && seenLine.steps[i].gate == line.steps[i].gate
+                         && seenLine.steps[i].accent == line.steps[i].accent && seenLine.steps[i].slide == line.steps[i].slide)
+                << "step " << i;
+            for (size_t row = 0; row < (size_t) DrumPattern::numRows; ++row)
+                EXPECT_TRUE (seenBeat.steps[row][i].active == beat.steps[row][i].active
+                             && seenBeat.steps[row][i].level == beat.steps[row][i].level)
+                    << "row " << row << " step " << i;
+        }
+        EXPECT_EQ (seenLine.length, 16);
+        EXPECT_EQ (seenLine.transpose, 0);
+        EXPECT_EQ (seenBeat.length, 16);
+        EXPECT_EQ (engine.getSongPlayer().getSelectedPattern(), c.pattern);
+        EXPECT_EQ (engine.getSongPlayer().getMode(), PlayMode::Pattern);
+    }
+}
+
+// A seed is all it takes to share a render: the same seed gives the same file, another seed another one.
+TEST (RenderCommand, GenerateRendersTheSameFileForTheSameSeed)
+{
+    ScratchFolder scratch;
+    const auto render = [&] (const juce::String& seed, const juce::String& name)
+    {
+        const auto result = runCommand ({ "--generate", seed, "--bars", "1", "--tail", "0", "--sample-rate", "22050", "-o", name },
+                                        scratch.folder);
+        EXPECT_EQ (result.exitCode, 0) << result.err;
+        return readWav (scratch.file (name));
+    };
+    const auto same = [] (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        if (a.getNumSamples() != b.getNumSamples() || a.getNumSamples() == 0)
+            return false;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < a.getNumSamples(); ++i)
+                if (a.getSample (ch, i) != b.getSample (ch, i))
+                    return false;
+        return true;
+    };
+
+    const auto first = render ("2024", "a.wav");
+    EXPECT_TRUE (same (first, render ("2024", "b.wav")));
+    EXPECT_FALSE (same (first, render ("2025", "c.wav")));
+    EXPECT_GT (first.getMagnitude (0, first.getNumSamples()), 0.01f) << "the groove must be heard";
 }

@@ -33,6 +33,7 @@ TEST (RenderOptions, DefaultsAreFourBarsOfTheStartUpSoundAt44100Into24BitOndrelW
     EXPECT_EQ (options.midi, juce::File());
     EXPECT_EQ (options.output.getFullPathName(), juce::String ("/home/user/grooves/ondrel.wav"));
     EXPECT_FALSE (options.showHelp);
+    EXPECT_FALSE (options.generateSeed.has_value());
 }
 
 TEST (RenderOptions, AcceptsEveryOptionAtTheEdgesOfItsRange)
@@ -67,6 +68,8 @@ TEST (RenderOptions, AcceptsEveryOptionAtTheEdgesOfItsRange)
         { { "-o", "/tmp/take.wav" }, [] (auto& o) { return o.output.getFullPathName() == "/tmp/take.wav"; } },
         { { "--midi", "song.mid" }, [] (auto& o) { return o.midi.getFullPathName() == "/home/user/grooves/song.mid"; } },
         { { "--preset", "/p/Bass.ondrel" }, [] (auto& o) { return o.preset.getFullPathName() == "/p/Bass.ondrel"; } },
+        { { "--generate", "0" }, [] (auto& o) { return o.generateSeed == 0u; } },
+        { { "--generate", "4294967295" }, [] (auto& o) { return o.generateSeed == 4294967295u; } },
         { { "--bars", "2", "--bars", "3" }, [] (auto& o) { return o.bars == 3; } }, // the last one counts
     };
 
@@ -111,6 +114,11 @@ TEST (RenderOptions, BadValuesAreRefusedWithOneLineAndExitCodeTwo)
         { { "--midi" }, "--midi needs a value: a Standard MIDI File" },
         { { "--preset" }, "--preset needs a value: a .ondrel preset file" },
         { { "-o" }, "-o needs a value: the WAV file to write" },
+        { { "--generate", "-1" }, "--generate must be a whole number from 0 to 4294967295, not \"-1\"" },
+        { { "--generate", "4294967296" }, "--generate must be a whole number from 0 to 4294967295, not \"4294967296\"" },
+        { { "--generate", "7.5" }, "--generate must be a whole number from 0 to 4294967295, not \"7.5\"" },
+        { { "--generate", "acid" }, "--generate must be a whole number from 0 to 4294967295, not \"acid\"" },
+        { { "--generate" }, "--generate needs a value: a whole number from 0 to 4294967295" },
         { { "--loud" }, "unknown option \"--loud\" (ondrel-render --help lists the options)" },
         { { "take.wav" }, "unknown option \"take.wav\" (ondrel-render --help lists the options)" },
         { { "--bars", "4", "--seconds", "2" }, "--bars and --seconds cannot be used together" },
@@ -145,6 +153,6 @@ TEST (RenderOptions, HelpListsEveryOptionOnStdoutAndExitsWithZero)
     EXPECT_EQ (err.str(), "");
 
     for (const auto* option : { "--preset", "--bars", "--seconds", "--sample-rate", "--block-size", "--bpm", "--midi",
-                                 "--no-sequencer", "--tail", "--bits", "-o ", "--help" })
+                                 "--no-sequencer", "--generate", "--tail", "--bits", "-o ", "--help" })
         EXPECT_NE (out.str().find (option), std::string::npos) << "help does not mention " << option;
 }

@@ -1,6 +1,7 @@
 #include "OfflineRender.h"
 
 #include "engine/PresetFile.h"
+#include "sequencer/GrooveGenerator.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,6 +57,21 @@ bool OfflineRender::setUp()
             error = PresetFile::notAPresetMessage (options.preset);
             return false;
         }
+    }
+
+    if (options.generateSeed)
+    {
+        // The groove loops on its own, whatever song the preset had.
+        auto& engine = processor->getEngine();
+        auto& songPlayer = engine.getSongPlayer();
+        const auto number = (size_t) songPlayer.getSelectedPattern();
+        auto& line = engine.getPatternBank().synthPatterns[number];
+        auto& beat = engine.getPatternBank().drumPatterns[number];
+        line.length = SynthPattern::numSteps;
+        line.transpose = 0;
+        beat.length = DrumPattern::numSteps;
+        GrooveGenerator::generate (line, beat, *options.generateSeed);
+        songPlayer.setMode (PlayMode::Pattern);
     }
 
     if (options.bpm)

@@ -18,7 +18,8 @@ struct NumberRange
 
     juce::String describe() const
     {
-        const auto text = [] (double v) { return juce::String (v, v == std::floor (v) ? 0 : 2); };
+        // Whole numbers in full: a seed's upper limit must not turn into 4.29497e+09.
+        const auto text = [] (double v) { return v == std::floor (v) ? juce::String ((juce::int64) v) : juce::String (v, 2); };
         return juce::String (wholeNumber ? "a whole number" : "a number") + " from " + text (minimum) + " to "
                + text (maximum);
     }
@@ -30,6 +31,7 @@ constexpr NumberRange sampleRateRange { 22050, 192000, true };
 constexpr NumberRange blockSizeRange { 1, 8192, true };
 constexpr NumberRange bpmRange { 60, 200, false };
 constexpr NumberRange tailRange { 0, RenderOptions::maxTailSeconds, false };
+constexpr NumberRange seedRange { 0, 4294967295.0, true };
 
 // The whole text must be the number: no trailing junk, no "inf" or "nan".
 std::optional<double> readNumber (const juce::String& text, const NumberRange& range)
@@ -136,6 +138,8 @@ const std::vector<Option>& optionTable()
         file ("--midi", "FILE.mid", "play a Standard MIDI File: channel 10 plays the drums, the others the synth",
               "a Standard MIDI File", &O::midi),
         flag ("--no-sequencer", "leave the sequencer stopped (MIDI only)", [] (O& o) { o.sequencer = false; }),
+        number ("--generate", "SEED", "play a new bass line and beat made from SEED, 0 to 4294967295", seedRange,
+                [] (O& o, double v) { o.generateSeed = (uint32_t) v; }),
         number ("--tail", "S", "seconds of tail after the end, 0 to 60 (default: until quiet)", tailRange,
                 [] (O& o, double v) { o.tailSeconds = v; }),
         { "--bits", "16|24|32f", "sample format (default 24)", "16, 24 or 32f", true, readFormat },
@@ -201,6 +205,8 @@ juce::String RenderOptions::usage()
     return text + "\n"
                   "Without --bars or --seconds the render lasts 4 bars, or to the end of the MIDI file if that is later;\n"
                   "with --no-sequencer and --midi it lasts to the end of the MIDI file.\n"
+                  "--generate replaces the selected pattern (of the preset, else the demo's) with a line and a beat of\n"
+                  "16 steps made from the seed alone, and loops it; the same seed gives the same groove everywhere.\n"
                   "Without --tail the tail ends once the output has stayed below -90 dBFS for half a second\n"
                   "plus the delay time, after 60 s at most.\n"
                   "Exit codes: 0 written, 1 could not write the file, 2 bad command line, preset or MIDI file,\n"

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdint>
 #include <optional>
 
 // What one run of ondrel-render was asked to do, read from its command line.
@@ -34,6 +35,7 @@ struct RenderOptions
     juce::File preset;
     juce::File midi;
     bool sequencer = true;
+    std::optional<uint32_t> generateSeed; // a new bass line and beat from this seed replace the selected pattern
     std::optional<double> tailSeconds; // none: until the output has stayed quiet (see OfflineRender)
     SampleFormat format = SampleFormat::int24;
     juce::File output;

@@ -4,6 +4,7 @@
 #include "engine/PresetFile.h"
 #include "ui/EditSnapshot.h"
 #include "ui/EditorScale.h"
+#include "ui/EuclidPanel.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/ValueText.h"
@@ -56,7 +57,8 @@ OndrelEditor::OndrelEditor (OndrelProcessor& p)
       sequencerPanel (p.getEngine().getClock(), p.getEngine().getPatternBank()),
       drumPanel (p.getEngine().getClock(), p.getEngine().getPatternBank(),
                  [this] (DrumInstrument instrument) { processor.getEngine().triggerDrumPreview (instrument); }),
-      songModel (p.getEngine().getPatternBank(), p.getEngine().getSongPlayer())
+      songModel (p.getEngine().getPatternBank(), p.getEngine().getSongPlayer()),
+      generators (p.getEngine().getPatternBank(), songModel)
 {
     setLookAndFeel (&lookAndFeel);
 
@@ -189,6 +191,19 @@ OndrelEditor::OndrelEditor (OndrelProcessor& p)
     patternBrowser.onPatternsChanged = [this] { showSelectedPattern (true); };
     patternBrowser.onClose = [this] { setPatternsViewVisible (false); };
     addChildComponent (patternBrowser);
+    generators.setHistory (&history);
+    generators.onPatternsChanged = [this] { refreshPanels(); };
+    bassGeneratorBar.onGenerate = [this] { generators.generateBassLine(); };
+    bassGeneratorBar.onMutate = [this] { generators.mutateBassLine(); };
+    bassGeneratorBar.settingsMenu = [this] { return generators.bassSettingsMenu(); };
+    drumGeneratorBar.onGenerate = [this] { generators.generateBeat(); };
+    drumGeneratorBar.onMutate = [this] { generators.mutateBeat(); };
+    drumGeneratorBar.settingsMenu = [this] { return generators.drumSettingsMenu(); };
+    euclidButton.setTooltip ("Spread a drum row's hits evenly over this pattern, with a rotation");
+    euclidButton.onClick = [this] { showEuclid(); };
+    for (auto* c : std::initializer_list<juce::Component*> { &bassGeneratorBar, &drumGeneratorBar, &euclidButton })
+        addAndMakeVisible (c);
+
     undoButton.onClick = [this] { undo(); };
     addAndMakeVisible (undoButton);
     redoButton.onClick = [this] { redo(); };
@@ -451,6 +466,14 @@ void OndrelEditor::layOutCanvas()
     drumLengthBox.setBounds (drumCaption.removeFromRight (120).reduced (0, 2));
     drumPatternLabel.setBounds (drumCaption.removeFromRight (40));
 
+    // The generators left of the pattern names, clear of the hints.
+    synthCaption.removeFromRight (12);
+    bassGeneratorBar.setBounds (synthCaption.removeFromRight (GeneratorBar::preferredWidth).reduced (0, 2));
+    drumCaption.removeFromRight (12);
+    drumGeneratorBar.setBounds (drumCaption.removeFromRight (GeneratorBar::preferredWidth).reduced (0, 2));
+    drumCaption.removeFromRight (4);
+    euclidButton.setBounds (drumCaption.removeFromRight (56).reduced (0, 2));
+
     patternControl.setBounds (hostSyncLabel.getBounds());
     patternBrowser.setBounds (460, 44, PatternBrowser::width, PatternBrowser::height);
 }
@@ -667,6 +690,17 @@ void OndrelEditor::setPatternsViewVisible (bool shouldBeVisible)
     }
     patternBrowser.setVisible (shouldBeVisible);
     showSelectedPattern();
+}
+
+void OndrelEditor::showEuclid()
+{
+    auto panel = std::make_unique<EuclidPanel> (generators, euclidRow);
+    panel->onRowChosen = [this] (int row) { euclidRow = row; };
+    if (getWantsKeyboardFocus())
+        keepClicksFromTakingFocus (*panel);
+
+    // On the canvas, so it scales with the window.
+    juce::CallOutBox::launchAsynchronously (std::move (panel), euclidButton.getBounds(), &canvas);
 }
 
 void OndrelEditor::clearDrumPattern()

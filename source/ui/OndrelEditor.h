@@ -5,11 +5,14 @@
 #include "ui/DrumPanel.h"
 #include "ui/EditHistory.h"
 #include "ui/FineSlider.h"
+#include "ui/GeneratorBar.h"
 #include "ui/LookAndFeel_Ondrel.h"
 #include "ui/MixerPanel.h"
+#include "ui/Palette.h"
 #include "ui/ParameterHistory.h"
 #include "ui/PatternBrowser.h"
 #include "ui/PatternControl.h"
+#include "ui/PatternGenerators.h"
 #include "ui/PatternValueBox.h"
 #include "ui/SequencerPanel.h"
 #include "ui/SynthPanel.h"
@@ -156,6 +159,15 @@ private:
     PatternBrowser patternBrowser { songModel };
     int shownPattern = -1;
 
+    // The generators, left of the pattern's name in the bass and drum captions, and EUCLID in the drum caption.
+    PatternGenerators generators;
+    GeneratorBar bassGeneratorBar { "bass line", "Bass line generator: scale, key, range, notes, accents and slides",
+                                    Palette::synthAccent };
+    GeneratorBar drumGeneratorBar { "beat", "Beat generator: style and extra hits", Palette::drumAccent };
+    juce::TextButton euclidButton { "EUCLID" };
+    int euclidRow = 0; // the row the EUCLID pop-up opens on: the last one chosen
+    void showEuclid();
+
     bool fittedToScreen = false;   // the starting size was checked against the screen, once
     bool scalingFromCode = false;  // a size the editor set itself, not one the user or the host chose
 
@@ -163,6 +175,7 @@ private:
     friend class EditorPresetTest;
     friend class EditorHistoryTest;
     friend class PatternEditingTest;
+    friend class GeneratorControlsTest;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OndrelEditor)
 };

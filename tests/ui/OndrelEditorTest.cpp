@@ -336,8 +336,8 @@ TEST_F (StandaloneEditorTest, NoButtonOrSliderTakesTheFocusOnAClick)
 
     // Transport bar 8, mixer 8 x 6 + 4, synth 14 knobs, sequencer 16 x 6, drums 11 TRIG + 11 x 16 cells, two CLEARs,
     // UNDO and REDO; the PATTERN control 2, the captions' length and transpose boxes 3 x (slider, -, +), the patterns
-    // view 16.
-    EXPECT_EQ (8 + 52 + 14 + 96 + 187 + 2 + 2 + 2 + 9 + 16, checked);
+    // view 16, the generators' GENERATE, MUTATE and settings twice and EUCLID 7.
+    EXPECT_EQ (8 + 52 + 14 + 96 + 187 + 2 + 2 + 2 + 9 + 16 + 7, checked);
 }
 
 TEST_F (OndrelEditorTest, InitRestoresDefaultsAndTheDemoPatterns)

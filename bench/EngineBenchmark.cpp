@@ -1,8 +1,10 @@
 // What one second of audio costs the engine, through the same processBlock the application calls. Each case
 // reports "x_real_time": seconds of audio rendered per second of CPU time.
+#include "dsp/Reverb.h"
 #include "engine/OndrelProcessor.h"
 
 #include <benchmark/benchmark.h>
+#include <juce_dsp/juce_dsp.h>
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
@@ -112,6 +114,60 @@ void Dense (benchmark::State& state)
     rig.play();
     measure (state, rig);
 }
+
+// The reverberators alone on a stereo bus of noise, with the instrument's default settings: the framework's, which
+// the instrument's reverb must sound exactly like, and the instrument's own. Their speeds next to the demo's say
+// on any machine how the engine's cost compares with one well-known effect.
+template <typename Process>
+void measureBus (benchmark::State& state, Process&& process)
+{
+    const auto sampleRate = (double) state.range (0);
+    const auto blockSize = (int) state.range (1);
+    juce::AudioBuffer<float> noise (2, blockSize), bus (2, blockSize);
+    juce::Random random (1);
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < blockSize; ++i)
+            noise.setSample (channel, i, random.nextFloat() * 0.5f - 0.25f);
+    const auto blocks = (int64_t) (secondsPerIteration * sampleRate) / blockSize;
+
+    for (auto _ : state)
+    {
+        for (int64_t b = 0; b < blocks; ++b)
+        {
+            bus.makeCopyOf (noise, true);
+            process (bus);
+            benchmark::DoNotOptimize (bus.getReadPointer (0));
+        }
+    }
+
+    state.counters["x_real_time"] = benchmark::Counter ((double) blocks * blockSize / sampleRate,
+                                                        benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void FrameworkReverb (benchmark::State& state)
+{
+    juce::dsp::Reverb reverb;
+    reverb.prepare ({ (double) state.range (0), (juce::uint32) state.range (1), 2 });
+    juce::dsp::Reverb::Parameters parameters;
+    parameters.roomSize = 0.6f;
+    parameters.wetLevel = 1.0f;
+    parameters.dryLevel = 0.0f;
+    reverb.setParameters (parameters);
+    measureBus (state, [&] (juce::AudioBuffer<float>& bus)
+    {
+        juce::dsp::AudioBlock<float> block (bus);
+        reverb.process (juce::dsp::ProcessContextReplacing<float> (block));
+    });
+}
+
+void OwnReverb (benchmark::State& state)
+{
+    Reverb reverb;
+    reverb.setRoomSize (0.6f);
+    reverb.setMix (1.0f);
+    reverb.prepare ((double) state.range (0), (int) state.range (1));
+    measureBus (state, [&] (juce::AudioBuffer<float>& bus) { reverb.process (bus); });
+}
 } // namespace
 
 // --fixed_iterations=N runs every case exactly N times, so that instruction counts under callgrind compare
@@ -142,6 +198,8 @@ int main (int argc, char** argv)
     add ("Idle", Idle)->Args ({ 44100, 512 });
     add ("Stopped", Stopped)->Args ({ 44100, 512 });
     add ("Dense", Dense)->Args ({ 44100, 512 });
+    add ("FrameworkReverb", FrameworkReverb)->Args ({ 44100, 512 });
+    add ("OwnReverb", OwnReverb)->Args ({ 44100, 512 });
 
     // The processor's parameter tree wants JUCE's message manager, as in the application.
     juce::ScopedJuceInitialiser_GUI juce;

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-void Reverb::prepare (double newSampleRate, int maximumBlockSize)
+void Reverb::prepare (double newSampleRate, int)
 {
+    // The loops work sample by sample: any block size will do.
     sampleRate = newSampleRate;
-    preparedBlockSize = maximumBlockSize;
-    reverb.prepare ({ sampleRate, static_cast<juce::uint32> (std::max (1, maximumBlockSize)), 2 });
+    reverb.setSampleRate (sampleRate);
     updateParameters();
     silentSamples = 0;
     cleared = true;
@@ -15,8 +15,8 @@ void Reverb::prepare (double newSampleRate, int maximumBlockSize)
 
 void Reverb::restartOnSettings()
 {
-    // Preparing the reverberator again at its rate is the one way into its gliding gains.
-    reverb.prepare ({ sampleRate, static_cast<juce::uint32> (std::max (1, preparedBlockSize)), 2 });
+    // Setting the rate again puts the gliding gains on their targets and clears the loops.
+    reverb.setSampleRate (sampleRate);
     silentSamples = 0;
     cleared = true;
     samplesSinceSettingsChanged = settleSamples;
@@ -96,8 +96,10 @@ void Reverb::process (juce::AudioBuffer<float>& buffer)
 
     samplesSinceSettingsChanged = std::min (samplesSinceSettingsChanged + numSamples, settleSamples);
 
-    juce::dsp::AudioBlock<float> block (buffer);
-    reverb.process (juce::dsp::ProcessContextReplacing<float> (block));
+    if (channels == 2)
+        reverb.processStereo (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples);
+    else
+        reverb.processMono (buffer.getWritePointer (0), numSamples);
 
     if (silent && silentSamples >= tailSamples)
     {

@@ -1,15 +1,16 @@
 #pragma once
 
 #include "dsp/Effect.h"
+#include "dsp/ReverbTank.h"
 
-#include <juce_dsp/juce_dsp.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cstdint>
 
-// Stereo reverberator: the framework's, with room size, damping and wet/dry set from here.
+// Stereo reverberator: the framework's design, with room size, damping and wet/dry set from here.
 class Reverb : public Effect
 {
-    juce::dsp::Reverb reverb;
+    ReverbTank reverb;
     float roomSize = 0.5f; // [0, 1]
     float damping = 0.5f;  // [0, 1]
     float width = 1.0f;
@@ -19,7 +20,6 @@ class Reverb : public Effect
     // circulate for ever at about -120 dB. Once the input has been silent for as long as the tail needs to fall by
     // 120 dB, the loops are cleared and the return is exactly zero until sound comes in again.
     double sampleRate = 44100.0;
-    int preparedBlockSize = 512;
     int64_t tailSamples = 0;
     int64_t silentSamples = 0;
     bool cleared = true;

@@ -1,5 +1,7 @@
 #include "dsp/Reverb.h"
 
+#include <juce_dsp/juce_dsp.h>
+
 #include <gtest/gtest.h>
 
 #include <bit>

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <vector>
+
+// The framework's reverberator (eight damped combs in parallel, four all-passes in series, per channel), sample for
+// sample and bit for bit the same, only faster: each block keeps the loop positions and damping memories in locals
+// and wraps positions by comparison instead of division. The arithmetic of every comb and all-pass, and the order in
+// which their outputs are summed, is the framework's, so its renders stay exactly what they were.
+class ReverbTank
+{
+public:
+    using Parameters = juce::Reverb::Parameters;
+
+    ReverbTank();
+
+    // Sizes the loops for the rate (allocating only when a size changes) and clears them; the gains stop gliding.
+    void setSampleRate (double sampleRate);
+
+    // The gains glide to the new settings over 10 ms.
+    void setParameters (const Parameters& newParameters);
+    const Parameters& getParameters() const noexcept { return parameters; }
+
+    // Clears the loops; the gains keep where they are.
+    void reset() noexcept;
+
+    void processStereo (float* left, float* right, int numSamples) noexcept;
+    void processMono (float* samples, int numSamples) noexcept;
+
+private:
+    static constexpr size_t numCombs = 8;
+    static constexpr size_t numAllPasses = 4;
+
+    struct Loop
+    {
+        std::vector<float> buffer;
+        int size = 0;
+        int index = 0;
+        float last = 0.0f; // the comb's damping memory
+
+        void setSize (int newSize);
+        void clear() noexcept;
+    };
+
+    // Per channel: combs first, then all-passes.
+    using Channel = std::array<Loop, numCombs + numAllPasses>;
+
+    template <size_t numChannels>
+    void process (float* left, float* right, int numSamples) noexcept;
+
+    Parameters parameters;
+    float gain = 0.015f;
+    int shortestLoop = 1;
+    std::array<Channel, 2> channels;
+    juce::SmoothedValue<float> damping, feedback, dryGain, wetGain1, wetGain2;
+};

@@ -1,6 +1,6 @@
 #include "RenderTesting.h"
 
-#include "ondrel-render/OfflineRender.h"
+#include "engine/OfflineRenderer.h"
 #include "ondrel-render/RenderCommand.h"
 
 #include "support/JuceStringPrinting.h"
@@ -192,7 +192,7 @@ TEST (RenderCommand, DefaultLengthCoversFourBarsAndTheWholeMidiFile)
 
 // Even without a tail the sequencer is stopped at the asked length: the look-ahead rendered past it belongs to the
 // tail.
-TEST (OfflineRender, StartsTheSequencerFromTheTopAndStopsItAtTheAskedLength)
+TEST (OfflineRenderer, StartsTheSequencerFromTheTopAndStopsItAtTheAskedLength)
 {
     ScratchFolder scratch;
     const std::atomic<bool> cancelled { false };
@@ -210,7 +210,7 @@ TEST (OfflineRender, StartsTheSequencerFromTheTopAndStopsItAtTheAskedLength)
     {
         SCOPED_TRACE (c.arguments.joinIntoString (" "));
         const auto options = RenderOptions::parse (c.arguments, scratch.folder);
-        OfflineRender render (options);
+        OfflineRenderer render (options);
         ASSERT_TRUE (render.setUp()) << render.getError();
 
         auto& clock = render.getProcessor().getEngine().getClock();

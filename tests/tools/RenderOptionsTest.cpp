@@ -1,5 +1,5 @@
+#include "engine/RenderOptions.h"
 #include "ondrel-render/RenderCommand.h"
-#include "ondrel-render/RenderOptions.h"
 
 #include "support/JuceStringPrinting.h"
 #include "support/ScratchFolder.h"

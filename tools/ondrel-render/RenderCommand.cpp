@@ -1,8 +1,8 @@
 #include "RenderCommand.h"
 
-#include "OfflineRender.h"
-#include "RenderOptions.h"
-#include "WavOutput.h"
+#include "engine/OfflineRenderer.h"
+#include "engine/RenderOptions.h"
+#include "engine/WavOutput.h"
 
 #include <cmath>
 
@@ -73,7 +73,7 @@ int RenderCommand::run (const juce::StringArray& arguments, const juce::File& wo
         return exitWritten;
     }
 
-    OfflineRender render (options);
+    OfflineRenderer render (options);
     if (! render.setUp())
     {
         printError (err, render.getError());

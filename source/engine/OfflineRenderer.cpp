@@ -1,22 +1,22 @@
-#include "OfflineRender.h"
+#include "engine/OfflineRenderer.h"
 
 #include "engine/PresetFile.h"
 
 #include <algorithm>
 #include <cmath>
 
-OfflineRender::OfflineRender (const RenderOptions& renderOptions)
+OfflineRenderer::OfflineRenderer (const RenderOptions& renderOptions)
     : options (renderOptions)
 {
 }
 
-OfflineRender::~OfflineRender()
+OfflineRenderer::~OfflineRenderer()
 {
     if (processor != nullptr)
         processor->releaseResources();
 }
 
-bool OfflineRender::setUp()
+bool OfflineRenderer::setUp()
 {
     const auto sampleRate = (double) options.sampleRate;
 
@@ -94,7 +94,7 @@ bool OfflineRender::setUp()
     return true;
 }
 
-bool OfflineRender::renderTo (WavOutput& out, const std::function<void (double)>& progress,
+bool OfflineRenderer::renderTo (WavOutput& out, const std::function<void (double)>& progress,
                               const std::atomic<bool>& cancelled)
 {
     jassert (processor != nullptr);

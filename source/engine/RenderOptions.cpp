@@ -1,4 +1,4 @@
-#include "RenderOptions.h"
+#include "engine/RenderOptions.h"
 
 #include <algorithm>
 #include <charconv>

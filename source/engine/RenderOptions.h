@@ -24,7 +24,7 @@ struct RenderOptions
     static constexpr double quietSeconds = 0.5;
     static constexpr double maxTailSeconds = 60.0;
 
-    // Length of the played part; neither set means the default length (see OfflineRender).
+    // Length of the played part; neither set means the default length (see OfflineRenderer).
     std::optional<int> bars;
     std::optional<double> seconds;
 
@@ -34,7 +34,7 @@ struct RenderOptions
     juce::File preset;
     juce::File midi;
     bool sequencer = true;
-    std::optional<double> tailSeconds; // none: until the output has stayed quiet (see OfflineRender)
+    std::optional<double> tailSeconds; // none: until the output has stayed quiet (see OfflineRenderer)
     SampleFormat format = SampleFormat::int24;
     juce::File output;
 

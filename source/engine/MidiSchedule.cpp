@@ -1,4 +1,4 @@
-#include "MidiSchedule.h"
+#include "engine/MidiSchedule.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "MidiSchedule.h"
-#include "RenderOptions.h"
-#include "WavOutput.h"
-
+#include "engine/MidiSchedule.h"
 #include "engine/OndrelProcessor.h"
+#include "engine/RenderOptions.h"
+#include "engine/WavOutput.h"
 
 #include <atomic>
 #include <functional>
@@ -15,11 +14,11 @@
 // for the asked time or, by default, until the output has stayed quiet for a while.
 // As a host does, the processor's latency (the limiter's look-ahead) is rendered past the end and dropped from the
 // start, so the first step sounds on the file's first sample and nothing of the asked length is cut.
-class OfflineRender
+class OfflineRenderer
 {
 public:
-    explicit OfflineRender (const RenderOptions& options);
-    ~OfflineRender();
+    explicit OfflineRenderer (const RenderOptions& options);
+    ~OfflineRenderer();
 
     // Reads the MIDI file and the preset, sets the tempo, prepares the processor and starts the transport.
     // False, with getError() set, when an input file is refused.

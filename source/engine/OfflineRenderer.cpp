@@ -1,5 +1,6 @@
 #include "engine/OfflineRenderer.h"
 
+#include "engine/MidiExport.h"
 #include "engine/PresetFile.h"
 
 #include <algorithm>
@@ -58,6 +59,16 @@ bool OfflineRenderer::setUp()
         }
     }
 
+    if (options.state.isValid() && ! processor->loadStateTree (options.state))
+    {
+        error = "the instrument's state could not be copied";
+        return false;
+    }
+
+    auto& songPlayer = processor->getEngine().getSongPlayer();
+    songPlayer.setMode (options.song ? PlayMode::Song : PlayMode::Pattern);
+    songPlayer.selectPattern (options.pattern);
+
     if (options.bpm)
     {
         auto& bpm = processor->parameterRefs.bpm;
@@ -69,6 +80,8 @@ bool OfflineRenderer::setUp()
     // Bars follow the tempo the sequencer will actually play, after the preset and --bpm.
     const auto tempo = (double) ParameterReferences::valueIn (processor->parameters, processor->parameterRefs.bpm).load();
     const auto samplesForBars = [&] (int bars) { return (juce::int64) std::llround (bars * 4 * 60.0 / tempo * sampleRate); };
+    samplesPerBar = samplesForBars (1);
+    const auto defaultBars = options.song ? processor->getEngine().getPatternBank().getChainLength() : RenderOptions::defaultBars;
 
     if (options.bars)
         playedSamples = samplesForBars (*options.bars);
@@ -76,11 +89,11 @@ bool OfflineRenderer::setUp()
         playedSamples = (juce::int64) std::llround (*options.seconds * sampleRate);
     else
     {
-        playedSamples = options.sequencer ? samplesForBars (RenderOptions::defaultBars) : 0;
+        playedSamples = options.sequencer ? samplesForBars (defaultBars) : 0;
         if (hasMidi)
             playedSamples = std::max (playedSamples, midi.getLengthInSamples());
         if (playedSamples == 0)
-            playedSamples = samplesForBars (RenderOptions::defaultBars);
+            playedSamples = samplesForBars (defaultBars);
     }
 
     const auto samplesFor = [&] (double seconds) { return (juce::int64) std::llround (seconds * sampleRate); };
@@ -92,6 +105,28 @@ bool OfflineRenderer::setUp()
         processor->getEngine().getClock().requestStart();
 
     return true;
+}
+
+std::vector<int> OfflineRenderer::getPlayedBars() const
+{
+    jassert (processor != nullptr);
+    const auto& bank = processor->getEngine().getPatternBank();
+    const auto numBars = std::max<juce::int64> (1, (playedSamples + samplesPerBar - 1) / std::max<juce::int64> (1, samplesPerBar));
+
+    std::vector<int> bars;
+    for (juce::int64 bar = 0; bar < numBars; ++bar)
+        bars.push_back (options.song ? bank.getChainEntry ((int) (bar % bank.getChainLength()))
+                                     : std::clamp (options.pattern, 0, PatternBank::numPatterns - 1));
+    return bars;
+}
+
+juce::MidiFile OfflineRenderer::createMidiFile() const
+{
+    jassert (processor != nullptr);
+    auto& p = *processor;
+    const auto bpm = (double) ParameterReferences::valueIn (p.parameters, p.parameterRefs.bpm).load();
+    const auto swing = ParameterReferences::valueIn (p.parameters, p.parameterRefs.swing).load() / 100.0f;
+    return MidiExport::create (processor->getEngine().getPatternBank(), getPlayedBars(), bpm, swing);
 }
 
 bool OfflineRenderer::renderTo (WavOutput& out, const std::function<void (double)>& progress,

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 // One offline bounce: the real processor, driven block by block as a host would, from the top of the sequence.
 // The played part lasts the asked length; then the sequencer stops, held MIDI notes are released and the tail rings out,
@@ -25,6 +26,12 @@ public:
     bool setUp();
 
     juce::int64 getPlayedSamples() const noexcept { return playedSamples; }
+
+    // The pattern number of every bar the sequencer starts in the played part: the song's, or the looped pattern.
+    std::vector<int> getPlayedBars() const;
+
+    // What the sequencer plays, as a Standard MIDI File at its tempo and swing. After setUp.
+    juce::MidiFile createMidiFile() const;
 
     // Samples written to the file so far: after a complete render, its length.
     juce::int64 getWrittenSamples() const noexcept { return writtenSamples; }
@@ -46,6 +53,7 @@ private:
     bool hasMidi = false;
 
     juce::int64 playedSamples = 0;
+    juce::int64 samplesPerBar = 0;
     juce::int64 longestTail = 0;   // the fixed tail, or the longest one that may end on quiet
     juce::int64 quietSamples = 0;  // how long the output must stay quiet to end the tail; 0 for a fixed tail
     juce::int64 writtenSamples = 0;

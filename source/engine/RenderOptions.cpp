@@ -136,10 +136,13 @@ const std::vector<Option>& optionTable()
         file ("--midi", "FILE.mid", "play a Standard MIDI File: channel 10 plays the drums, the others the synth",
               "a Standard MIDI File", &O::midi),
         flag ("--no-sequencer", "leave the sequencer stopped (MIDI only)", [] (O& o) { o.sequencer = false; }),
+        flag ("--song", "play the song once through (default length: the song's bars)", [] (O& o) { o.song = true; }),
         number ("--tail", "S", "seconds of tail after the end, 0 to 60 (default: until quiet)", tailRange,
                 [] (O& o, double v) { o.tailSeconds = v; }),
         { "--bits", "16|24|32f", "sample format (default 24)", "16, 24 or 32f", true, readFormat },
         file ("-o", "OUT.wav", "output file (default ondrel.wav)", "the WAV file to write", &O::output),
+        file ("--midi-out", "FILE.mid", "also write what the sequencer plays as a Standard MIDI File",
+              "the MIDI file to write", &O::midiOutput),
         flag ("-h, --help", "show this help", [] (O& o) { o.showHelp = true; }),
     };
     return table;
@@ -183,6 +186,10 @@ RenderOptions RenderOptions::parse (const juce::StringArray& arguments, const ju
     if (options.bars && options.seconds)
         return fail ("--bars and --seconds cannot be used together");
 
+    for (const auto& [used, name] : { std::pair { options.song, "--song" }, { options.midiOutput != juce::File(), "--midi-out" } })
+        if (used && ! options.sequencer)
+            return fail (juce::String (name) + " and --no-sequencer cannot be used together");
+
     return options;
 }
 
@@ -199,7 +206,8 @@ juce::String RenderOptions::usage()
     }
 
     return text + "\n"
-                  "Without --bars or --seconds the render lasts 4 bars, or to the end of the MIDI file if that is later;\n"
+                  "Without --bars or --seconds the render lasts 4 bars (with --song the song's bars), or to the end of\n"
+                  "the MIDI file if that is later;\n"
                   "with --no-sequencer and --midi it lasts to the end of the MIDI file.\n"
                   "Without --tail the tail ends once the output has stayed below -90 dBFS for half a second\n"
                   "plus the delay time, after 60 s at most.\n"

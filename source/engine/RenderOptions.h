@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
 
 #include <optional>
 
@@ -34,9 +34,16 @@ struct RenderOptions
     juce::File preset;
     juce::File midi;
     bool sequencer = true;
+    bool song = false; // the song once through, not the selected pattern over and over
     std::optional<double> tailSeconds; // none: until the output has stayed quiet (see OfflineRenderer)
     SampleFormat format = SampleFormat::int24;
     juce::File output;
+    juce::File midiOutput; // none: no MIDI file
+
+    // Set by the window's export, never from the command line: the instrument's state to start from instead of a
+    // preset, and the pattern that loops when the song does not play.
+    juce::ValueTree state;
+    int pattern = 0;
 
     bool showHelp = false;
 

@@ -1,5 +1,6 @@
 #include "RenderCommand.h"
 
+#include "engine/MidiExport.h"
 #include "engine/OfflineRenderer.h"
 #include "engine/RenderOptions.h"
 #include "engine/WavOutput.h"
@@ -108,9 +109,21 @@ int RenderCommand::run (const juce::StringArray& arguments, const juce::File& wo
         return exitCouldNotWrite;
     }
 
+    if (options.midiOutput != juce::File())
+    {
+        juce::String midiError;
+        if (! MidiExport::write (render.createMidiFile(), options.midiOutput, midiError))
+        {
+            printError (err, midiError);
+            return exitCouldNotWrite;
+        }
+    }
+
     const auto seconds = (double) render.getWrittenSamples() / options.sampleRate;
     out << "Wrote " << options.output.getFullPathName() << " (" << juce::String (seconds, 2) << " s, peak "
         << peakText (render.getPeak()) << " dBFS)\n";
+    if (options.midiOutput != juce::File())
+        out << "Wrote " << options.midiOutput.getFullPathName() << "\n";
     out.flush();
     return exitWritten;
 }

@@ -4,7 +4,9 @@
 #include "engine/PresetFile.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 
 OfflineRenderer::OfflineRenderer (const RenderOptions& renderOptions)
     : options (renderOptions)
@@ -129,10 +131,24 @@ juce::MidiFile OfflineRenderer::createMidiFile() const
     return MidiExport::create (processor->getEngine().getPatternBank(), getPlayedBars(), bpm, swing);
 }
 
+juce::String OfflineRenderer::stemName (int index)
+{
+    const auto name = index < Mixer::numStrips ? juce::String (stripNames[(size_t) index])
+                                               : juce::String (index == Mixer::StemCapture::reverbStem ? "reverb" : "delay");
+    return juce::String (index + 1).paddedLeft ('0', 2) + "-" + name.toLowerCase();
+}
+
 bool OfflineRenderer::renderTo (WavOutput& out, const std::function<void (double)>& progress,
-                              const std::atomic<bool>& cancelled)
+                                const std::atomic<bool>& cancelled)
+{
+    return renderTo (&out, {}, progress, cancelled);
+}
+
+bool OfflineRenderer::renderTo (WavOutput* out, const std::vector<WavOutput*>& stems,
+                                const std::function<void (double)>& progress, const std::atomic<bool>& cancelled)
 {
     jassert (processor != nullptr);
+    jassert (stems.empty() || stems.size() == (size_t) numStems);
 
     const auto blockSize = options.blockSize;
 
@@ -148,6 +164,25 @@ bool OfflineRenderer::renderTo (WavOutput& out, const std::function<void (double
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midiBlock;
     midiBlock.ensureSize (4096);
+
+    // The stems of every processed sample not yet written: the output runs latency samples behind them.
+    const auto withStems = stems.size() == (size_t) numStems;
+    Mixer::StemCapture capture;
+    juce::AudioBuffer<float> pending (withStems ? 2 * numStems : 0, (int) latency + 2 * blockSize);
+    juce::AudioBuffer<float> stemBlock (withStems ? 2 * numStems : 0, blockSize);
+    int pendingSamples = 0;
+    std::array<float, 2> lastGain { 1.0f, 1.0f };
+    auto& mixer = processor->getEngine().getMixer();
+
+    if (withStems)
+    {
+        capture.buffer.setSize (2 * numStems, blockSize);
+        mixer.setStemCapture (&capture);
+    }
+
+    // The mixer must not be left pointing at the capture, however this ends.
+    const std::unique_ptr<Mixer, void (*) (Mixer*)> detach (withStems ? &mixer : nullptr,
+                                                            [] (Mixer* m) { m->setStemCapture (nullptr); });
 
     bool inTail = false;
     double shownProgress = 0.0;
@@ -176,7 +211,16 @@ bool OfflineRenderer::renderTo (WavOutput& out, const std::function<void (double
             midi.addEventsForBlock (position, numSamples, midiBlock);
 
         juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, numSamples);
+        capture.written = 0;
         processor->processBlock (block, midiBlock);
+
+        if (withStems)
+        {
+            jassert (capture.written == numSamples);
+            for (int c = 0; c < pending.getNumChannels(); ++c)
+                pending.copyFrom (c, pendingSamples, capture.buffer, c, 0, numSamples);
+            pendingSamples += numSamples;
+        }
 
         // The first latency samples come from the look-ahead before anything played: they are not part of the sound.
         const auto skipped = (int) std::clamp<juce::int64> (latency - position, 0, numSamples);
@@ -208,8 +252,52 @@ bool OfflineRenderer::renderTo (WavOutput& out, const std::function<void (double
         {
             peak = std::max (peak, output.getMagnitude (0, numOutput));
 
-            if (! out.write (output, numOutput))
+            if (out != nullptr && ! out->write (output, numOutput))
                 return false;
+        }
+
+        if (withStems)
+        {
+            // The queue starts at the first sample not yet written: the output lags the stems by the look-ahead.
+            for (int i = 0; i < numOutput; ++i)
+            {
+                for (int side = 0; side < 2; ++side)
+                {
+                    double sum = 0.0, size = 0.0;
+                    for (int k = 0; k < numStems; ++k)
+                    {
+                        const auto x = (double) pending.getSample (2 * k + side, i);
+                        sum += x;
+                        size += std::abs (x);
+                    }
+
+                    // Where the stems cancel out, the ratio says nothing: keep the gain of the sample before.
+                    const auto mixed = (double) output.getSample (side, i);
+                    if (std::abs (sum) > 1.0e-6 * size && std::abs (sum) > 1.0e-30)
+                    {
+                        const auto gain = mixed / sum;
+                        if (std::isfinite (gain) && std::abs (gain) < 16.0)
+                            lastGain[(size_t) side] = (float) gain;
+                    }
+
+                    for (int k = 0; k < numStems; ++k)
+                        stemBlock.setSample (2 * k + side, i, pending.getSample (2 * k + side, i) * lastGain[(size_t) side]);
+                }
+            }
+
+            for (int k = 0; k < numStems; ++k)
+            {
+                float* const stemChannels[] = { stemBlock.getWritePointer (2 * k), stemBlock.getWritePointer (2 * k + 1) };
+                const juce::AudioBuffer<float> stem (stemChannels, 2, numOutput);
+                if (numOutput > 0 && ! stems[(size_t) k]->write (stem, numOutput))
+                    return false;
+            }
+
+            // What was written leaves the front of the queue.
+            pendingSamples -= numOutput;
+            for (int c = 0; c < pending.getNumChannels(); ++c)
+                std::memmove (pending.getWritePointer (c), pending.getReadPointer (c) + numOutput,
+                              sizeof (float) * (size_t) pendingSamples);
         }
 
         writtenSamples += numOutput;

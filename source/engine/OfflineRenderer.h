@@ -40,6 +40,17 @@ public:
     // cancelled (getError() stays empty) or when out could not be written (see out.getError()).
     bool renderTo (WavOutput& out, const std::function<void (double)>& progress, const std::atomic<bool>& cancelled);
 
+    // Stems: one stereo file per mixer strip (its track after the insert, with gain and pan) and one per effect
+    // return, in the order of stemName. Summed they give the mix: each stem is scaled, sample by sample, by the gain
+    // the mix went through after them (master gain, limiter, final clip), measured on the mix itself and applied with
+    // the limiter's delay. The mix may be nullptr for stems alone; stems must be empty or hold numStems files.
+    static constexpr int numStems = Mixer::StemCapture::numStems;
+    bool renderTo (WavOutput* mix, const std::vector<WavOutput*>& stems, const std::function<void (double)>& progress,
+                   const std::atomic<bool>& cancelled);
+
+    // "01-synth" ... "08-perc", "09-reverb", "10-delay": file names without the extension.
+    static juce::String stemName (int index);
+
     // Largest absolute sample value rendered so far.
     float getPeak() const noexcept { return peak; }
 

@@ -141,6 +141,8 @@ const std::vector<Option>& optionTable()
                 [] (O& o, double v) { o.tailSeconds = v; }),
         { "--bits", "16|24|32f", "sample format (default 24)", "16, 24 or 32f", true, readFormat },
         file ("-o", "OUT.wav", "output file (default ondrel.wav)", "the WAV file to write", &O::output),
+        file ("--stems", "DIR", "also write one WAV per mixer strip and effect return into DIR (made if missing)",
+              "the folder for the stems", &O::stemsFolder),
         file ("--midi-out", "FILE.mid", "also write what the sequencer plays as a Standard MIDI File",
               "the MIDI file to write", &O::midiOutput),
         flag ("-h, --help", "show this help", [] (O& o) { o.showHelp = true; }),

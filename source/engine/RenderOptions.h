@@ -39,6 +39,7 @@ struct RenderOptions
     SampleFormat format = SampleFormat::int24;
     juce::File output;
     juce::File midiOutput; // none: no MIDI file
+    juce::File stemsFolder; // none: no stems
 
     // Set by the window's export, never from the command line: the instrument's state to start from instead of a
     // preset, and the pattern that loops when the song does not play.

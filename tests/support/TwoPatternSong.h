@@ -75,6 +75,8 @@ inline void write (OndrelProcessor& processor)
     hits (1, 3, { 14 });
     hits (1, 9, { 3 });
     hits (1, 10, { 7 });
+    hits (1, 5, { 2, 11 });
+    hits (1, 8, { 0 });
     bank.setChain ({ 0, 1 });
 
     for (const auto& [parameter, value] : { std::pair { &processor.parameterRefs.bpm, 120.0f }, { &processor.parameterRefs.swing, 62.5f } })

@@ -61,6 +61,7 @@ TEST (RenderOptions, AcceptsEveryOptionAtTheEdgesOfItsRange)
         { { "--bits", "32f" }, [] (auto& o) { return o.format == RenderOptions::SampleFormat::float32; } },
         { { "--no-sequencer" }, [] (auto& o) { return ! o.sequencer; } },
         { { "--song" }, [] (auto& o) { return o.song; } },
+        { { "--stems", "stems" }, [] (auto& o) { return o.stemsFolder.getFullPathName() == "/home/user/grooves/stems"; } },
         { { "--midi-out", "out/song.mid" },
           [] (auto& o) { return o.midiOutput.getFullPathName() == "/home/user/grooves/out/song.mid"; } },
         { { "--help" }, [] (auto& o) { return o.showHelp; } },
@@ -118,6 +119,7 @@ TEST (RenderOptions, BadValuesAreRefusedWithOneLineAndExitCodeTwo)
         { { "take.wav" }, "unknown option \"take.wav\" (ondrel-render --help lists the options)" },
         { { "--bars", "4", "--seconds", "2" }, "--bars and --seconds cannot be used together" },
         { { "--midi-out" }, "--midi-out needs a value: the MIDI file to write" },
+        { { "--stems", "" }, "--stems needs a value: the folder for the stems" },
         { { "--midi-out", "song.mid", "--no-sequencer" }, "--midi-out and --no-sequencer cannot be used together" },
         { { "--song", "--no-sequencer" }, "--song and --no-sequencer cannot be used together" },
     };
@@ -151,6 +153,6 @@ TEST (RenderOptions, HelpListsEveryOptionOnStdoutAndExitsWithZero)
     EXPECT_EQ (err.str(), "");
 
     for (const auto* option : { "--preset", "--bars", "--seconds", "--sample-rate", "--block-size", "--bpm", "--midi",
-                                 "--no-sequencer", "--song", "--tail", "--bits", "-o ", "--midi-out", "--help" })
+                                 "--no-sequencer", "--song", "--tail", "--bits", "-o ", "--stems", "--midi-out", "--help" })
         EXPECT_NE (out.str().find (option), std::string::npos) << "help does not mention " << option;
 }

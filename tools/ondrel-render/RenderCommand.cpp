@@ -90,6 +90,13 @@ int RenderCommand::run (const juce::StringArray& arguments, const juce::File& wo
         return exitCouldNotWrite;
     }
 
+    // Refused before anything is rendered, as an unwritable WAV file is.
+    if (options.midiOutput.isDirectory())
+    {
+        printError (err, "could not write " + options.midiOutput.getFullPathName() + ": it is a folder");
+        return exitCouldNotWrite;
+    }
+
     // Stems go into the folder under their own names, each through its own temporary file.
     std::vector<std::unique_ptr<WavOutput>> stemFiles;
     std::vector<WavOutput*> stems;

@@ -122,7 +122,11 @@ void ExportMenu::settingsChosen (ExportJob::Kind kind, bool song, int result)
 
 void ExportMenu::chooseTarget (const ExportJob::Request& settings)
 {
-    const auto folder = juce::File::getSpecialLocation (juce::File::userMusicDirectory);
+    // The music folder when there is one; not every system has it.
+    auto folder = juce::File::getSpecialLocation (juce::File::userMusicDirectory);
+    for (const auto place : { juce::File::userDocumentsDirectory, juce::File::userHomeDirectory })
+        if (! folder.isDirectory())
+            folder = juce::File::getSpecialLocation (place);
     const auto stems = settings.kind == ExportJob::Kind::stems;
     const auto extension = settings.kind == ExportJob::Kind::midi ? juce::String (".mid") : juce::String (".wav");
     const auto name = processor.editorSettings.presetName.isNotEmpty() ? processor.editorSettings.presetName : juce::String ("Ondrel");

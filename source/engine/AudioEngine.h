@@ -53,6 +53,7 @@ public:
 
     // For tests and tools that look inside the running engine.
     const Mixer& getMixer() const noexcept { return mixer; }
+    Mixer& getMixer() noexcept { return mixer; }
     const SynthVoice& getSynthVoice() const noexcept { return synthVoice; }
     const Distortion& getSynthDistortion() const noexcept { return synthDistortion; }
 

@@ -119,22 +119,35 @@ void Mixer::process (const Tracks& tracks, juce::AudioBuffer<float>& output, int
     std::fill_n (reverbLeft, numSamples, 0.0f);
     std::fill_n (delayLeft, numSamples, 0.0f);
 
+    const auto capturing = stemCapture != nullptr && stemCapture->buffer.getNumChannels() == 2 * StemCapture::numStems
+                        && stemCapture->written + numSamples <= stemCapture->buffer.getNumSamples();
+    const auto stemChannel = [this, capturing] (int channel) -> float*
+    { return capturing ? stemCapture->buffer.getWritePointer (channel, stemCapture->written) : nullptr; };
+
     for (size_t j = 0; j < strips.size(); ++j)
     {
         auto& strip = strips[j];
         const auto* x = tracks.buffers[j];
         const auto length = x != nullptr ? std::clamp (tracks.lengths[j], 0, numSamples) : 0;
         const auto audible = anySolo ? (strip.solo && ! strip.mute) : ! strip.mute;
+        auto* stemLeft = stemChannel (2 * (int) j);
+        auto* stemRight = stemChannel (2 * (int) j + 1);
 
         if (! isFinite (strip))
         {
             // Not a number in a setting spreads into every sum even from silence: take the long way.
-            mixStripSampleBySample (j, audible, x, length, left, right, reverbLeft, delayLeft, numSamples);
+            mixStripSampleBySample (j, audible, x, length, left, right, reverbLeft, delayLeft, numSamples, stemLeft, stemRight);
             continue;
         }
 
         if (! audible || std::all_of (x, x + length, [] (float sample) { return sample == 0.0f; }))
         {
+            if (capturing)
+            {
+                std::fill_n (stemLeft, numSamples, 0.0f);
+                std::fill_n (stemRight, numSamples, 0.0f);
+            }
+
             // Smoothers run even for a silent strip, so unmuting lands on the current settings.
             for (auto* smoother : { &strip.gain, &strip.pan, &strip.reverbSend, &strip.delaySend })
                 smoother->skip (numSamples);
@@ -148,6 +161,18 @@ void Mixer::process (const Tracks& tracks, juce::AudioBuffer<float>& output, int
             const auto delaySend = strip.delaySend.current;
             const auto& law = panLawFor (j, strip.pan.current);
 
+            if (capturing)
+            {
+                std::fill_n (stemLeft, numSamples, 0.0f);
+                std::fill_n (stemRight, numSamples, 0.0f);
+                for (int i = 0; i < length; ++i)
+                {
+                    const auto v = gain * x[i];
+                    stemLeft[i] = law.left * v;
+                    stemRight[i] = law.right * v;
+                }
+            }
+
             for (int i = 0; i < length; ++i)
             {
                 const auto v = gain * x[i];
@@ -159,7 +184,7 @@ void Mixer::process (const Tracks& tracks, juce::AudioBuffer<float>& output, int
             continue;
         }
 
-        mixStripSampleBySample (j, audible, x, length, left, right, reverbLeft, delayLeft, numSamples);
+        mixStripSampleBySample (j, audible, x, length, left, right, reverbLeft, delayLeft, numSamples, stemLeft, stemRight);
     }
 
     std::copy_n (reverbLeft, numSamples, reverbRight);
@@ -167,6 +192,16 @@ void Mixer::process (const Tracks& tracks, juce::AudioBuffer<float>& output, int
 
     reverb.process (reverbBus);
     delay.process (delayBus);
+
+    if (capturing)
+    {
+        for (int side = 0; side < 2; ++side)
+        {
+            std::copy_n (reverbBus.getReadPointer (side), numSamples, stemChannel (2 * StemCapture::reverbStem + side));
+            std::copy_n (delayBus.getReadPointer (side), numSamples, stemChannel (2 * StemCapture::delayStem + side));
+        }
+        stemCapture->written += numSamples;
+    }
 
     juce::FloatVectorOperations::add (left, reverbLeft, numSamples);
     juce::FloatVectorOperations::add (left, delayLeft, numSamples);
@@ -194,7 +229,8 @@ void Mixer::process (const Tracks& tracks, juce::AudioBuffer<float>& output, int
 }
 
 void Mixer::mixStripSampleBySample (size_t j, bool audible, const float* x, int length, float* left, float* right,
-                                    float* reverbSum, float* delaySum, int numSamples) noexcept
+                                    float* reverbSum, float* delaySum, int numSamples, float* stemLeft,
+                                    float* stemRight) noexcept
 {
     auto& strip = strips[j];
 
@@ -212,6 +248,12 @@ void Mixer::mixStripSampleBySample (size_t j, bool audible, const float* x, int 
         right[i] += law.right * v;
         reverbSum[i] += reverbSend * v;
         delaySum[i] += delaySend * v;
+
+        if (stemLeft != nullptr)
+        {
+            stemLeft[i] = law.left * v;
+            stemRight[i] = law.right * v;
+        }
     }
 }
 

@@ -48,6 +48,20 @@ public:
         std::array<int32_t, numStrips> lengths {};
     };
 
+    // Each strip's share of the mix and the two effect returns, before master gain and limiter, for an offline
+    // bounce that writes them as separate files: channels 2j and 2j + 1 hold strip j (left, right), then the reverb
+    // return and the delay return. Every process call appends its sub-block at `written`; a sub-block that does not
+    // fit is left out. The live instrument never sets one.
+    struct StemCapture
+    {
+        static constexpr int numStems = numStrips + 2;
+        static constexpr int reverbStem = numStrips;
+        static constexpr int delayStem = numStrips + 1;
+
+        juce::AudioBuffer<float> buffer { 2 * numStems, 0 };
+        int written = 0;
+    };
+
     Mixer();
 
     // Allocates the effects' lines and the send buses; snaps every smoother to its target.
@@ -66,6 +80,10 @@ public:
 
     // Writes numSamples of the mix of the tracks over the first two channels of output.
     void process (const Tracks& tracks, juce::AudioBuffer<float>& output, int numSamples);
+
+    // Where process also writes the stems; nullptr (the default) for none. Set between blocks, on the thread that
+    // processes.
+    void setStemCapture (StemCapture* capture) noexcept { stemCapture = capture; }
 
     // Samples the limiter delays the mix, which the processor reports as its latency; valid after prepare.
     int getLimiterLookahead() const noexcept { return limiter.getLookahead(); }
@@ -102,8 +120,11 @@ private:
 
     std::array<PanLaw, numStrips> panLaws {};
 
+    StemCapture* stemCapture = nullptr;
+
     const PanLaw& panLawFor (size_t strip, float pan) noexcept;
     void mixStripSampleBySample (size_t strip, bool audible, const float* track, int length, float* left,
-                                 float* right, float* reverbSum, float* delaySum, int numSamples) noexcept;
+                                 float* right, float* reverbSum, float* delaySum, int numSamples,
+                                 float* stemLeft, float* stemRight) noexcept;
     static bool isFinite (const MixerStrip& strip) noexcept;
 };

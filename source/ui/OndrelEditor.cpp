@@ -144,6 +144,10 @@ OndrelEditor::OndrelEditor (OndrelProcessor& p)
     clearDrumButton.onClick = [this] { history.perform ("Clear drum pattern", [this] { clearDrumPattern(); }); };
     addAndMakeVisible (clearDrumButton);
 
+    exportButton.setTooltip ("Export audio, stems or MIDI of the song or the looped pattern");
+    exportButton.onClick = [this] { exportMenu.showMenu (exportButton); };
+    addAndMakeVisible (exportButton);
+
     sequencerPanel.setSongPlayer (&processor.getEngine().getSongPlayer());
     drumPanel.setSongPlayer (&processor.getEngine().getSongPlayer());
 
@@ -452,6 +456,9 @@ void OndrelEditor::layOutCanvas()
     // The CLEAR buttons sit at the right end of their captions; the hints stop short of them.
     clearSynthButton.setBounds (sections[2].area.removeFromRight (60).reduced (0, 2));
     clearDrumButton.setBounds (sections[3].area.removeFromRight (60).reduced (0, 2));
+
+    // EXPORT at the right end of the bass synth's caption, which has no hint to run into it.
+    exportButton.setBounds (sections[1].area.withTrimmedLeft (sections[1].area.getWidth() - 70).reduced (0, 2));
 
     // Beside the CLEARs, well right of the hints: the pattern's name, its length and (bass) its transpose.
     auto synthCaption = sections[2].area;

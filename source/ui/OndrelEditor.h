@@ -4,6 +4,7 @@
 #include "ui/DesignCanvas.h"
 #include "ui/DrumPanel.h"
 #include "ui/EditHistory.h"
+#include "ui/ExportMenu.h"
 #include "ui/FineSlider.h"
 #include "ui/GeneratorBar.h"
 #include "ui/LookAndFeel_Ondrel.h"
@@ -140,6 +141,8 @@ private:
     juce::TextButton clearDrumButton { "CLEAR" };
     juce::TextButton undoButton { "UNDO" };
     juce::TextButton redoButton { "REDO" };
+    juce::TextButton exportButton { "EXPORT" };
+    ExportMenu exportMenu { processor };
 
     // How a save over an existing file is confirmed: calls back with true to replace it. A box by default.
     std::function<void (const juce::File&, std::function<void (bool replace)>)> askToReplace;

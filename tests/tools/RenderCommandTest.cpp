@@ -1,6 +1,6 @@
 #include "RenderTesting.h"
 
-#include "ondrel-render/OfflineRender.h"
+#include "engine/OfflineRenderer.h"
 #include "ondrel-render/RenderCommand.h"
 #include "sequencer/GrooveGenerator.h"
 
@@ -147,6 +147,36 @@ TEST (RenderCommand, AnUnwritableOutputExitsWithOne)
     EXPECT_EQ (scratch.fileNames(), juce::StringArray());
 }
 
+// Stems into something that is not a folder, or MIDI over a folder: refused before rendering, and nothing is written.
+TEST (RenderCommand, UnwritableStemsOrMidiExitWithOneAndWriteNothing)
+{
+    const struct
+    {
+        juce::StringArray arguments;
+        const char* target;
+    } cases[] = {
+        { { "--stems", "notes.txt" }, "notes.txt" },
+        { { "--midi-out", "folder" }, "folder" },
+    };
+
+    for (const auto& c : cases)
+    {
+        ScratchFolder scratch;
+        ASSERT_TRUE (scratch.file ("notes.txt").replaceWithText ("a file"));
+        ASSERT_TRUE (scratch.file ("folder").createDirectory());
+
+        auto arguments = c.arguments;
+        arguments.addArray ({ "--seconds", "0.1", "-o", "take.wav" });
+        const auto result = runCommand (arguments, scratch.folder);
+
+        EXPECT_EQ (result.exitCode, 1) << c.target;
+        EXPECT_EQ (result.err.rfind ("ondrel-render: could not write " + scratch.file (c.target).getFullPathName().toStdString(), 0), 0u)
+            << result.err;
+        EXPECT_EQ (scratch.fileNames(), juce::StringArray ({ "folder", "notes.txt" }));
+        EXPECT_EQ (scratch.file ("folder").getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+    }
+}
+
 TEST (RenderCommand, AnInterruptedRenderKeepsTheOldFileAndLeavesNoTemporaryFile)
 {
     ScratchFolder scratch;
@@ -193,7 +223,7 @@ TEST (RenderCommand, DefaultLengthCoversFourBarsAndTheWholeMidiFile)
 
 // Even without a tail the sequencer is stopped at the asked length: the look-ahead rendered past it belongs to the
 // tail.
-TEST (OfflineRender, StartsTheSequencerFromTheTopAndStopsItAtTheAskedLength)
+TEST (OfflineRenderer, StartsTheSequencerFromTheTopAndStopsItAtTheAskedLength)
 {
     ScratchFolder scratch;
     const std::atomic<bool> cancelled { false };
@@ -211,7 +241,7 @@ TEST (OfflineRender, StartsTheSequencerFromTheTopAndStopsItAtTheAskedLength)
     {
         SCOPED_TRACE (c.arguments.joinIntoString (" "));
         const auto options = RenderOptions::parse (c.arguments, scratch.folder);
-        OfflineRender render (options);
+        OfflineRenderer render (options);
         ASSERT_TRUE (render.setUp()) << render.getError();
 
         auto& clock = render.getProcessor().getEngine().getClock();

@@ -1,5 +1,5 @@
+#include "engine/RenderOptions.h"
 #include "ondrel-render/RenderCommand.h"
-#include "ondrel-render/RenderOptions.h"
 
 #include "support/JuceStringPrinting.h"
 #include "support/ScratchFolder.h"
@@ -61,6 +61,10 @@ TEST (RenderOptions, AcceptsEveryOptionAtTheEdgesOfItsRange)
         { { "--bits", "24" }, [] (auto& o) { return o.format == RenderOptions::SampleFormat::int24; } },
         { { "--bits", "32f" }, [] (auto& o) { return o.format == RenderOptions::SampleFormat::float32; } },
         { { "--no-sequencer" }, [] (auto& o) { return ! o.sequencer; } },
+        { { "--song" }, [] (auto& o) { return o.song; } },
+        { { "--stems", "stems" }, [] (auto& o) { return o.stemsFolder.getFullPathName() == "/home/user/grooves/stems"; } },
+        { { "--midi-out", "out/song.mid" },
+          [] (auto& o) { return o.midiOutput.getFullPathName() == "/home/user/grooves/out/song.mid"; } },
         { { "--help" }, [] (auto& o) { return o.showHelp; } },
         { { "-h" }, [] (auto& o) { return o.showHelp; } },
         { { "-o", "out/take.wav" },
@@ -122,6 +126,10 @@ TEST (RenderOptions, BadValuesAreRefusedWithOneLineAndExitCodeTwo)
         { { "--loud" }, "unknown option \"--loud\" (ondrel-render --help lists the options)" },
         { { "take.wav" }, "unknown option \"take.wav\" (ondrel-render --help lists the options)" },
         { { "--bars", "4", "--seconds", "2" }, "--bars and --seconds cannot be used together" },
+        { { "--midi-out" }, "--midi-out needs a value: the MIDI file to write" },
+        { { "--stems", "" }, "--stems needs a value: the folder for the stems" },
+        { { "--midi-out", "song.mid", "--no-sequencer" }, "--midi-out and --no-sequencer cannot be used together" },
+        { { "--song", "--no-sequencer" }, "--song and --no-sequencer cannot be used together" },
     };
 
     ScratchFolder scratch;
@@ -153,6 +161,6 @@ TEST (RenderOptions, HelpListsEveryOptionOnStdoutAndExitsWithZero)
     EXPECT_EQ (err.str(), "");
 
     for (const auto* option : { "--preset", "--bars", "--seconds", "--sample-rate", "--block-size", "--bpm", "--midi",
-                                 "--no-sequencer", "--generate", "--tail", "--bits", "-o ", "--help" })
+                                 "--no-sequencer", "--generate", "--song", "--tail", "--bits", "-o ", "--stems", "--midi-out", "--help" })
         EXPECT_NE (out.str().find (option), std::string::npos) << "help does not mention " << option;
 }

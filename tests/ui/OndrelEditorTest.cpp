@@ -83,6 +83,7 @@ protected:
     juce::TextButton& clearSynthButton = e.clearSynthButton;
     juce::TextButton& clearDrumButton = e.clearDrumButton;
     std::array<OndrelEditor::Section, 4>& sections = e.sections;
+    juce::TextButton& exportButton = e.exportButton;
 };
 
 namespace
@@ -155,6 +156,21 @@ TEST_F (OndrelEditorTest, TransportBarCaptionsAndPanelsSitAtTheDesignGeometry)
     static_assert (std::size (table) == std::size (seen));
     for (size_t i = 0; i < std::size (table); ++i)
         EXPECT_EQ (table[i].second, seen[i]) << table[i].first;
+}
+
+// EXPORT takes the empty right end of the BASS SYNTH caption: it covers no other control, and every element of the
+// layout keeps its place (checked above).
+TEST_F (OndrelEditorTest, ExportSitsInTheSynthCaptionClearOfEveryOtherControl)
+{
+    EXPECT_EQ (exportButton.getBounds(), juce::Rectangle<int> (1322, 286, 70, 16));
+    EXPECT_TRUE (sections[1].area.contains (exportButton.getBounds()));
+    EXPECT_EQ (sections[1].hint, juce::String()) << "no hint runs under it";
+
+    for (auto* child : exportButton.getParentComponent()->getChildren())
+    {
+        const auto overlaps = child != &exportButton && child->isVisible() && child->getBounds().intersects (exportButton.getBounds());
+        EXPECT_FALSE (overlaps) << child->getName();
+    }
 }
 
 TEST_F (OndrelEditorTest, ControlsCarryTheirTextsAndTooltips)
@@ -336,8 +352,8 @@ TEST_F (StandaloneEditorTest, NoButtonOrSliderTakesTheFocusOnAClick)
 
     // Transport bar 8, mixer 8 x 6 + 4, synth 14 knobs, sequencer 16 x 6, drums 11 TRIG + 11 x 16 cells, two CLEARs,
     // UNDO and REDO; the PATTERN control 2, the captions' length and transpose boxes 3 x (slider, -, +), the patterns
-    // view 16, the generators' GENERATE, MUTATE and settings twice and EUCLID 7.
-    EXPECT_EQ (8 + 52 + 14 + 96 + 187 + 2 + 2 + 2 + 9 + 16 + 7, checked);
+    // view 16, the generators' GENERATE, MUTATE and settings twice and EUCLID 7; EXPORT.
+    EXPECT_EQ (8 + 52 + 14 + 96 + 187 + 2 + 2 + 2 + 9 + 16 + 7 + 1, checked);
 }
 
 TEST_F (OndrelEditorTest, InitRestoresDefaultsAndTheDemoPatterns)

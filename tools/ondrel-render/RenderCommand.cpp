@@ -1,10 +1,13 @@
 #include "RenderCommand.h"
 
-#include "OfflineRender.h"
-#include "RenderOptions.h"
-#include "WavOutput.h"
+#include "engine/MidiExport.h"
+#include "engine/OfflineRenderer.h"
+#include "engine/RenderOptions.h"
+#include "engine/WavOutput.h"
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace
 {
@@ -73,7 +76,7 @@ int RenderCommand::run (const juce::StringArray& arguments, const juce::File& wo
         return exitWritten;
     }
 
-    OfflineRender render (options);
+    OfflineRenderer render (options);
     if (! render.setUp())
     {
         printError (err, render.getError());
@@ -87,8 +90,48 @@ int RenderCommand::run (const juce::StringArray& arguments, const juce::File& wo
         return exitCouldNotWrite;
     }
 
+    // Refused before anything is rendered, as an unwritable WAV file is.
+    if (options.midiOutput.isDirectory())
+    {
+        printError (err, "could not write " + options.midiOutput.getFullPathName() + ": it is a folder");
+        return exitCouldNotWrite;
+    }
+
+    // Stems go into the folder under their own names, each through its own temporary file.
+    std::vector<std::unique_ptr<WavOutput>> stemFiles;
+    std::vector<WavOutput*> stems;
+    if (options.stemsFolder != juce::File())
+    {
+        if (! options.stemsFolder.isDirectory() && ! options.stemsFolder.createDirectory())
+        {
+            printError (err, "could not write " + options.stemsFolder.getFullPathName() + ": not a folder that can be made");
+            return exitCouldNotWrite;
+        }
+
+        for (int k = 0; k < OfflineRenderer::numStems; ++k)
+        {
+            const auto target = options.stemsFolder.getChildFile (OfflineRenderer::stemName (k) + ".wav");
+            stemFiles.push_back (std::make_unique<WavOutput> (target, options.sampleRate, 2, options.format));
+            if (! stemFiles.back()->open())
+            {
+                printError (err, stemFiles.back()->getError());
+                return exitCouldNotWrite;
+            }
+            stems.push_back (stemFiles.back().get());
+        }
+    }
+
+    const auto failedStem = [&stemFiles]() -> const WavOutput*
+    {
+        for (const auto& stem : stemFiles)
+            if (stem->getError().isNotEmpty())
+                return stem.get();
+        return nullptr;
+    };
+
     ProgressBar bar (err);
-    const auto rendered = render.renderTo (wav, [&] (double fraction) { if (showProgress) bar.show (fraction); }, cancelled);
+    const auto rendered = render.renderTo (&wav, stems, [&] (double fraction) { if (showProgress) bar.show (fraction); },
+                                           cancelled);
     bar.clear();
 
     if (! rendered)
@@ -96,6 +139,11 @@ int RenderCommand::run (const juce::StringArray& arguments, const juce::File& wo
         if (wav.getError().isNotEmpty())
         {
             printError (err, wav.getError());
+            return exitCouldNotWrite;
+        }
+        if (const auto* stem = failedStem())
+        {
+            printError (err, stem->getError());
             return exitCouldNotWrite;
         }
         printError (err, "interrupted; " + options.output.getFullPathName() + " was not written");
@@ -108,9 +156,32 @@ int RenderCommand::run (const juce::StringArray& arguments, const juce::File& wo
         return exitCouldNotWrite;
     }
 
+    for (auto& stem : stemFiles)
+    {
+        if (! stem->commit())
+        {
+            printError (err, stem->getError());
+            return exitCouldNotWrite;
+        }
+    }
+
+    if (options.midiOutput != juce::File())
+    {
+        juce::String midiError;
+        if (! MidiExport::write (render.createMidiFile(), options.midiOutput, midiError))
+        {
+            printError (err, midiError);
+            return exitCouldNotWrite;
+        }
+    }
+
     const auto seconds = (double) render.getWrittenSamples() / options.sampleRate;
     out << "Wrote " << options.output.getFullPathName() << " (" << juce::String (seconds, 2) << " s, peak "
         << peakText (render.getPeak()) << " dBFS)\n";
+    if (! stemFiles.empty())
+        out << "Wrote " << OfflineRenderer::numStems << " stems into " << options.stemsFolder.getFullPathName() << "\n";
+    if (options.midiOutput != juce::File())
+        out << "Wrote " << options.midiOutput.getFullPathName() << "\n";
     out.flush();
     return exitWritten;
 }

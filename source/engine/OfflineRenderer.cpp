@@ -1,23 +1,26 @@
-#include "OfflineRender.h"
+#include "engine/OfflineRenderer.h"
 
+#include "engine/MidiExport.h"
 #include "engine/PresetFile.h"
 #include "sequencer/GrooveGenerator.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 
-OfflineRender::OfflineRender (const RenderOptions& renderOptions)
+OfflineRenderer::OfflineRenderer (const RenderOptions& renderOptions)
     : options (renderOptions)
 {
 }
 
-OfflineRender::~OfflineRender()
+OfflineRenderer::~OfflineRenderer()
 {
     if (processor != nullptr)
         processor->releaseResources();
 }
 
-bool OfflineRender::setUp()
+bool OfflineRenderer::setUp()
 {
     const auto sampleRate = (double) options.sampleRate;
 
@@ -59,6 +62,16 @@ bool OfflineRender::setUp()
         }
     }
 
+    if (options.state.isValid() && ! processor->loadStateTree (options.state))
+    {
+        error = "the instrument's state could not be copied";
+        return false;
+    }
+
+    auto& songPlayer = processor->getEngine().getSongPlayer();
+    songPlayer.setMode (options.song ? PlayMode::Song : PlayMode::Pattern);
+    songPlayer.selectPattern (options.pattern);
+
     if (options.generateSeed)
     {
         // The groove loops on its own, whatever song the preset had.
@@ -85,6 +98,8 @@ bool OfflineRender::setUp()
     // Bars follow the tempo the sequencer will actually play, after the preset and --bpm.
     const auto tempo = (double) ParameterReferences::valueIn (processor->parameters, processor->parameterRefs.bpm).load();
     const auto samplesForBars = [&] (int bars) { return (juce::int64) std::llround (bars * 4 * 60.0 / tempo * sampleRate); };
+    samplesPerBar = samplesForBars (1);
+    const auto defaultBars = options.song ? processor->getEngine().getPatternBank().getChainLength() : RenderOptions::defaultBars;
 
     if (options.bars)
         playedSamples = samplesForBars (*options.bars);
@@ -92,11 +107,11 @@ bool OfflineRender::setUp()
         playedSamples = (juce::int64) std::llround (*options.seconds * sampleRate);
     else
     {
-        playedSamples = options.sequencer ? samplesForBars (RenderOptions::defaultBars) : 0;
+        playedSamples = options.sequencer ? samplesForBars (defaultBars) : 0;
         if (hasMidi)
             playedSamples = std::max (playedSamples, midi.getLengthInSamples());
         if (playedSamples == 0)
-            playedSamples = samplesForBars (RenderOptions::defaultBars);
+            playedSamples = samplesForBars (defaultBars);
     }
 
     const auto samplesFor = [&] (double seconds) { return (juce::int64) std::llround (seconds * sampleRate); };
@@ -110,10 +125,46 @@ bool OfflineRender::setUp()
     return true;
 }
 
-bool OfflineRender::renderTo (WavOutput& out, const std::function<void (double)>& progress,
-                              const std::atomic<bool>& cancelled)
+std::vector<int> OfflineRenderer::getPlayedBars() const
 {
     jassert (processor != nullptr);
+    const auto& bank = processor->getEngine().getPatternBank();
+    const auto numBars = std::max<juce::int64> (1, (playedSamples + samplesPerBar - 1) / std::max<juce::int64> (1, samplesPerBar));
+
+    std::vector<int> bars;
+    for (juce::int64 bar = 0; bar < numBars; ++bar)
+        bars.push_back (options.song ? bank.getChainEntry ((int) (bar % bank.getChainLength()))
+                                     : std::clamp (options.pattern, 0, PatternBank::numPatterns - 1));
+    return bars;
+}
+
+juce::MidiFile OfflineRenderer::createMidiFile() const
+{
+    jassert (processor != nullptr);
+    auto& p = *processor;
+    const auto bpm = (double) ParameterReferences::valueIn (p.parameters, p.parameterRefs.bpm).load();
+    const auto swing = ParameterReferences::valueIn (p.parameters, p.parameterRefs.swing).load() / 100.0f;
+    return MidiExport::create (processor->getEngine().getPatternBank(), getPlayedBars(), bpm, swing);
+}
+
+juce::String OfflineRenderer::stemName (int index)
+{
+    const auto name = index < Mixer::numStrips ? juce::String (stripNames[(size_t) index])
+                                               : juce::String (index == Mixer::StemCapture::reverbStem ? "reverb" : "delay");
+    return juce::String (index + 1).paddedLeft ('0', 2) + "-" + name.toLowerCase();
+}
+
+bool OfflineRenderer::renderTo (WavOutput& out, const std::function<void (double)>& progress,
+                                const std::atomic<bool>& cancelled)
+{
+    return renderTo (&out, {}, progress, cancelled);
+}
+
+bool OfflineRenderer::renderTo (WavOutput* out, const std::vector<WavOutput*>& stems,
+                                const std::function<void (double)>& progress, const std::atomic<bool>& cancelled)
+{
+    jassert (processor != nullptr);
+    jassert (stems.empty() || stems.size() == (size_t) numStems);
 
     const auto blockSize = options.blockSize;
 
@@ -129,6 +180,25 @@ bool OfflineRender::renderTo (WavOutput& out, const std::function<void (double)>
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midiBlock;
     midiBlock.ensureSize (4096);
+
+    // The stems of every processed sample not yet written: the output runs latency samples behind them.
+    const auto withStems = stems.size() == (size_t) numStems;
+    Mixer::StemCapture capture;
+    juce::AudioBuffer<float> pending (withStems ? 2 * numStems : 0, (int) latency + 2 * blockSize);
+    juce::AudioBuffer<float> stemBlock (withStems ? 2 * numStems : 0, blockSize);
+    int pendingSamples = 0;
+    std::array<float, 2> lastGain { 1.0f, 1.0f };
+    auto& mixer = processor->getEngine().getMixer();
+
+    if (withStems)
+    {
+        capture.buffer.setSize (2 * numStems, blockSize);
+        mixer.setStemCapture (&capture);
+    }
+
+    // The mixer must not be left pointing at the capture, however this ends.
+    const std::unique_ptr<Mixer, void (*) (Mixer*)> detach (withStems ? &mixer : nullptr,
+                                                            [] (Mixer* m) { m->setStemCapture (nullptr); });
 
     bool inTail = false;
     double shownProgress = 0.0;
@@ -157,7 +227,16 @@ bool OfflineRender::renderTo (WavOutput& out, const std::function<void (double)>
             midi.addEventsForBlock (position, numSamples, midiBlock);
 
         juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, numSamples);
+        capture.written = 0;
         processor->processBlock (block, midiBlock);
+
+        if (withStems)
+        {
+            jassert (capture.written == numSamples);
+            for (int c = 0; c < pending.getNumChannels(); ++c)
+                pending.copyFrom (c, pendingSamples, capture.buffer, c, 0, numSamples);
+            pendingSamples += numSamples;
+        }
 
         // The first latency samples come from the look-ahead before anything played: they are not part of the sound.
         const auto skipped = (int) std::clamp<juce::int64> (latency - position, 0, numSamples);
@@ -189,8 +268,52 @@ bool OfflineRender::renderTo (WavOutput& out, const std::function<void (double)>
         {
             peak = std::max (peak, output.getMagnitude (0, numOutput));
 
-            if (! out.write (output, numOutput))
+            if (out != nullptr && ! out->write (output, numOutput))
                 return false;
+        }
+
+        if (withStems)
+        {
+            // The queue starts at the first sample not yet written: the output lags the stems by the look-ahead.
+            for (int i = 0; i < numOutput; ++i)
+            {
+                for (int side = 0; side < 2; ++side)
+                {
+                    double sum = 0.0, size = 0.0;
+                    for (int k = 0; k < numStems; ++k)
+                    {
+                        const auto x = (double) pending.getSample (2 * k + side, i);
+                        sum += x;
+                        size += std::abs (x);
+                    }
+
+                    // Where the stems cancel out, the ratio says nothing: keep the gain of the sample before.
+                    const auto mixed = (double) output.getSample (side, i);
+                    if (std::abs (sum) > 1.0e-6 * size && std::abs (sum) > 1.0e-30)
+                    {
+                        const auto gain = mixed / sum;
+                        if (std::isfinite (gain) && std::abs (gain) < 16.0)
+                            lastGain[(size_t) side] = (float) gain;
+                    }
+
+                    for (int k = 0; k < numStems; ++k)
+                        stemBlock.setSample (2 * k + side, i, pending.getSample (2 * k + side, i) * lastGain[(size_t) side]);
+                }
+            }
+
+            for (int k = 0; k < numStems; ++k)
+            {
+                float* const stemChannels[] = { stemBlock.getWritePointer (2 * k), stemBlock.getWritePointer (2 * k + 1) };
+                const juce::AudioBuffer<float> stem (stemChannels, 2, numOutput);
+                if (numOutput > 0 && ! stems[(size_t) k]->write (stem, numOutput))
+                    return false;
+            }
+
+            // What was written leaves the front of the queue.
+            pendingSamples -= numOutput;
+            for (int c = 0; c < pending.getNumChannels(); ++c)
+                std::memmove (pending.getWritePointer (c), pending.getReadPointer (c) + numOutput,
+                              sizeof (float) * (size_t) pendingSamples);
         }
 
         writtenSamples += numOutput;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
 
 #include <cstdint>
 #include <optional>
@@ -25,7 +25,7 @@ struct RenderOptions
     static constexpr double quietSeconds = 0.5;
     static constexpr double maxTailSeconds = 60.0;
 
-    // Length of the played part; neither set means the default length (see OfflineRender).
+    // Length of the played part; neither set means the default length (see OfflineRenderer).
     std::optional<int> bars;
     std::optional<double> seconds;
 
@@ -36,9 +36,17 @@ struct RenderOptions
     juce::File midi;
     bool sequencer = true;
     std::optional<uint32_t> generateSeed; // a new bass line and beat from this seed replace the selected pattern
-    std::optional<double> tailSeconds; // none: until the output has stayed quiet (see OfflineRender)
+    bool song = false; // the song once through, not the selected pattern over and over
+    std::optional<double> tailSeconds; // none: until the output has stayed quiet (see OfflineRenderer)
     SampleFormat format = SampleFormat::int24;
     juce::File output;
+    juce::File midiOutput; // none: no MIDI file
+    juce::File stemsFolder; // none: no stems
+
+    // Set by the window's export, never from the command line: the instrument's state to start from instead of a
+    // preset, and the pattern that loops when the song does not play.
+    juce::ValueTree state;
+    int pattern = 0;
 
     bool showHelp = false;
 

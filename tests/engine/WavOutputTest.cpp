@@ -1,4 +1,4 @@
-#include "ondrel-render/WavOutput.h"
+#include "engine/WavOutput.h"
 
 #include "support/JuceStringPrinting.h"
 #include "support/ScratchFolder.h"

@@ -1,4 +1,4 @@
-#include "WavOutput.h"
+#include "engine/WavOutput.h"
 
 namespace
 {

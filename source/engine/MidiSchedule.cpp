@@ -1,4 +1,4 @@
-#include "MidiSchedule.h"
+#include "engine/MidiSchedule.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,9 +18,11 @@ MidiSchedule::MidiSchedule (const juce::MidiFile& file, double sampleRate)
     std::stable_sort (messages.begin(), messages.end(), [] (const auto& a, const auto& b)
                       { return a.getTimeStamp() < b.getTimeStamp(); });
 
+    // An event plays on the first sample at or after its time, as the sequencer's steps do, so a sequence saved as
+    // MIDI plays back on the very samples it was sequenced on. The allowance is the clock's own.
     events.reserve (messages.size());
     for (const auto& m : messages)
-        events.push_back ({ (juce::int64) std::llround (std::max (0.0, m.getTimeStamp()) * sampleRate), m });
+        events.push_back ({ (juce::int64) std::ceil (std::max (0.0, m.getTimeStamp()) * sampleRate - 0.0001), m });
 }
 
 std::optional<MidiSchedule> MidiSchedule::load (const juce::File& file, double sampleRate)

@@ -1,4 +1,4 @@
-#include "ondrel-render/MidiSchedule.h"
+#include "engine/MidiSchedule.h"
 
 #include "support/ScratchFolder.h"
 

@@ -1,4 +1,4 @@
-#include "RenderOptions.h"
+#include "engine/RenderOptions.h"
 
 #include <algorithm>
 #include <charconv>
@@ -140,10 +140,15 @@ const std::vector<Option>& optionTable()
         flag ("--no-sequencer", "leave the sequencer stopped (MIDI only)", [] (O& o) { o.sequencer = false; }),
         number ("--generate", "SEED", "play a new bass line and beat made from SEED, 0 to 4294967295", seedRange,
                 [] (O& o, double v) { o.generateSeed = (uint32_t) v; }),
+        flag ("--song", "play the song once through (default length: the song's bars)", [] (O& o) { o.song = true; }),
         number ("--tail", "S", "seconds of tail after the end, 0 to 60 (default: until quiet)", tailRange,
                 [] (O& o, double v) { o.tailSeconds = v; }),
         { "--bits", "16|24|32f", "sample format (default 24)", "16, 24 or 32f", true, readFormat },
         file ("-o", "OUT.wav", "output file (default ondrel.wav)", "the WAV file to write", &O::output),
+        file ("--stems", "DIR", "also write one WAV per mixer strip and effect return into DIR (made if missing)",
+              "the folder for the stems", &O::stemsFolder),
+        file ("--midi-out", "FILE.mid", "also write what the sequencer plays as a Standard MIDI File",
+              "the MIDI file to write", &O::midiOutput),
         flag ("-h, --help", "show this help", [] (O& o) { o.showHelp = true; }),
     };
     return table;
@@ -187,6 +192,10 @@ RenderOptions RenderOptions::parse (const juce::StringArray& arguments, const ju
     if (options.bars && options.seconds)
         return fail ("--bars and --seconds cannot be used together");
 
+    for (const auto& [used, name] : { std::pair { options.song, "--song" }, { options.midiOutput != juce::File(), "--midi-out" } })
+        if (used && ! options.sequencer)
+            return fail (juce::String (name) + " and --no-sequencer cannot be used together");
+
     return options;
 }
 
@@ -203,7 +212,8 @@ juce::String RenderOptions::usage()
     }
 
     return text + "\n"
-                  "Without --bars or --seconds the render lasts 4 bars, or to the end of the MIDI file if that is later;\n"
+                  "Without --bars or --seconds the render lasts 4 bars (with --song the song's bars), or to the end of\n"
+                  "the MIDI file if that is later;\n"
                   "with --no-sequencer and --midi it lasts to the end of the MIDI file.\n"
                   "--generate replaces the selected pattern (of the preset, else the demo's) with a line and a beat of\n"
                   "16 steps made from the seed alone, and loops it; the same seed gives the same groove everywhere.\n"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RenderOptions.h"
+#include "engine/RenderOptions.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -1,4 +1,4 @@
-#include "RenderTesting.h"
+#include "tools/RenderTesting.h"
 
 #include "support/ScratchFolder.h"
 
@@ -38,7 +38,7 @@ juce::AudioBuffer<float> uncompensatedRender (int sampleRate, int blockSize, int
 // The limiter looks 1.5 ms ahead, so the processor's output runs that far behind the sequencer. The render drops
 // that stretch from the start and renders it past the end, as a host does: the kick on beat 1 is the first sample
 // and the file holds exactly the asked second, none of it cut.
-TEST (OfflineRender, CompensatesTheLimiterLookAheadAtEveryRate)
+TEST (OfflineRenderer, CompensatesTheLimiterLookAheadAtEveryRate)
 {
     ScratchFolder scratch;
     constexpr int blockSize = 50; // divides one second at every rate below
@@ -104,7 +104,7 @@ void writeDrone (const juce::File& file, double seconds)
 
 // Without --tail the file ends once the output has stayed below -90 dBFS for half a second and one delay time after
 // the played part, and after a minute at most.
-TEST (OfflineRender, DefaultTailEndsHalfASecondAndAnEchoIntoQuietOrAfterAMinute)
+TEST (OfflineRenderer, DefaultTailEndsHalfASecondAndAnEchoIntoQuietOrAfterAMinute)
 {
     ScratchFolder scratch;
     constexpr int rate = 22050;

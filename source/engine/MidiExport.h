@@ -1,0 +1,31 @@
+#pragma once
+
+#include "sequencer/PatternBank.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <vector>
+
+// The sequence as a Standard MIDI File (type 1) for a DAW: a tempo track, the bass line on channel 1 and the drums on
+// channel 10 with the notes the instrument's own MIDI input plays them from. Steps keep their swing. An accent is
+// velocity 127, a plain note velocity 90; a slide is the next note starting before the one it slides from ends, which
+// the instrument plays as legato. A drum hit's level is its velocity; its tuning and decay have no place in the file.
+class MidiExport
+{
+public:
+    static constexpr int ticksPerQuarter = 960;
+    static constexpr int bassChannel = 1;
+    static constexpr int drumChannel = 10;
+    static constexpr int plainVelocity = 90;
+    static constexpr int accentVelocity = 127;
+
+    // One entry per bar of sixteen steps: the pattern number it plays, as the song (or a looped pattern) gives it.
+    // Every note still sounding at the end stops there.
+    static juce::MidiFile create (const PatternBank& bank, const std::vector<int>& bars, double bpm, float swing);
+
+    // The note that plays drum pattern row `row` (0..10) on channel 10.
+    static int noteForDrumRow (int row) noexcept;
+
+    // Writes the file through a temporary one beside it; false with error set when it cannot.
+    static bool write (const juce::MidiFile& file, const juce::File& target, juce::String& error);
+};

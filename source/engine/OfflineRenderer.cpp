@@ -68,15 +68,19 @@ bool OfflineRenderer::setUp()
         return false;
     }
 
+    // Without --song or a pattern from the window, the preset's own mode and pattern play, as they always have.
     auto& songPlayer = processor->getEngine().getSongPlayer();
-    songPlayer.setMode (options.song ? PlayMode::Song : PlayMode::Pattern);
-    songPlayer.selectPattern (options.pattern);
+    if (options.song)
+        songPlayer.setMode (PlayMode::Song);
+    else if (options.pattern)
+        songPlayer.setMode (PlayMode::Pattern);
+    if (options.pattern)
+        songPlayer.selectPattern (*options.pattern);
 
     if (options.generateSeed)
     {
         // The groove loops on its own, whatever song the preset had.
         auto& engine = processor->getEngine();
-        auto& songPlayer = engine.getSongPlayer();
         const auto number = (size_t) songPlayer.getSelectedPattern();
         auto& line = engine.getPatternBank().synthPatterns[number];
         auto& beat = engine.getPatternBank().drumPatterns[number];
@@ -131,10 +135,13 @@ std::vector<int> OfflineRenderer::getPlayedBars() const
     const auto& bank = processor->getEngine().getPatternBank();
     const auto numBars = std::max<juce::int64> (1, (playedSamples + samplesPerBar - 1) / std::max<juce::int64> (1, samplesPerBar));
 
+    const auto& songPlayer = processor->getEngine().getSongPlayer();
+    const bool songMode = songPlayer.getMode() == PlayMode::Song;
+
     std::vector<int> bars;
     for (juce::int64 bar = 0; bar < numBars; ++bar)
-        bars.push_back (options.song ? bank.getChainEntry ((int) (bar % bank.getChainLength()))
-                                     : std::clamp (options.pattern, 0, PatternBank::numPatterns - 1));
+        bars.push_back (songMode ? bank.getChainEntry ((int) (bar % bank.getChainLength()))
+                                 : songPlayer.getSelectedPattern());
     return bars;
 }
 

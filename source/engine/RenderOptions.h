@@ -46,7 +46,7 @@ struct RenderOptions
     // Set by the window's export, never from the command line: the instrument's state to start from instead of a
     // preset, and the pattern that loops when the song does not play.
     juce::ValueTree state;
-    int pattern = 0;
+    std::optional<int> pattern;
 
     bool showHelp = false;
 

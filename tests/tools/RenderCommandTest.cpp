@@ -264,9 +264,46 @@ TEST (OfflineRenderer, StartsTheSequencerFromTheTopAndStopsItAtTheAskedLength)
     }
 }
 
+// A preset plays in its own mode, song or pattern, unless --song asks for the song; the bars it plays (which the
+// MIDI export writes) follow the same choice.
+TEST (OfflineRenderer, APresetPlaysItsOwnModeAndPatternUnlessSongIsAsked)
+{
+    ScratchFolder scratch;
+    for (const auto mode : { PlayMode::Song, PlayMode::Pattern })
+    {
+        PreparedProcessor p;
+        auto& engine = p.processor->getEngine();
+        engine.getPatternBank().setChain ({ 3, 7 });
+        engine.getSongPlayer().selectPattern (5);
+        engine.getSongPlayer().setMode (mode);
+        ASSERT_TRUE (p.processor->createStateTree().createXml()->writeTo (
+            scratch.file (mode == PlayMode::Song ? "Song.ondrel" : "Pattern.ondrel")));
+    }
+
+    const struct
+    {
+        juce::StringArray arguments;
+        PlayMode mode;
+        std::vector<int> bars;
+    } cases[] = {
+        { { "--preset", "Song.ondrel", "--bars", "3" }, PlayMode::Song, { 3, 7, 3 } },
+        { { "--preset", "Pattern.ondrel", "--bars", "3" }, PlayMode::Pattern, { 5, 5, 5 } },
+        { { "--preset", "Pattern.ondrel", "--song" }, PlayMode::Song, { 3, 7 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.arguments.joinIntoString (" "));
+        OfflineRenderer render (RenderOptions::parse (c.arguments, scratch.folder));
+        ASSERT_TRUE (render.setUp()) << render.getError();
+        EXPECT_EQ (render.getProcessor().getEngine().getSongPlayer().getMode(), c.mode);
+        EXPECT_EQ (render.getPlayedBars(), c.bars);
+    }
+}
+
 // The seed's groove replaces the selected pattern - the demo's, or the one a preset selected - as whole 16-step
 // patterns that loop, even where the preset played a song.
-TEST (OfflineRender, GenerateWritesTheSeedsGrooveIntoTheSelectedPatternAndLoopsIt)
+TEST (OfflineRenderer, GenerateWritesTheSeedsGrooveIntoTheSelectedPatternAndLoopsIt)
 {
     ScratchFolder scratch;
     {
@@ -293,7 +330,7 @@ TEST (OfflineRender, GenerateWritesTheSeedsGrooveIntoTheSelectedPatternAndLoopsI
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.arguments.joinIntoString (" "));
-        OfflineRender render (RenderOptions::parse (c.arguments, scratch.folder));
+        OfflineRenderer render (RenderOptions::parse (c.arguments, scratch.folder));
         ASSERT_TRUE (render.setUp()) << render.getError();
 
         SynthPattern line;

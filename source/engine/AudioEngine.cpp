@@ -45,6 +45,7 @@ constexpr std::array<int8_t, 128> makeDrumNoteMap()
     set (DrumInstrument::Rimshot, { 37 });
     set (DrumInstrument::Cowbell, { 56 });
     set (DrumInstrument::LowConga, { 64 });
+    set (DrumInstrument::MidConga, { 65 });
     set (DrumInstrument::HighConga, { 62, 63 });
     set (DrumInstrument::Maracas, { 70 });
     set (DrumInstrument::Claves, { 75 });
@@ -86,6 +87,13 @@ AudioEngine::AudioEngine (juce::AudioProcessorValueTreeState& tree, const Parame
         const auto& from = p.strips[j];
         stripParameters[j] = { handle (from.volume), handle (from.pan),        handle (from.mute),
                                handle (from.solo),   handle (from.reverbSend), handle (from.delaySend) };
+    }
+
+    for (size_t i = 0; i < drumVoiceParameters.size(); ++i)
+    {
+        const auto& from = p.drumVoices[i];
+        drumVoiceParameters[i] = { handle (from.tune), handle (from.decay), handle (from.level),
+                                   from.tone != nullptr ? handle (*from.tone) : nullptr };
     }
 
     drumStepPlayer.bank = &patternBank;
@@ -173,6 +181,16 @@ void AudioEngine::updateParameters() noexcept
 
     mix.masterGain = decibelsToGain (masterVolumeParameter->load());
     mixer.setSettings (mix);
+
+    for (size_t i = 0; i < drumVoiceParameters.size(); ++i)
+    {
+        const auto& voice = drumVoiceParameters[i];
+        drumKit.setVoiceSettings (static_cast<DrumInstrument> (i),
+                                  { .tune = juce::jlimit (-12.0f, 12.0f, voice.tune->load()),
+                                    .decay = juce::jlimit (0.0f, 1.0f, voice.decay->load()),
+                                    .gain = juce::jlimit (0.0f, 2.0f, decibelsToGain (voice.level->load())),
+                                    .tone = voice.tone != nullptr ? juce::jlimit (0.0f, 1.0f, voice.tone->load()) : 0.5f });
+    }
 }
 
 void AudioEngine::render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, const TransportInfo& transport)

@@ -55,6 +55,7 @@ public:
     const Mixer& getMixer() const noexcept { return mixer; }
     const SynthVoice& getSynthVoice() const noexcept { return synthVoice; }
     const Distortion& getSynthDistortion() const noexcept { return synthDistortion; }
+    const DrumKit& getDrumKit() const noexcept { return drumKit; }
 
 private:
     // Pushes the block's parameter values into the modules; audio side, once per host block and in prepare.
@@ -148,6 +149,15 @@ private:
     std::atomic<float>* delayTimeParameter = nullptr;
     std::atomic<float>* delayFeedbackParameter = nullptr;
     std::array<StripHandles, Mixer::numStrips> stripParameters {};
+
+    struct DrumVoiceHandles
+    {
+        std::atomic<float>* tune;
+        std::atomic<float>* decay;
+        std::atomic<float>* level;
+        std::atomic<float>* tone; // none for a voice without a tone control
+    };
+    std::array<DrumVoiceHandles, numDrumInstruments> drumVoiceParameters {};
 
     // Set by prepare: the first block starts every smoother on the values it reads. Hosts often hand over the
     // values that a block is to start with only after prepare, with a restored state or with that block itself.

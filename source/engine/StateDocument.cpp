@@ -410,5 +410,26 @@ juce::ValueTree sanitisedParameterTree (const juce::ValueTree& parameterTree,
         child.setProperty (value, clampedNumber ((double) child.getProperty (value), range.start, range.end), nullptr);
     }
 
+    // A parameter the document does not know (one added after it was saved) takes its default, so the document
+    // sounds as it did; the framework would leave it at whatever it was before the load.
+    for (auto* parameter : parameters.processor.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        if (ranged == nullptr)
+            continue;
+
+        auto child = copy.getChildWithProperty (id, ranged->getParameterID());
+        if (child.isValid() && child.hasProperty (value))
+            continue;
+
+        if (! child.isValid())
+        {
+            child = juce::ValueTree ("PARAM");
+            child.setProperty (id, ranged->getParameterID(), nullptr);
+            copy.appendChild (child, nullptr);
+        }
+        child.setProperty (value, ranged->convertFrom0to1 (ranged->getDefaultValue()), nullptr);
+    }
+
     return copy;
 }

@@ -155,12 +155,12 @@ TEST (StateDocument, AFreshProcessorWritesVersionParametersChainAndTheDemoPatter
     const auto state = processor.createStateTree();
 
     EXPECT_EQ (state.getType().toString(), "OndrelState");
-    EXPECT_EQ (state.getProperty ("version").toString(), "3");
+    EXPECT_EQ (state.getProperty ("version").toString(), "4");
     ASSERT_EQ (state.getNumChildren(), 2);
 
     const auto parameterTree = state.getChild (0);
     EXPECT_EQ (parameterTree.getType().toString(), "OndrelParameters");
-    EXPECT_EQ (parameterTree.getNumChildren(), 69);
+    EXPECT_EQ (parameterTree.getNumChildren(), numParameters);
     for (const auto& param : parameterTree)
     {
         EXPECT_EQ (param.getType().toString(), "PARAM");

@@ -98,6 +98,8 @@ AudioEngine::AudioEngine (juce::AudioProcessorValueTreeState& tree, const Parame
 
     drumStepPlayer.bank = &patternBank;
     drumStepPlayer.kit = &drumKit;
+    drumStepPlayer.ratchets = &drumRatchets;
+    drumStepPlayer.clock = &clock;
 
     synthDistortion.setMode (Distortion::SoftClip);
     synthDistortion.setDrive (1.0f);
@@ -271,6 +273,8 @@ void AudioEngine::renderSubBlock (juce::AudioBuffer<float>& output, int start, i
         synthStepPlayer.onTransportStop();
         songPlayer.onTransportStop();
     }
+    if (clock.stoppedThisBlock || ! clock.isPlaying())
+        drumRatchets.clear();
     const bool hostSynced = clock.isHostSynced();
 
     // Clearing the whole buffer marks it clear, so a silent engine skips the work next time.
@@ -293,6 +297,7 @@ void AudioEngine::renderSubBlock (juce::AudioBuffer<float>& output, int start, i
             to = juce::jmin (to, (int) clock.events[(size_t) eventIndex].sampleOffset);
         if (drumEvent != drumEnd)
             to = juce::jmin (to, juce::jmax (from, (*drumEvent).samplePosition - start));
+        to = juce::jmin (to, nextRatchetOffset (from, length));
 
         if (to > from)
             renderVoices (start, from, to);
@@ -304,6 +309,9 @@ void AudioEngine::renderSubBlock (juce::AudioBuffer<float>& output, int start, i
 
         // A program change on the very sample of a bar line counts for that bar.
         applyProgramChanges (start + to + 1);
+
+        // The last hits of a roll come before the next step, which starts new ones.
+        playRatchetsUpTo (to);
 
         for (; eventIndex < clock.eventCount && clock.events[(size_t) eventIndex].sampleOffset <= to; ++eventIndex)
         {
@@ -353,6 +361,22 @@ void AudioEngine::renderVoices (int start, int from, int to) noexcept
                     trackBuffer.getWritePointer (3, from), trackBuffer.getWritePointer (4, from),
                     trackBuffer.getWritePointer (5, from), trackBuffer.getWritePointer (6, from),
                     trackBuffer.getWritePointer (7, from), count);
+}
+
+int AudioEngine::nextRatchetOffset (int from, int length) const noexcept
+{
+    int64_t next = length;
+    for (const auto& roll : drumRatchets.rolls)
+        if (roll.isPending())
+            next = std::min (next, std::max ((int64_t) from, clock.sampleOffsetOf (roll.nextHitTime())));
+    return (int) next;
+}
+
+void AudioEngine::playRatchetsUpTo (int to) noexcept
+{
+    for (auto& roll : drumRatchets.rolls)
+        for (; roll.isPending() && clock.sampleOffsetOf (roll.nextHitTime()) <= to; ++roll.next)
+            drumKit.trigger (roll.instrument, roll.level, roll.tuning, roll.decay);
 }
 
 void AudioEngine::applyProgramChanges (int end) noexcept

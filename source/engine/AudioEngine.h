@@ -72,6 +72,11 @@ private:
     // Voices from sample `from` to `to` of the current sub-block; start is the sub-block's place in the host block.
     void renderVoices (int start, int from, int to) noexcept;
 
+    // Where the next pending roll hit falls in the current sub-block (from `from` on), or `length` if none does.
+    int nextRatchetOffset (int from, int length) const noexcept;
+    // Plays every pending roll hit up to and including sample `to` of the current sub-block.
+    void playRatchetsUpTo (int to) noexcept;
+
     // Program changes of the host block with a sample position before `end`, from the next one not yet applied.
     void applyProgramChanges (int end) noexcept;
 
@@ -85,6 +90,7 @@ private:
     DrumKit drumKit;
     SynthStepPlayer synthStepPlayer;
     DrumStepPlayer drumStepPlayer;
+    DrumRatchets drumRatchets;
     PatternBank patternBank;
     Distortion synthDistortion; // the synth track's insert
     SongPlayer songPlayer { patternBank };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/DrumInstrument.h"
 #include "sequencer/PatternBank.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -27,8 +28,11 @@ struct StateDocument
     static inline const juce::Identifier level { "level" };
     static inline const juce::Identifier tuning { "tuning" };
     static inline const juce::Identifier decay { "decay" };
+    static inline const juce::Identifier voice { "voice" };       // a Track's other voice, when it plays that
+    static inline const juce::Identifier ratchets { "ratchets" }; // a Track's hits per step, when any is not 1
 
-    // 3: the play mode and the selected pattern (SongState); 4: the drum voices' own controls.
+    // 3: the play mode and the selected pattern (SongState); 4: the drum voices' own controls, the rows' other
+    // voices and the steps' ratchets.
     static constexpr int currentVersion = 4;
 };
 

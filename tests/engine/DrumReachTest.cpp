@@ -131,3 +131,102 @@ TEST (DrumReach, TheVoiceControlsReachTheKitClampedAndConverted)
     rig.play (2048);
     EXPECT_EQ (rig.peak, 0.0f);
 }
+
+TEST (DrumReach, TheSequencerPlaysEveryVoiceThroughTheRowsAndTheirOtherVoices)
+{
+    // Every row on its first step, once with every row on its own voice and once with every row that has one on
+    // its other voice (a row without one keeps its own).
+    std::set<DI> heard[2];
+    for (const bool other : { false, true })
+    {
+        DrumRig rig;
+        auto& bank = rig.processor->getEngine().getPatternBank();
+        bank.resetAll();
+        for (int row = 0; row < numDrumRows; ++row)
+        {
+            bank.drumPatterns[0].steps[(size_t) row][0].active = true;
+            bank.drumPatterns[0].setPlaysOtherVoice (row, other);
+        }
+        rig.processor->getEngine().getClock().requestStart();
+        rig.play (64);
+        heard[other ? 1 : 0] = rig.sounding();
+    }
+
+    std::set<DI> own, others, all;
+    for (int row = 0; row < numDrumRows; ++row)
+    {
+        own.insert (static_cast<DI> (row));
+        others.insert (voiceOfRow (row, true));
+    }
+    EXPECT_EQ (heard[0], own);
+    EXPECT_EQ (heard[1], others);
+    EXPECT_EQ (others.count (DI::Clap), 1u);
+    for (auto voice : { DI::LowConga, DI::MidConga, DI::HighConga, DI::Claves, DI::Maracas })
+        EXPECT_EQ (others.count (voice), 1u) << (int) voice;
+    all.insert (own.begin(), own.end());
+    all.insert (others.begin(), others.end());
+    EXPECT_EQ (all.size(), (size_t) numDrumInstruments);
+}
+
+namespace
+{
+// First samples of hits: a sample that sounds after at least 200 silent ones.
+std::vector<int> onsets (const std::vector<float>& samples)
+{
+    std::vector<int> found;
+    int silent = 200;
+    for (size_t i = 0; i < samples.size(); ++i)
+    {
+        if (samples[i] != 0.0f && silent >= 200)
+            found.push_back ((int) i);
+        silent = samples[i] == 0.0f ? silent + 1 : 0;
+    }
+    return found;
+}
+} // namespace
+
+TEST (DrumReach, RatchetsPlayEvenlySpacedHitsOnTheSampleAtEveryBlockSizeAndWithSwing)
+{
+    // The rim row on the claves, shortened to half a millisecond so every hit of a roll stands alone. At 120 BPM
+    // and 44.1 kHz a beat is 22050 samples; swing 60 % moves step 1 by 0.05 beats, so step 0 lasts 0.3 beats
+    // (6615 samples) and step 1 0.2 (4410). Step 0 rolls four hits, step 1 three, step 2 plays once; a hit lands
+    // where the clock puts a tick at that time, on the first sample at or after it. The swing reaches the clock as
+    // the float nearest 0.6, a hair above it, which moves step 1 and the first hit after it a sample later.
+    const std::vector<int> expected { 0, 1654, 3308, 4962, 6616, 8086, 9555, 11025 };
+
+    for (const int blockSize : { 1, 37, 256, 512, 4096 })
+    {
+        SCOPED_TRACE ("block size " + std::to_string (blockSize));
+        PreparedProcessor rig (44100.0, std::min (blockSize, 1024)); // blocks longer than prepared are split
+        auto& engine = rig.processor->getEngine();
+        auto& bank = engine.getPatternBank();
+        bank.resetAll();
+        auto& pattern = bank.drumPatterns[0];
+        pattern.length = 3;
+        pattern.setPlaysOtherVoice (9, true);
+        const int ratchets[] = { 4, 3, 1 };
+        for (int s = 0; s < 3; ++s)
+        {
+            pattern.steps[9][(size_t) s].active = true;
+            pattern.steps[9][(size_t) s].ratchet = ratchets[s];
+        }
+        PreparedProcessor::setParameter (rig.params.swing, 60.0f);
+        PreparedProcessor::setParameter (rig.params.drumVoices[(size_t) DI::Claves].decay, 0.0f);
+        engine.getClock().requestStart();
+
+        const int latency = rig.processor->getLatencySamples();
+        std::vector<float> out;
+        for (int done = 0; done < 12000 + latency; done += blockSize)
+        {
+            juce::AudioBuffer<float> buffer (2, blockSize);
+            juce::MidiBuffer midi;
+            rig.processor->processBlock (buffer, midi);
+            out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
+        }
+
+        auto found = onsets (out);
+        for (auto& at : found)
+            at -= latency;
+        EXPECT_EQ (found, expected);
+    }
+}

@@ -56,7 +56,8 @@ OndrelEditor::OndrelEditor (OndrelProcessor& p)
       sequencerPanel (p.getEngine().getClock(), p.getEngine().getPatternBank()),
       drumPanel (p.getEngine().getClock(), p.getEngine().getPatternBank(),
                  [this] (DrumInstrument instrument) { processor.getEngine().triggerDrumPreview (instrument); }),
-      songModel (p.getEngine().getPatternBank(), p.getEngine().getSongPlayer())
+      songModel (p.getEngine().getPatternBank(), p.getEngine().getSongPlayer()),
+      drumVoiceStrip (p.parameterRefs)
 {
     setLookAndFeel (&lookAndFeel);
 
@@ -196,6 +197,9 @@ OndrelEditor::OndrelEditor (OndrelProcessor& p)
 
     sequencerPanel.setHistory (&history);
     drumPanel.setHistory (&history);
+    drumPanel.onRowSelected = [this] (int row) { drumVoiceStrip.showVoice (drumPanel.voiceOfRowShown (row)); };
+    drumPanel.selectRow (0);
+    addAndMakeVisible (drumVoiceStrip);
     sequencerPanel.onNotePreview = [this] (int note, bool accent) { previewNote (note, accent); };
     history.onChange = [this] { updateHistoryButtons(); };
     updateHistoryButtons();
@@ -450,6 +454,7 @@ void OndrelEditor::layOutCanvas()
     drumCaption.removeFromRight (8);
     drumLengthBox.setBounds (drumCaption.removeFromRight (120).reduced (0, 2));
     drumPatternLabel.setBounds (drumCaption.removeFromRight (40));
+    drumVoiceStrip.setBounds (drumCaption.removeFromRight (612).withTrimmedRight (12));
 
     patternControl.setBounds (hostSyncLabel.getBounds());
     patternBrowser.setBounds (460, 44, PatternBrowser::width, PatternBrowser::height);

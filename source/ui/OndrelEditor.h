@@ -3,6 +3,7 @@
 #include "sequencer/SongModel.h"
 #include "ui/DesignCanvas.h"
 #include "ui/DrumPanel.h"
+#include "ui/DrumVoiceStrip.h"
 #include "ui/EditHistory.h"
 #include "ui/FineSlider.h"
 #include "ui/LookAndFeel_Ondrel.h"
@@ -154,6 +155,9 @@ private:
     PatternValueBox transposeBox { "TRANSPOSE", -24, 24, "Semitones added to every note of this bass pattern", true };
     PatternValueBox drumLengthBox { "LENGTH", 1, 16, "Steps of this drum pattern before it repeats" };
     PatternBrowser patternBrowser { songModel };
+
+    // The selected drum row's voice controls, in the drum caption between its hint and the pattern's name.
+    DrumVoiceStrip drumVoiceStrip;
     int shownPattern = -1;
 
     bool fittedToScreen = false;   // the starting size was checked against the screen, once

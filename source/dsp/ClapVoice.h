@@ -26,6 +26,9 @@ public:
         burstIndex = 0;
         burstCounter = 0;
         bursting = true;
+        // The tone balances the bursts against the tail; neither decays during the bursts.
+        tailAmplitude = amplitude * drumSecondPartGain (tone);
+        amplitude *= drumFirstPartGain (tone);
         // 15 ms period, 10 ms burst; the single-precision constants give 661 and 440 samples at 44.1 kHz.
         burstPeriod = static_cast<std::int32_t> (sampleRate * static_cast<double> (0.015f));
         burstLength = static_cast<std::int32_t> (sampleRate * static_cast<double> (0.01f));
@@ -60,7 +63,10 @@ public:
                 burstCounter = 0;
 
                 if (burstIndex >= numBursts)
+                {
                     bursting = false;
+                    amplitude = tailAmplitude;
+                }
             }
 
             return 0.0f;
@@ -78,6 +84,7 @@ private:
     static constexpr float resonatorQ = std::bit_cast<float> (0x3F0CCCCCu); // just below 0.55
 
     float filterFrequency = 1200.0f;
+    float tailAmplitude = 0.0f;
     float resonatorC = 0.0f; // follows the tuning and the rate; worked out per hit and tuning, not per sample
     float bandState = 0.0f;
     float lowState = 0.0f;

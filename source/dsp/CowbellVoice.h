@@ -25,6 +25,12 @@ public:
 
     void setTune (float semitones) override { squares.tune (drumTuningRatio (semitones)); }
 
+    void setTone (float amount) override
+    {
+        DecayingDrumVoice::setTone (amount);
+        resonatorCentre = nominalCentre * drumToneRatio (tone);
+    }
+
     float process() override
     {
         if (! active)
@@ -38,11 +44,12 @@ public:
     }
 
 private:
-    static constexpr float resonatorCentre = 700.0f;
+    static constexpr float nominalCentre = 700.0f;
     static constexpr float resonatorQ = 0.4f;
 
     SquareBank<2> squares { { 540.0f, 800.0f } };
     float bandState = 0.0f;
     float lowState = 0.0f;
+    float resonatorCentre = nominalCentre; // the tone moves it up or down an octave
     float resonatorC = 0.0f; // follows the rate; worked out per hit, not per sample
 };

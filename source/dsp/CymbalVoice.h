@@ -34,6 +34,13 @@ public:
 
     void setTune (float semitones) override { squares.tune (drumTuningRatio (semitones)); }
 
+    void setTone (float amount) override
+    {
+        DecayingDrumVoice::setTone (amount);
+        brightCentre = nominalBrightCentre * drumToneRatio (tone);
+        midCentre = nominalMidCentre * drumToneRatio (tone);
+    }
+
     float process() override
     {
         if (! active)
@@ -49,12 +56,14 @@ public:
     }
 
 private:
-    static constexpr float brightCentre = 8000.0f;
+    static constexpr float nominalBrightCentre = 8000.0f;
     static constexpr float brightQ = 0.3f;
-    static constexpr float midCentre = 3000.0f;
+    static constexpr float nominalMidCentre = 3000.0f;
     static constexpr float midQ = 0.5f;
 
     SquareBank<6> squares { hatSquareFrequencies };
+    float brightCentre = nominalBrightCentre; // the tone moves both up or down an octave
+    float midCentre = nominalMidCentre;
     float bandState = 0.0f;
     float lowState = 0.0f;
     float bandState2 = 0.0f;

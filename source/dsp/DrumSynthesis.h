@@ -30,6 +30,17 @@ inline float drumTuningRatio (float semitones)
     return std::pow (2.0f, semitones / 12.0f);
 }
 
+// A tone amount of 0..1 as a frequency factor of an octave down to an octave up; exactly 1 at the middle.
+inline float drumToneRatio (float tone)
+{
+    return std::pow (2.0f, (tone + tone) - 1.0f);
+}
+
+// A balance of 0..1 between two parts of a sound as the gains of the first and the second: both exactly 1 at the
+// middle, the other part fading out towards either end.
+inline float drumFirstPartGain (float balance) { return std::min (1.0f, 2.0f - (balance + balance)); }
+inline float drumSecondPartGain (float balance) { return std::min (1.0f, balance + balance); }
+
 // Cycles per sample at the given pitch. A voice whose pitch holds still works it out once rather than per sample.
 inline double drumPhaseIncrement (float frequency, double sampleRate)
 {

@@ -15,11 +15,13 @@ public:
 
     void setDecay (float amount) override { decay = clampDrumDecay (amount); }
     void setLevel (float newLevel) override { level = newLevel; }
+    void setTone (float amount) override { tone = amount >= 1.0f ? 1.0f : (amount > 0.0f ? amount : 0.0f); }
     bool isActive() const override { return active; }
 
 protected:
     double sampleRate = 44100.0;
     float decay = 0.5f;
     float level = 1.0f;
+    float tone = 0.5f;
     bool active = false;
 };

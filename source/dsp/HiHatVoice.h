@@ -40,6 +40,12 @@ public:
 
     void setTune (float semitones) override { squares.tune (drumTuningRatio (semitones)); }
 
+    void setTone (float amount) override
+    {
+        DecayingDrumVoice::setTone (amount);
+        resonatorCentre = nominalCentre * drumToneRatio (tone);
+    }
+
     float process() override
     {
         if (! active)
@@ -54,12 +60,13 @@ public:
     }
 
 private:
-    static constexpr float resonatorCentre = 10000.0f;
+    static constexpr float nominalCentre = 10000.0f;
     static constexpr float resonatorQ = std::bit_cast<float> (0x3DCCCCC8u); // just below 0.1
 
     bool open;
     SquareBank<6> squares { hatSquareFrequencies };
     float bandState = 0.0f;
     float lowState = 0.0f;
+    float resonatorCentre = nominalCentre; // the tone moves it up or down an octave
     float resonatorC = 0.0f; // follows the rate; worked out per hit, not per sample
 };

@@ -3,7 +3,7 @@
 #include "dsp/DecayingDrumVoice.h"
 
 // A sine that starts sweepHz above its resting pitch and falls back to it. Kick, toms, congas and claves
-// differ only in these numbers.
+// differ only in these numbers; their tone sets how far the pitch sweeps, from none to twice the basic depth.
 class SweptSineDrum : public DecayingDrumVoice
 {
 public:
@@ -27,7 +27,7 @@ public:
         const auto sr = static_cast<float> (sampleRate);
         start (velocity, (decay * shape.decaySeconds) * sr);
         phase = 0.0;
-        pitchEnvelope = 1.0f;
+        pitchEnvelope = tone + tone; // the tone sets the sweep's depth, all of it at the middle
         pitchMultiplier = std::exp (-4.6f / (sr * shape.sweepSeconds));
     }
 

@@ -3,7 +3,8 @@
 #include "dsp/DrumNoise.h"
 #include "dsp/DrumVoiceCore.h"
 
-// A sine tone and a noise, each with its own decay; the hit ends once both are inaudible.
+// A sine tone and a noise, each with its own decay; the hit ends once both are inaudible. The tone setting balances
+// them: below the middle the noise fades out, above it the sine.
 class ToneAndNoiseDrum : public DrumVoiceCore
 {
 public:
@@ -33,8 +34,8 @@ protected:
         const auto v = velocity * level;
         phase = 0.0;
         active = true;
-        toneAmplitude = v;
-        noiseAmplitude = v;
+        toneAmplitude = v * drumFirstPartGain (tone);
+        noiseAmplitude = v * drumSecondPartGain (tone);
         toneMultiplier = drumDecayMultiplier (toneSamples);
         noiseMultiplier = drumDecayMultiplier (noiseSamples);
         phaseIncrement = drumPhaseIncrement (frequency, sampleRate);

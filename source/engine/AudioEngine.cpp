@@ -45,6 +45,7 @@ constexpr std::array<int8_t, 128> makeDrumNoteMap()
     set (DrumInstrument::Rimshot, { 37 });
     set (DrumInstrument::Cowbell, { 56 });
     set (DrumInstrument::LowConga, { 64 });
+    set (DrumInstrument::MidConga, { 65 });
     set (DrumInstrument::HighConga, { 62, 63 });
     set (DrumInstrument::Maracas, { 70 });
     set (DrumInstrument::Claves, { 75 });
@@ -88,8 +89,17 @@ AudioEngine::AudioEngine (juce::AudioProcessorValueTreeState& tree, const Parame
                                handle (from.solo),   handle (from.reverbSend), handle (from.delaySend) };
     }
 
+    for (size_t i = 0; i < drumVoiceParameters.size(); ++i)
+    {
+        const auto& from = p.drumVoices[i];
+        drumVoiceParameters[i] = { handle (from.tune), handle (from.decay), handle (from.level),
+                                   from.tone != nullptr ? handle (*from.tone) : nullptr };
+    }
+
     drumStepPlayer.bank = &patternBank;
     drumStepPlayer.kit = &drumKit;
+    drumStepPlayer.ratchets = &drumRatchets;
+    drumStepPlayer.clock = &clock;
 
     synthDistortion.setMode (Distortion::SoftClip);
     synthDistortion.setDrive (1.0f);
@@ -173,6 +183,16 @@ void AudioEngine::updateParameters() noexcept
 
     mix.masterGain = decibelsToGain (masterVolumeParameter->load());
     mixer.setSettings (mix);
+
+    for (size_t i = 0; i < drumVoiceParameters.size(); ++i)
+    {
+        const auto& voice = drumVoiceParameters[i];
+        drumKit.setVoiceSettings (static_cast<DrumInstrument> (i),
+                                  { .tune = juce::jlimit (-12.0f, 12.0f, voice.tune->load()),
+                                    .decay = juce::jlimit (0.0f, 1.0f, voice.decay->load()),
+                                    .gain = juce::jlimit (0.0f, 2.0f, decibelsToGain (voice.level->load())),
+                                    .tone = voice.tone != nullptr ? juce::jlimit (0.0f, 1.0f, voice.tone->load()) : 0.5f });
+    }
 }
 
 void AudioEngine::render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, const TransportInfo& transport)
@@ -253,6 +273,8 @@ void AudioEngine::renderSubBlock (juce::AudioBuffer<float>& output, int start, i
         synthStepPlayer.onTransportStop();
         songPlayer.onTransportStop();
     }
+    if (clock.stoppedThisBlock || ! clock.isPlaying())
+        drumRatchets.clear();
     const bool hostSynced = clock.isHostSynced();
 
     // Clearing the whole buffer marks it clear, so a silent engine skips the work next time.
@@ -275,6 +297,7 @@ void AudioEngine::renderSubBlock (juce::AudioBuffer<float>& output, int start, i
             to = juce::jmin (to, (int) clock.events[(size_t) eventIndex].sampleOffset);
         if (drumEvent != drumEnd)
             to = juce::jmin (to, juce::jmax (from, (*drumEvent).samplePosition - start));
+        to = juce::jmin (to, nextRatchetOffset (from, length));
 
         if (to > from)
             renderVoices (start, from, to);
@@ -286,6 +309,9 @@ void AudioEngine::renderSubBlock (juce::AudioBuffer<float>& output, int start, i
 
         // A program change on the very sample of a bar line counts for that bar.
         applyProgramChanges (start + to + 1);
+
+        // The last hits of a roll come before the next step, which starts new ones.
+        playRatchetsUpTo (to);
 
         for (; eventIndex < clock.eventCount && clock.events[(size_t) eventIndex].sampleOffset <= to; ++eventIndex)
         {
@@ -335,6 +361,22 @@ void AudioEngine::renderVoices (int start, int from, int to) noexcept
                     trackBuffer.getWritePointer (3, from), trackBuffer.getWritePointer (4, from),
                     trackBuffer.getWritePointer (5, from), trackBuffer.getWritePointer (6, from),
                     trackBuffer.getWritePointer (7, from), count);
+}
+
+int AudioEngine::nextRatchetOffset (int from, int length) const noexcept
+{
+    int64_t next = length;
+    for (const auto& roll : drumRatchets.rolls)
+        if (roll.isPending())
+            next = std::min (next, std::max ((int64_t) from, clock.sampleOffsetOf (roll.nextHitTime())));
+    return (int) next;
+}
+
+void AudioEngine::playRatchetsUpTo (int to) noexcept
+{
+    for (auto& roll : drumRatchets.rolls)
+        for (; roll.isPending() && clock.sampleOffsetOf (roll.nextHitTime()) <= to; ++roll.next)
+            drumKit.trigger (roll.instrument, roll.level, roll.tuning, roll.decay);
 }
 
 void AudioEngine::applyProgramChanges (int end) noexcept

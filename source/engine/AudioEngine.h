@@ -56,6 +56,7 @@ public:
     Mixer& getMixer() noexcept { return mixer; }
     const SynthVoice& getSynthVoice() const noexcept { return synthVoice; }
     const Distortion& getSynthDistortion() const noexcept { return synthDistortion; }
+    const DrumKit& getDrumKit() const noexcept { return drumKit; }
 
 private:
     // Pushes the block's parameter values into the modules; audio side, once per host block and in prepare.
@@ -72,6 +73,11 @@ private:
     // Voices from sample `from` to `to` of the current sub-block; start is the sub-block's place in the host block.
     void renderVoices (int start, int from, int to) noexcept;
 
+    // Where the next pending roll hit falls in the current sub-block (from `from` on), or `length` if none does.
+    int nextRatchetOffset (int from, int length) const noexcept;
+    // Plays every pending roll hit up to and including sample `to` of the current sub-block.
+    void playRatchetsUpTo (int to) noexcept;
+
     // Program changes of the host block with a sample position before `end`, from the next one not yet applied.
     void applyProgramChanges (int end) noexcept;
 
@@ -85,6 +91,7 @@ private:
     DrumKit drumKit;
     SynthStepPlayer synthStepPlayer;
     DrumStepPlayer drumStepPlayer;
+    DrumRatchets drumRatchets;
     PatternBank patternBank;
     Distortion synthDistortion; // the synth track's insert
     SongPlayer songPlayer { patternBank };
@@ -149,6 +156,15 @@ private:
     std::atomic<float>* delayTimeParameter = nullptr;
     std::atomic<float>* delayFeedbackParameter = nullptr;
     std::array<StripHandles, Mixer::numStrips> stripParameters {};
+
+    struct DrumVoiceHandles
+    {
+        std::atomic<float>* tune;
+        std::atomic<float>* decay;
+        std::atomic<float>* level;
+        std::atomic<float>* tone; // none for a voice without a tone control
+    };
+    std::array<DrumVoiceHandles, numDrumInstruments> drumVoiceParameters {};
 
     // Set by prepare: the first block starts every smoother on the values it reads. Hosts often hand over the
     // values that a block is to start with only after prepare, with a restored state or with that block itself.

@@ -28,13 +28,35 @@ void DrumKit::trigger (DrumInstrument instrument, float level, float tuning, flo
     if (index < 0 || index >= numDrumInstruments)
         return;
 
+    // At the default settings every sum below leaves the hit's own value exactly as it was.
+    const auto& own = settings[static_cast<size_t> (index)];
     auto& voice = *voices[static_cast<size_t> (index)];
-    voice.setTune (tuning);
-    voice.setDecay (decay);
+    voice.setTune (tuning + own.tune);
+    voice.setDecay (decay + (own.decay - 0.5f));
+    voice.setLevel (own.gain);
+    voice.setTone (own.tone);
     voice.trigger (level);
 
     if (instrument == DrumInstrument::ClosedHat)
         openHat.choke();
+}
+
+void DrumKit::setVoiceSettings (DrumInstrument instrument, const VoiceSettings& newSettings) noexcept
+{
+    const auto index = static_cast<int> (instrument);
+    if (index >= 0 && index < numDrumInstruments)
+        settings[static_cast<size_t> (index)] = newSettings;
+}
+
+const DrumKit::VoiceSettings& DrumKit::getVoiceSettings (DrumInstrument instrument) const noexcept
+{
+    return settings[static_cast<size_t> (std::clamp (static_cast<int> (instrument), 0, numDrumInstruments - 1))];
+}
+
+bool DrumKit::isSounding (DrumInstrument instrument) const noexcept
+{
+    const auto index = static_cast<int> (instrument);
+    return index >= 0 && index < numDrumInstruments && voices[static_cast<size_t> (index)]->isActive();
 }
 
 namespace

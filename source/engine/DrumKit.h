@@ -28,6 +28,22 @@ public:
     void prepare (double sampleRate, int maximumBlockSize);
     void reset();
 
+    // A voice's own sound, which every hit of it starts from. The defaults are the voices' basic sound.
+    struct VoiceSettings
+    {
+        float tune = 0.0f;  // semitones, added to the hit's tuning
+        float decay = 0.5f; // 0..1; the hit's decay moves by its distance from 0.5
+        float gain = 1.0f;  // factor on the hit's level
+        float tone = 0.5f;  // 0..1
+    };
+
+    // Audio thread, between renders; applies from the voice's next hit on, so a silent voice costs nothing.
+    void setVoiceSettings (DrumInstrument instrument, const VoiceSettings& settings) noexcept;
+    const VoiceSettings& getVoiceSettings (DrumInstrument instrument) const noexcept;
+
+    // Whether the instrument's voice is playing a hit; false for a value outside the kit.
+    bool isSounding (DrumInstrument instrument) const noexcept;
+
     // Plays one instrument; values outside the sixteen instruments are ignored. A closed hat chokes the open one.
     void trigger (DrumInstrument instrument, float level, float tuning, float decay);
 
@@ -55,6 +71,7 @@ private:
 
     // Indexed by DrumInstrument.
     std::array<DrumVoice*, numDrumInstruments> voices;
+    std::array<VoiceSettings, numDrumInstruments> settings {};
 
     // Each voice's output over a stretch of a render, indexed by DrumInstrument.
     static constexpr int scratchLength = 128;

@@ -1,5 +1,7 @@
 #include "engine/DrumStepPlayer.h"
 
+#include <algorithm>
+
 void DrumStepPlayer::onStepEvent (const StepEvent& event) noexcept
 {
     if (bank != nullptr)
@@ -14,10 +16,27 @@ void DrumStepPlayer::onStepEvent (const StepEvent& event, int patternNumber) noe
     const auto& pattern = bank->drumPatterns[(size_t) (patternNumber & (PatternBank::numPatterns - 1))];
     const auto position = (size_t) PatternBank::stepInPattern (event.step, pattern.length, DrumPattern::numSteps);
 
+    // A new step ends whatever was left of the last one's rolls.
+    if (ratchets != nullptr)
+        ratchets->clear();
+
     for (int row = 0; row < DrumPattern::numRows; ++row)
     {
         const auto& step = pattern.steps[(size_t) row][position];
-        if (step.active)
-            kit->trigger (static_cast<DrumInstrument> (row), step.level, step.tuning, step.decay);
+        if (! step.active)
+            continue;
+
+        const auto instrument = voiceOfRow (row, pattern.playsOtherVoice (row));
+        const float level = step.level, tuning = step.tuning, decay = step.decay;
+        kit->trigger (instrument, level, tuning, decay);
+
+        const auto hits = step.ratchet.load();
+        if (hits > 1 && ratchets != nullptr && clock != nullptr)
+        {
+            const auto start = clock->tickTime (2 * event.step);
+            ratchets->start (row, { .instrument = instrument, .level = level, .tuning = tuning, .decay = decay,
+                                    .start = start, .span = clock->tickTime (2 * event.step + 2) - start,
+                                    .hits = std::min (hits, (int32_t) DrumStep::maxRatchet) });
+        }
     }
 }

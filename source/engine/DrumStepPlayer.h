@@ -1,15 +1,20 @@
 #pragma once
 
 #include "engine/DrumKit.h"
+#include "engine/DrumRatchets.h"
 #include "sequencer/PatternBank.h"
+#include "sequencer/SequencerClock.h"
 #include "sequencer/StepEvent.h"
 
-// Triggers every active row of the step that starts, from the pattern the chain selects for its bar.
+// Triggers every active row of the step that starts, from the pattern the chain selects for its bar, with the voice
+// the pattern gives the row. A step with a ratchet starts a roll whose further hits the engine plays from `ratchets`.
 class DrumStepPlayer
 {
 public:
     PatternBank* bank = nullptr;
     DrumKit* kit = nullptr;
+    DrumRatchets* ratchets = nullptr;    // without them (or a clock) every step plays once
+    const SequencerClock* clock = nullptr; // places the rolls' hits
 
     void onStepEvent (const StepEvent& event) noexcept;
 

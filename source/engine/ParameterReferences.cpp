@@ -13,10 +13,12 @@ Parameter& add (Layout& layout, Arguments&&... arguments)
     return reference;
 }
 
+// Parameters added after the first release carry a later version hint, as hosts that sort by it expect.
 juce::AudioParameterFloat& addFloat (Layout& layout, const char* id, const juce::String& name, float min, float max,
-                                     float step, float skew, float defaultValue, const juce::String& label = {})
+                                     float step, float skew, float defaultValue, const juce::String& label = {},
+                                     int versionHint = 1)
 {
-    return add<juce::AudioParameterFloat> (layout, juce::ParameterID { id, 1 }, name,
+    return add<juce::AudioParameterFloat> (layout, juce::ParameterID { id, versionHint }, name,
                                            juce::NormalisableRange<float> (min, max, step, skew), defaultValue,
                                            juce::AudioParameterFloatAttributes().withLabel (label));
 }
@@ -57,7 +59,8 @@ ParameterReferences::ParameterReferences (Layout& layout)
       delayTime (addChoice (layout, Id::delayTime, "Delay Time", { "1/16", "1/8", "3/16", "1/4", "3/8", "1/2" }, 2)),
       delayFeedback (addFloat (layout, Id::delayFeedback, "Delay Feedback", 0.0f, 0.9f, 0.01f, 1.0f, 0.4f)),
       strips (addStrips (layout, std::make_index_sequence<8>())),
-      masterVolume (addFloat (layout, Id::masterVolume, "Master Volume", -60.0f, 6.0f, 0.1f, 1.0f, 0.0f, "dB"))
+      masterVolume (addFloat (layout, Id::masterVolume, "Master Volume", -60.0f, 6.0f, 0.1f, 1.0f, 0.0f, "dB")),
+      drumVoices (addDrumVoices (layout, std::make_index_sequence<16>()))
 {
 }
 
@@ -76,6 +79,22 @@ ParameterReferences::Strip ParameterReferences::addStrip (Layout& layout, size_t
     auto& reverbSend = addFloat (layout, id.reverbSend, name + " Reverb Send", 0.0f, 1.0f, 0.01f, 1.0f, reverbDefault);
     auto& delaySend = addFloat (layout, id.delaySend, name + " Delay Send", 0.0f, 1.0f, 0.01f, 1.0f, delayDefault);
     return { volume, pan, mute, solo, reverbSend, delaySend };
+}
+
+ParameterReferences::DrumVoice ParameterReferences::addDrumVoice (Layout& layout, size_t i)
+{
+    // Every default gives the voice exactly the sound it had before it had controls.
+    constexpr int versionHint = 2;
+    const auto& id = Id::drumVoices[i];
+    const juce::String name (drumVoiceNames[i]);
+
+    auto& tune = addFloat (layout, id.tune, name + " Tune", -12.0f, 12.0f, 0.1f, 1.0f, 0.0f, "st", versionHint);
+    auto& decay = addFloat (layout, id.decay, name + " Decay", 0.0f, 1.0f, 0.01f, 1.0f, 0.5f, {}, versionHint);
+    auto& level = addFloat (layout, id.level, name + " Level", -60.0f, 6.0f, 0.1f, 2.5f, 0.0f, "dB", versionHint);
+    auto* tone = id.tone == nullptr ? nullptr
+                                    : &addFloat (layout, id.tone, name + " Tone", 0.0f, 1.0f, 0.01f, 1.0f, 0.5f, {},
+                                                 versionHint);
+    return { tune, decay, level, tone };
 }
 
 std::atomic<float>& ParameterReferences::valueIn (juce::AudioProcessorValueTreeState& tree,

@@ -13,7 +13,15 @@
 inline constexpr std::array<const char*, 8> stripNames { "SYNTH", "KICK",  "SNARE",  "HATS",
                                                          "CLAP",  "TOMS",  "CYMBAL", "PERC" };
 
-inline constexpr int numParameters = 69;
+// Drum voice names in kit order (DrumInstrument), as the voice parameters are named.
+inline constexpr std::array<const char*, 16> drumVoiceNames { "Kick",     "Snare",     "Closed Hat", "Open Hat",
+                                                              "Clap",     "Low Tom",   "Mid Tom",    "High Tom",
+                                                              "Cymbal",   "Rimshot",   "Cowbell",    "Low Conga",
+                                                              "Mid Conga", "High Conga", "Maracas",  "Claves" };
+
+// The first release's 69, then tune, decay and level of all sixteen drum voices and a tone for fourteen of them.
+inline constexpr int numDrumVoiceParameters = 16 * 3 + 14;
+inline constexpr int numParameters = 69 + numDrumVoiceParameters;
 
 // Delay lengths in quarter notes, indexed by the "delay_time" choice.
 inline constexpr std::array<double, 6> delayTimeQuarterNotes { 0.25, 0.5, 0.75, 1.0, 1.5, 2.0 };
@@ -25,7 +33,7 @@ struct ParameterReferences
 {
     using Layout = juce::AudioProcessorValueTreeState::ParameterLayout;
 
-    // Adds all 69 parameters to the layout.
+    // Adds every parameter to the layout.
     explicit ParameterReferences (Layout& layout);
 
     juce::AudioParameterChoice& oscWaveform;
@@ -64,6 +72,17 @@ struct ParameterReferences
 
     juce::AudioParameterFloat& masterVolume;
 
+    struct DrumVoice
+    {
+        juce::AudioParameterFloat& tune;  // semitones, added to a step's own tuning
+        juce::AudioParameterFloat& decay; // 0..1, 0.5 the voice's basic length; moves a step's own decay
+        juce::AudioParameterFloat& level; // dB; the bottom of the range is silence
+        juce::AudioParameterFloat* tone;  // 0..1, 0.5 the basic sound; none for a voice without a tone control
+    };
+
+    // Indexed by DrumInstrument.
+    std::array<DrumVoice, 16> drumVoices;
+
     // The value the tree keeps for one of these parameters, as the audio thread reads it once per block. The tree
     // must have been built from this layout.
     static std::atomic<float>& valueIn (juce::AudioProcessorValueTreeState& tree,
@@ -71,10 +90,17 @@ struct ParameterReferences
 
 private:
     static Strip addStrip (Layout& layout, size_t index);
+    static DrumVoice addDrumVoice (Layout& layout, size_t index);
 
     template <size_t... index>
     static std::array<Strip, sizeof...(index)> addStrips (Layout& layout, std::index_sequence<index...>)
     {
         return { addStrip (layout, index)... }; // a braced list runs left to right: strip 1 first
+    }
+
+    template <size_t... index>
+    static std::array<DrumVoice, sizeof...(index)> addDrumVoices (Layout& layout, std::index_sequence<index...>)
+    {
+        return { addDrumVoice (layout, index)... };
     }
 };

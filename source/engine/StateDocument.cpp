@@ -95,6 +95,13 @@ juce::ValueTree drumToTree (const DrumPattern& pattern, int number)
         track.setProperty (Doc::level, joined (steps, [] (const DrumStep& s) { return threeDecimals (s.level); }), nullptr);
         track.setProperty (Doc::tuning, joined (steps, [] (const DrumStep& s) { return threeDecimals (s.tuning); }), nullptr);
         track.setProperty (Doc::decay, joined (steps, [] (const DrumStep& s) { return threeDecimals (s.decay); }), nullptr);
+
+        // Written only where used, so a document that uses neither reads exactly as before.
+        if (rowHasOtherVoice (row) && pattern.playsOtherVoice (row))
+            track.setProperty (Doc::voice, (int) otherVoiceOfRow (row), nullptr);
+        if (std::any_of (steps.begin(), steps.end(), [] (const DrumStep& s) { return s.ratchet != 1; }))
+            track.setProperty (Doc::ratchets, joined (steps, [] (const DrumStep& s) { return juce::String (s.ratchet.load()); }), nullptr);
+
         node.appendChild (track, nullptr);
     }
 
@@ -140,6 +147,12 @@ void drumFromTree (const juce::ValueTree& node, DrumPattern& pattern)
         forEachEntry (track, Doc::level, steps, [] (DrumStep& s, const juce::String& t) { s.level = number (t, 0.0f, 1.0f); });
         forEachEntry (track, Doc::tuning, steps, [] (DrumStep& s, const juce::String& t) { s.tuning = number (t, -24.0f, 24.0f); });
         forEachEntry (track, Doc::decay, steps, [] (DrumStep& s, const juce::String& t) { s.decay = number (t, 0.0f, 1.0f); });
+        forEachEntry (track, Doc::ratchets, steps,
+                      [] (DrumStep& s, const juce::String& t) { s.ratchet = integer (t, 1, DrumStep::maxRatchet); });
+
+        // Only the row's own other voice counts; any other number leaves the row on its own voice.
+        const auto voice = integer (track, Doc::voice, (int) row, 0, numDrumInstruments - 1);
+        pattern.setPlaysOtherVoice ((int) row, rowHasOtherVoice ((int) row) && voice == (int) otherVoiceOfRow ((int) row));
     }
 }
 } // namespace
@@ -326,13 +339,13 @@ bool synthPatternChanged (const SynthPattern& pattern)
 bool drumPatternChanged (const DrumPattern& pattern)
 {
     static const DrumStep freshStep;
-    if (pattern.length != DrumPattern().length)
+    if (pattern.length != DrumPattern().length || pattern.otherVoiceRows != 0)
         return true;
 
     for (const auto& row : pattern.steps)
         for (const auto& step : row)
             if (step.active != freshStep.active || step.level != freshStep.level || step.tuning != freshStep.tuning
-                || step.decay != freshStep.decay)
+                || step.decay != freshStep.decay || step.ratchet != freshStep.ratchet)
                 return true;
     return false;
 }
@@ -408,6 +421,27 @@ juce::ValueTree sanitisedParameterTree (const juce::ValueTree& parameterTree,
 
         const auto& range = parameter->getNormalisableRange();
         child.setProperty (value, clampedNumber ((double) child.getProperty (value), range.start, range.end), nullptr);
+    }
+
+    // A parameter the document does not know (one added after it was saved) takes its default, so the document
+    // sounds as it did; the framework would leave it at whatever it was before the load.
+    for (auto* parameter : parameters.processor.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        if (ranged == nullptr)
+            continue;
+
+        auto child = copy.getChildWithProperty (id, ranged->getParameterID());
+        if (child.isValid() && child.hasProperty (value))
+            continue;
+
+        if (! child.isValid())
+        {
+            child = juce::ValueTree ("PARAM");
+            child.setProperty (id, ranged->getParameterID(), nullptr);
+            copy.appendChild (child, nullptr);
+        }
+        child.setProperty (value, ranged->convertFrom0to1 (ranged->getDefaultValue()), nullptr);
     }
 
     return copy;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/DrumInstrument.h"
 #include "sequencer/PatternBank.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -27,8 +28,12 @@ struct StateDocument
     static inline const juce::Identifier level { "level" };
     static inline const juce::Identifier tuning { "tuning" };
     static inline const juce::Identifier decay { "decay" };
+    static inline const juce::Identifier voice { "voice" };       // a Track's other voice, when it plays that
+    static inline const juce::Identifier ratchets { "ratchets" }; // a Track's hits per step, when any is not 1
 
-    static constexpr int currentVersion = 3; // 3: the play mode and the selected pattern (SongState)
+    // 3: the play mode and the selected pattern (SongState); 4: the drum voices' own controls, the rows' other
+    // voices and the steps' ratchets.
+    static constexpr int currentVersion = 4;
 };
 
 // Whether text may be handed to the framework's XML parser as a document: it has to be UTF-8 (up to its first zero
@@ -61,6 +66,6 @@ juce::ValueTree everyChangedPatternToTree (const PatternBank& bank);
 void patternsFromTree (const juce::ValueTree& patterns, PatternBank& bank);
 
 // A deep copy of a parameter tree with every "value" that names a parameter clamped into that parameter's range
-// (a value that is not a number reads as 0), ready for replaceState.
+// (a value that is not a number reads as 0) and every parameter it lacks at its default, ready for replaceState.
 juce::ValueTree sanitisedParameterTree (const juce::ValueTree& parameterTree,
                                         juce::AudioProcessorValueTreeState& parameters);

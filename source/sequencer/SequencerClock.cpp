@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -35,6 +36,12 @@ double SequencerClock::tickTime (int64_t tick) const noexcept
         return start;
 
     return start + (stepStart (step + 1) - start) * 0.5;
+}
+
+int64_t SequencerClock::sampleOffsetOf (double beats) const noexcept
+{
+    const double offset = std::max (0.0, std::ceil ((beats - blockStartBeats) / blockBeatsPerSample - 0.0001));
+    return offset < 4.0e18 ? static_cast<int64_t> (offset) : std::numeric_limits<int64_t>::max();
 }
 
 void SequencerClock::process (int numSamples, const TransportInfo& transport) noexcept
@@ -106,6 +113,7 @@ void SequencerClock::process (int numSamples, const TransportInfo& transport) no
     }
 
     const double beatsPerSample = blockTempo / (sampleRate * 60.0);
+    blockBeatsPerSample = beatsPerSample;
 
     if (needsRelocate)
     {
@@ -117,6 +125,8 @@ void SequencerClock::process (int numSamples, const TransportInfo& transport) no
         nextTick = tick;
         needsRelocate = false;
     }
+
+    blockStartBeats = positionBeats;
 
     while (eventCount < maxStepEvents)
     {

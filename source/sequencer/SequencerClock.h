@@ -26,6 +26,10 @@ public:
     // Time of tick k in quarter notes: even ticks start step k/2, odd ticks end its gate.
     double tickTime (int64_t tick) const noexcept;
 
+    // The sample of the block last processed on which a time in quarter notes falls, placed as ticks are (a time
+    // already past gives 0); numSamples or more when it falls after the block. Meaningful only while playing.
+    int64_t sampleOffsetOf (double beats) const noexcept;
+
     // Written by the engine before every block (tempo 20..400 BPM, swing 0.5 straight .. 0.75).
     double tempo = 120.0;
     float swing = 0.5f;
@@ -53,6 +57,8 @@ public:
 private:
     double sampleRate = 44100.0;
     double positionBeats = 0.0; // at the start of the next block
+    double blockStartBeats = 0.0; // position and speed of the block last processed
+    double blockBeatsPerSample = 1.0;
     int64_t nextTick = 0;
     bool playing = false;
     bool hostSynced = false;

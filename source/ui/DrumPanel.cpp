@@ -10,9 +10,23 @@ namespace
 const char* const rowNames[] = { "KICK",   "SNARE",  "CL HAT", "OP HAT", "CLAP",   "LO TOM",
                                  "MID TOM", "HI TOM", "CYMBAL", "RIM",    "COWBELL" };
 
+const char* const voiceNames[] = { "KICK",    "SNARE",    "CL HAT",    "OP HAT",   "CLAP",    "LO TOM",
+                                   "MID TOM", "HI TOM",   "CYMBAL",    "RIM",      "COWBELL", "LO CONGA",
+                                   "MID CONGA", "HI CONGA", "MARACAS", "CLAVES" };
+
 constexpr float plainLevel = 0.75f;
 constexpr float accentLevel = 1.0f;
+
+// The wheel moves a level along eighths, from an eighth to full.
+constexpr int levelSteps = 8;
 } // namespace
+
+juce::String DrumPanel::rowName (DrumInstrument voice)
+{
+    static_assert (std::size (voiceNames) == numDrumInstruments);
+    const auto index = static_cast<int> (voice);
+    return index >= 0 && index < numDrumInstruments ? voiceNames[index] : "";
+}
 
 DrumPanel::DrumPanel (SequencerClock& clockToFollow, PatternBank& bankToEdit,
                       std::function<void (DrumInstrument)> triggerFunction)
@@ -25,6 +39,12 @@ DrumPanel::DrumPanel (SequencerClock& clockToFollow, PatternBank& bankToEdit,
         auto& label = rowLabels[(size_t) i];
         label.setText (rowNames[i], juce::dontSendNotification);
         StepGridPainting::styleRowCaption (label);
+        label.setMinimumHorizontalScale (0.7f);
+        label.setTooltip (rowHasOtherVoice (i)
+                              ? "Click: this sound's controls   Right-click / shift-click: play the "
+                                    + rowName (otherVoiceOfRow (i)).toLowerCase() + " instead, or back"
+                              : juce::String ("Click: this sound's controls"));
+        label.addMouseListener (this, false);
         addAndMakeVisible (label);
 
         auto& trig = trigButtons[(size_t) i];
@@ -34,18 +54,30 @@ DrumPanel::DrumPanel (SequencerClock& clockToFollow, PatternBank& bankToEdit,
         trig.onClick = [this, i]
         {
             if (onTrigger)
-                onTrigger (static_cast<DrumInstrument> (i));
+                onTrigger (voiceOfRowShown (i));
         };
         addAndMakeVisible (trig);
 
         for (int j = 0; j < numSteps; ++j)
         {
             auto& button = stepButtons[(size_t) i][(size_t) j];
-            button.setTooltip ("Click: step on/off   Right-click / shift-click: accent   Drag on: paint");
+            button.setTooltip ("Click: step on/off   Right-click / shift-click: accent   Drag on: paint   "
+                               "Wheel: level   Ctrl+wheel: roll of 2 to 4 hits");
             button.cell = { j, i };
             button.onStep = [this, i, j] (bool accentGesture) { handleStepClick (i, j, accentGesture); };
             button.onStrokeMove = [this] (const juce::MouseEvent& e) { continueStroke (e); };
             button.onStrokeEnd = [this] { endStroke(); };
+            button.onWheel = [this, i, j] (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+            {
+                const auto delta = std::abs (wheel.deltaY) >= std::abs (wheel.deltaX) ? wheel.deltaY : -wheel.deltaX;
+                const int notches = (delta > 0.0f) - (delta < 0.0f);
+                if (notches == 0)
+                    return;
+                if (e.mods.isCommandDown())
+                    changeRatchet (i, j, wheel.isReversed ? -notches : notches);
+                else
+                    changeLevel (i, j, wheel.isReversed ? -notches : notches);
+            };
             addAndMakeVisible (button);
         }
     }
@@ -69,6 +101,9 @@ void DrumPanel::refresh()
     const auto length = pattern().length.load();
 
     for (int i = 0; i < numRows; ++i)
+        updateRowLabel (i);
+
+    for (int i = 0; i < numRows; ++i)
         for (int j = 0; j < numSteps; ++j)
         {
             updateStepButton (i, j);
@@ -76,6 +111,10 @@ void DrumPanel::refresh()
         }
 
     repaint();
+
+    // Another pattern or a load may have given the selected row another voice.
+    if (onRowSelected)
+        onRowSelected (selectedRow);
 }
 
 void DrumPanel::showPattern (int number)
@@ -153,6 +192,79 @@ void DrumPanel::endStroke()
     EditHistory::endGestureIn (history);
 }
 
+DrumInstrument DrumPanel::voiceOfRowShown (int row) const noexcept
+{
+    return voiceOfRow (row, pattern().playsOtherVoice (row));
+}
+
+void DrumPanel::selectRow (int row)
+{
+    selectedRow = juce::jlimit (0, numRows - 1, row);
+    for (int i = 0; i < numRows; ++i)
+        updateRowLabel (i);
+    if (onRowSelected)
+        onRowSelected (selectedRow);
+}
+
+void DrumPanel::updateRowLabel (int row)
+{
+    auto& label = rowLabels[(size_t) row];
+    label.setText (rowName (voiceOfRowShown (row)), juce::dontSendNotification);
+    label.setColour (juce::Label::textColourId, row == selectedRow ? Palette::drumAccent : Palette::text);
+}
+
+void DrumPanel::switchRowVoice (int row)
+{
+    if (! rowHasOtherVoice (row))
+        return;
+
+    EditHistory::beginGestureIn (history, "Drum row voice");
+    pattern().setPlaysOtherVoice (row, ! pattern().playsOtherVoice (row));
+    EditHistory::endGestureIn (history);
+    updateRowLabel (row);
+    if (row == selectedRow && onRowSelected)
+        onRowSelected (row);
+}
+
+void DrumPanel::mouseDown (const juce::MouseEvent& e)
+{
+    for (int i = 0; i < numRows; ++i)
+    {
+        if (e.eventComponent != &rowLabels[(size_t) i])
+            continue;
+
+        if (StepButton::isAccentGesture (e.mods))
+            switchRowVoice (i);
+        selectRow (i);
+        return;
+    }
+}
+
+void DrumPanel::changeLevel (int row, int step, int notches)
+{
+    auto& cell = cellAt (row, step);
+    if (! cell.active)
+        return;
+
+    const auto eighths = juce::jlimit (1, levelSteps, juce::roundToInt (cell.level * levelSteps) + notches);
+    EditHistory::beginGestureIn (history, "Drum step level");
+    cell.level = (float) eighths / levelSteps;
+    EditHistory::endGestureIn (history);
+    updateStepButton (row, step);
+}
+
+void DrumPanel::changeRatchet (int row, int step, int notches)
+{
+    auto& cell = cellAt (row, step);
+    if (! cell.active)
+        return;
+
+    EditHistory::beginGestureIn (history, "Drum step roll");
+    cell.ratchet = juce::jlimit (1, DrumStep::maxRatchet, cell.ratchet.load() + notches);
+    EditHistory::endGestureIn (history);
+    updateStepButton (row, step);
+}
+
 void DrumPanel::updateStepButton (int row, int step)
 {
     const auto& cell = cellAt (row, step);
@@ -160,7 +272,15 @@ void DrumPanel::updateStepButton (int row, int step)
 
     // The first step of each beat is a shade lighter, so the bar reads in fours.
     const auto offColour = step % 4 == 0 ? Palette::stepOff.brighter (0.25f) : Palette::stepOff;
-    const auto onColour = cell.level > DrumStep::accentThreshold ? Palette::drumAccent : Palette::stepOn;
+
+    // Accents glow orange, plain hits green; quieter hits than plain ones fade toward the off colour.
+    const float level = cell.level;
+    auto onColour = level > DrumStep::accentThreshold ? Palette::drumAccent : Palette::stepOn;
+    if (level < plainLevel)
+        onColour = Palette::stepOff.interpolatedWith (Palette::stepOn, 0.25f + 0.75f * juce::jmax (0.0f, level) / plainLevel);
+
+    const auto ratchet = cell.ratchet.load();
+    button.setButtonText (ratchet > 1 ? "x" + juce::String (ratchet) : juce::String());
 
     button.setColour (juce::TextButton::buttonOnColourId, onColour);
     button.setColour (juce::TextButton::buttonColourId, offColour);

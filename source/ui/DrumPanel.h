@@ -16,6 +16,8 @@
 // right- or shift-click accents it; dragging on paints the first cell's new state into every cell the mouse crosses.
 // Edits go straight into the bank, one undo step per stroke when there is a history; the buttons follow the bank
 // only through refresh(). Steps past the pattern's length fade back, and the playhead stands on the step that plays.
+// The wheel over a cell sets its level (shown by its brightness), with Ctrl its ratchet (shown as its text). A click
+// on a row's name selects the row; a right- or shift-click switches a row that has another voice to it and back.
 class DrumPanel : public juce::Component,
                   private juce::Timer
 {
@@ -37,6 +39,22 @@ public:
     void showPattern (int number);
     int getPatternNumber() const noexcept { return patternNumber; }
 
+    // The selected row (0..10), whose voice the window shows the controls of; told through onRowSelected, also when
+    // the row's voice changes.
+    int getSelectedRow() const noexcept { return selectedRow; }
+    void selectRow (int row);
+    std::function<void (int row)> onRowSelected;
+
+    // The voice a row plays in the shown pattern.
+    DrumInstrument voiceOfRowShown (int row) const noexcept;
+
+    // Wheel edits of a cell (tests drive them here): notches up are positive.
+    void changeLevel (int row, int step, int notches);
+    void changeRatchet (int row, int step, int notches);
+
+    // The name a row shows for the voice it plays.
+    static juce::String rowName (DrumInstrument voice);
+
     // With a player the playhead is drawn faint while the shown pattern is not the one playing.
     void setSongPlayer (const SongPlayer* player) noexcept { songPlayer = player; }
     // Where strokes go as undo steps; without one they are simply made.
@@ -45,6 +63,7 @@ public:
     void paint (juce::Graphics& g) override;
     void paintOverChildren (juce::Graphics& g) override;
     void resized() override;
+    void mouseDown (const juce::MouseEvent& e) override;
 
 private:
     void timerCallback() override;
@@ -55,6 +74,9 @@ private:
     void updateStepButton (int row, int step);
     DrumStep& cellAt (int row, int step) noexcept;
     DrumPattern& pattern() noexcept { return bank.drumPatterns[(size_t) patternNumber]; }
+    const DrumPattern& pattern() const noexcept { return bank.drumPatterns[(size_t) patternNumber]; }
+    void updateRowLabel (int row);
+    void switchRowVoice (int row);
     bool isShownPatternPlaying() const noexcept;
     int getCell() const noexcept;
     int getRowHeight() const noexcept;
@@ -69,6 +91,7 @@ private:
     int lastStep = -1;
     bool lastPlayingHere = true;
     int patternNumber = 0;
+    int selectedRow = 0;
     const SongPlayer* songPlayer = nullptr;
 
     EditHistory* history = nullptr;

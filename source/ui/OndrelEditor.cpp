@@ -58,6 +58,7 @@ OndrelEditor::OndrelEditor (OndrelProcessor& p)
       drumPanel (p.getEngine().getClock(), p.getEngine().getPatternBank(),
                  [this] (DrumInstrument instrument) { processor.getEngine().triggerDrumPreview (instrument); }),
       songModel (p.getEngine().getPatternBank(), p.getEngine().getSongPlayer()),
+      drumVoiceStrip (p.parameterRefs),
       generators (p.getEngine().getPatternBank(), songModel)
 {
     setLookAndFeel (&lookAndFeel);
@@ -215,6 +216,9 @@ OndrelEditor::OndrelEditor (OndrelProcessor& p)
 
     sequencerPanel.setHistory (&history);
     drumPanel.setHistory (&history);
+    drumPanel.onRowSelected = [this] (int row) { drumVoiceStrip.showVoice (drumPanel.voiceOfRowShown (row)); };
+    drumPanel.selectRow (0);
+    addAndMakeVisible (drumVoiceStrip);
     sequencerPanel.onNotePreview = [this] (int note, bool accent) { previewNote (note, accent); };
     history.onChange = [this] { updateHistoryButtons(); };
     updateHistoryButtons();
@@ -472,6 +476,7 @@ void OndrelEditor::layOutCanvas()
     drumCaption.removeFromRight (8);
     drumLengthBox.setBounds (drumCaption.removeFromRight (120).reduced (0, 2));
     drumPatternLabel.setBounds (drumCaption.removeFromRight (40));
+    drumVoiceStrip.setBounds (drumCaption.removeFromRight (392).withTrimmedRight (12));
 
     // The generators left of the pattern names, clear of the hints.
     synthCaption.removeFromRight (12);

@@ -3,6 +3,7 @@
 #include "sequencer/SongModel.h"
 #include "ui/DesignCanvas.h"
 #include "ui/DrumPanel.h"
+#include "ui/DrumVoiceStrip.h"
 #include "ui/EditHistory.h"
 #include "ui/ExportMenu.h"
 #include "ui/FineSlider.h"
@@ -160,6 +161,9 @@ private:
     PatternValueBox transposeBox { "TRANSPOSE", -24, 24, "Semitones added to every note of this bass pattern", true };
     PatternValueBox drumLengthBox { "LENGTH", 1, 16, "Steps of this drum pattern before it repeats" };
     PatternBrowser patternBrowser { songModel };
+
+    // The selected drum row's voice controls, in the drum caption between its hint and the pattern's name.
+    DrumVoiceStrip drumVoiceStrip;
     int shownPattern = -1;
 
     // The generators, left of the pattern's name in the bass and drum captions, and EUCLID in the drum caption.

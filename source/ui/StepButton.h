@@ -14,6 +14,8 @@ public:
     std::function<void (bool accentGesture)> onStep;
     std::function<void (const juce::MouseEvent&)> onStrokeMove;
     std::function<void()> onStrokeEnd;
+    // When set, the mouse wheel over the cell goes here instead of to the grid around it.
+    std::function<void (const juce::MouseEvent&, const juce::MouseWheelDetails&)> onWheel;
 
     // Which cell this is, for the grid that owns it: x is the step, y the row.
     juce::Point<int> cell;
@@ -39,6 +41,14 @@ public:
     {
         if (onStrokeEnd)
             onStrokeEnd();
+    }
+
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override
+    {
+        if (onWheel)
+            onWheel (e, wheel);
+        else
+            juce::TextButton::mouseWheelMove (e, wheel);
     }
 
     void clicked (const juce::ModifierKeys& modifiers) override

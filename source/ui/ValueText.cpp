@@ -80,6 +80,16 @@ ValueText::Unit ValueText::unitOf (const juce::String& parameterId)
         if (parameterId == id)
             return unit;
 
+    for (const auto& voice : ParameterIds::drumVoices)
+    {
+        if (parameterId == voice.tune)
+            return Unit::semitones;
+        if (parameterId == voice.level)
+            return Unit::decibels;
+        if (parameterId == voice.decay || (voice.tone != nullptr && parameterId == voice.tone))
+            return Unit::fraction;
+    }
+
     for (const auto& strip : ParameterIds::strips)
     {
         if (parameterId == strip.volume)

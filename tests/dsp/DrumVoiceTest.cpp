@@ -5,6 +5,7 @@
 #include <cmath>
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <tuple>
 
 // Rules every drum voice follows, checked on all sixteen instances of the kit.
@@ -166,12 +167,14 @@ TEST (DrumVoice, StaysFiniteAndBoundedAtEveryRateAndTuning)
     // octaves at 22050 Hz, just under 6; a runaway resonator would reach infinity within a few hundred samples.
     constexpr float bound = 10.0f;
 
+    // A step's tuning of two octaves and the voice's own of one add up to three; the tone goes to either end.
     for (double rate : { 22050.0, 44100.0, 96000.0, 192000.0 })
-        for (float tuning : { -24.0f, 24.0f })
+        for (float tuning : { -36.0f, 36.0f })
             for (const auto& c : allDrumVoices())
             {
                 auto voice = c.make();
                 voice->prepare (rate, 512);
+                voice->setTone (tuning > 0.0f ? 1.0f : 0.0f);
                 const auto period = static_cast<int> (rate / 4);
                 auto peak = 0.0f;
 
@@ -188,4 +191,97 @@ TEST (DrumVoice, StaysFiniteAndBoundedAtEveryRateAndTuning)
                 EXPECT_LT (peak, bound) << c.name << " at " << rate << " Hz, tuning " << tuning;
                 EXPECT_GT (peak, 0.01f) << c.name << " at " << rate << " Hz, tuning " << tuning << " should have sounded";
             }
+}
+
+namespace
+{
+// Mean square of the first difference over the mean square: grows with the share of high frequencies.
+double brightness (const std::vector<float>& samples, size_t begin, size_t end)
+{
+    double power = 0.0, slope = 0.0;
+    for (size_t i = begin + 1; i < end; ++i)
+    {
+        power += (double) samples[i] * samples[i];
+        slope += ((double) samples[i] - samples[i - 1]) * ((double) samples[i] - samples[i - 1]);
+    }
+    return power > 0.0 ? slope / power : 0.0;
+}
+
+std::vector<float> hitWithTone (const DrumVoiceCase& c, std::optional<float> tone, int numSamples)
+{
+    auto voice = c.make();
+    voice->prepare (44100.0, 512);
+    if (tone)
+        voice->setTone (*tone);
+    hit (*voice, 1.0f, 0.0f, 0.6f);
+    return renderVoice (*voice, numSamples);
+}
+} // namespace
+
+TEST (DrumVoice, ToneAtTheMiddleIsTheBasicSoundAndEitherEndColoursIt)
+{
+    // What the tone does to each kind of voice, measured where it shows: the sweep of the sine drums and the
+    // noise share of snare and rimshot as brightness over the first 20 ms, the resonators of hats, cymbal and
+    // cowbell as brightness over the whole hit, the clap's bursts against its tail as the tail's share.
+    enum class Measure { EarlyBrightness, Brightness, ClapTail, None };
+    const Measure measures[] = {
+        Measure::EarlyBrightness, Measure::EarlyBrightness, Measure::Brightness,      Measure::Brightness,
+        Measure::ClapTail,        Measure::EarlyBrightness, Measure::EarlyBrightness, Measure::EarlyBrightness,
+        Measure::Brightness,      Measure::EarlyBrightness, Measure::Brightness,      Measure::EarlyBrightness,
+        Measure::EarlyBrightness, Measure::EarlyBrightness, Measure::None,            Measure::None,
+    };
+    constexpr int numSamples = 20000;
+
+    for (size_t i = 0; i < allDrumVoices().size(); ++i)
+    {
+        const auto& c = allDrumVoices()[i];
+        SCOPED_TRACE (c.name);
+
+        const auto basic = hitWithTone (c, std::nullopt, numSamples);
+        EXPECT_EQ (hitWithTone (c, 0.5f, numSamples), basic);
+
+        const auto low = hitWithTone (c, 0.0f, numSamples);
+        const auto high = hitWithTone (c, 1.0f, numSamples);
+        EXPECT_EQ (hitWithTone (c, -3.0f, numSamples), low);  // clamped
+        EXPECT_EQ (hitWithTone (c, 7.0f, numSamples), high);
+
+        switch (measures[i])
+        {
+            case Measure::EarlyBrightness:
+                EXPECT_GT (brightness (high, 0, 220), 1.05 * brightness (basic, 0, 220));
+                EXPECT_GT (brightness (basic, 0, 220), 1.05 * brightness (low, 0, 220));
+                break;
+            case Measure::Brightness:
+                EXPECT_GT (brightness (high, 0, numSamples), 1.05 * brightness (basic, 0, numSamples));
+                EXPECT_GT (brightness (basic, 0, numSamples), 1.05 * brightness (low, 0, numSamples));
+                break;
+            case Measure::ClapTail:
+            {
+                // The tail starts after four bursts of 661 samples at 44.1 kHz.
+                const auto tailPower = [] (const std::vector<float>& x)
+                {
+                    double sum = 0.0;
+                    for (size_t n = 4 * 661 + 10; n < x.size(); ++n)
+                        sum += (double) x[n] * x[n];
+                    return sum;
+                };
+                const auto burstPower = [] (const std::vector<float>& x)
+                {
+                    double sum = 0.0;
+                    for (size_t n = 0; n < 4 * 661; ++n)
+                        sum += (double) x[n] * x[n];
+                    return sum;
+                };
+                EXPECT_EQ (tailPower (low), 0.0);
+                EXPECT_GT (tailPower (basic), 0.0);
+                EXPECT_EQ (burstPower (high), 0.0);
+                EXPECT_GT (burstPower (basic), 0.0);
+                break;
+            }
+            case Measure::None:
+                EXPECT_EQ (low, basic);
+                EXPECT_EQ (high, basic);
+                break;
+        }
+    }
 }

@@ -183,3 +183,61 @@ TEST (DrumKit, ResetAndPrepareSilenceEveryVoice)
         }
     }
 }
+
+TEST (DrumKit, AVoicesOwnSettingsAddToEveryHit)
+{
+    // Each hit is compared with a lone voice given the sums the kit must form: the step's tuning plus the voice's,
+    // the step's decay moved by the voice's distance from 0.5, the voice's gain as its level, and its tone.
+    const DrumKit::VoiceSettings own { .tune = 5.0f, .decay = 0.8f, .gain = 0.5f, .tone = 0.2f };
+    constexpr int numSamples = 6000;
+
+    for (int i = 0; i < numDrumInstruments; ++i)
+    {
+        const auto instrument = static_cast<DrumInstrument> (i);
+        SCOPED_TRACE (allDrumVoices()[(size_t) i].name);
+
+        DrumKit kit;
+        kit.prepare (48000.0, 256);
+        kit.setVoiceSettings (instrument, own);
+        EXPECT_EQ (kit.getVoiceSettings (instrument).tune, 5.0f);
+        kit.trigger (instrument, 0.8f, 3.0f, 0.3f);
+        EXPECT_TRUE (kit.isSounding (instrument));
+        KitTracks out (numSamples, 0.0f);
+        out.renderAll (kit, 256);
+
+        auto reference = referenceVoice (instrument);
+        reference->prepare (48000.0, 256);
+        reference->setLevel (0.5f);
+        reference->setTone (0.2f);
+        hit (*reference, 0.8f, 3.0f + 5.0f, 0.3f + (0.8f - 0.5f));
+        const auto expected = renderVoice (*reference, numSamples);
+
+        std::vector<float> sum (numSamples, 0.0f);
+        for (int strip = 2; strip <= 8; ++strip)
+            for (size_t n = 0; n < sum.size(); ++n)
+                sum[n] += out.strip (strip)[n];
+        EXPECT_EQ (sum, expected);
+    }
+}
+
+TEST (DrumKit, SettingsOfOneVoiceLeaveTheOthersAlone)
+{
+    DrumKit kit, plain;
+    for (auto* k : { &kit, &plain })
+        k->prepare (44100.0, 512);
+    kit.setVoiceSettings (DrumInstrument::Snare, { .tune = -7.0f, .decay = 0.1f, .gain = 0.0f, .tone = 1.0f });
+    kit.setVoiceSettings (static_cast<DrumInstrument> (16), { .tune = 9.0f }); // outside the kit: ignored
+
+    KitTracks out (3000, 0.0f), expected (3000, 0.0f);
+    for (int i = 0; i < numDrumInstruments; ++i)
+        if (i != (int) DrumInstrument::Snare)
+        {
+            kit.trigger (static_cast<DrumInstrument> (i), 0.9f, 0.0f, 0.5f);
+            plain.trigger (static_cast<DrumInstrument> (i), 0.9f, 0.0f, 0.5f);
+        }
+    out.renderAll (kit, 512);
+    expected.renderAll (plain, 512);
+
+    for (int strip = 2; strip <= 8; ++strip)
+        EXPECT_EQ (out.strip (strip), expected.strip (strip)) << "strip " << strip;
+}

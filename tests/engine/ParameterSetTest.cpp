@@ -16,6 +16,7 @@ struct ParameterRow
     Kind kind;
     float min, max, step, skew, defaultValue;
     std::string label;
+    int versionHint = 1;
 };
 
 // The whole table, in creation order.
@@ -63,6 +64,27 @@ std::vector<ParameterRow> expectedParameters()
     }
 
     rows.push_back ({ "master_volume", "Master Volume", Kind::Float, -60, 6, 0.1f, 1, 0, "dB" });
+
+    // The drum voices' own controls, appended later: every voice has tune, decay and level, all but the last two a
+    // tone, and each default leaves the voice sounding as it did before it had them.
+    const std::pair<const char*, const char*> voices[] = {
+        { "kick", "Kick" },         { "snare", "Snare" },          { "closedhat", "Closed Hat" },
+        { "openhat", "Open Hat" },  { "clap", "Clap" },            { "lowtom", "Low Tom" },
+        { "midtom", "Mid Tom" },    { "hightom", "High Tom" },     { "cymbal", "Cymbal" },
+        { "rimshot", "Rimshot" },   { "cowbell", "Cowbell" },      { "lowconga", "Low Conga" },
+        { "midconga", "Mid Conga" }, { "highconga", "High Conga" }, { "maracas", "Maracas" },
+        { "claves", "Claves" },
+    };
+    for (const auto& [voiceId, voiceName] : voices)
+    {
+        const auto id = std::string ("drum_") + voiceId + "_";
+        const std::string name = voiceName;
+        rows.push_back ({ id + "tune", name + " Tune", Kind::Float, -12, 12, 0.1f, 1, 0, "st", 2 });
+        rows.push_back ({ id + "decay", name + " Decay", Kind::Float, 0, 1, 0.01f, 1, 0.5f, "", 2 });
+        rows.push_back ({ id + "level", name + " Level", Kind::Float, -60, 6, 0.1f, 2.5f, 0, "dB", 2 });
+        if (name != "Maracas" && name != "Claves")
+            rows.push_back ({ id + "tone", name + " Tone", Kind::Float, 0, 1, 0.01f, 1, 0.5f, "", 2 });
+    }
     return rows;
 }
 } // namespace
@@ -72,8 +94,8 @@ TEST (ParameterSet, EveryParameterMatchesTheTableInCreationOrder)
     OndrelProcessor processor;
     const auto& params = processor.getParameters();
     const auto expected = expectedParameters();
-    ASSERT_EQ (params.size(), 69);
-    ASSERT_EQ (expected.size(), 69u);
+    ASSERT_EQ (params.size(), 131);
+    ASSERT_EQ (expected.size(), 131u);
 
     for (size_t i = 0; i < expected.size(); ++i)
     {
@@ -84,7 +106,7 @@ TEST (ParameterSet, EveryParameterMatchesTheTableInCreationOrder)
         EXPECT_EQ (p->getParameterID().toStdString(), row.id);
         EXPECT_EQ (p->getName (100).toStdString(), row.name);
         EXPECT_EQ (p->getLabel().toStdString(), row.label);
-        EXPECT_EQ (p->getVersionHint(), 1);
+        EXPECT_EQ (p->getVersionHint(), row.versionHint);
 
         switch (row.kind)
         {
@@ -133,6 +155,12 @@ TEST (ParameterSet, TypedReferencesAreTheTreesParametersInCreationOrder)
     for (const auto& strip : r.strips)
         typed.insert (typed.end(), { &strip.volume, &strip.pan, &strip.mute, &strip.solo, &strip.reverbSend, &strip.delaySend });
     typed.push_back (&r.masterVolume);
+    for (const auto& voice : r.drumVoices)
+    {
+        typed.insert (typed.end(), { &voice.tune, &voice.decay, &voice.level });
+        if (voice.tone != nullptr)
+            typed.push_back (voice.tone);
+    }
 
     const auto& params = processor.getParameters();
     ASSERT_EQ (typed.size(), (size_t) params.size());

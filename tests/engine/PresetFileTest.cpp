@@ -64,7 +64,7 @@ TEST (PresetFile, ASavedPresetIsTheStateDocumentWithItsNameAndReloadsIdentically
     const auto xml = juce::parseXML (file);
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getTagName(), "OndrelState");
-    EXPECT_EQ (xml->getStringAttribute ("version"), "3");
+    EXPECT_EQ (xml->getStringAttribute ("version"), "4");
     EXPECT_EQ (xml->getStringAttribute ("presetName"), "Bass");
 
     OndrelProcessor target;

@@ -30,7 +30,7 @@ testing::AssertionResult everyParameterAtDefault (OndrelProcessor& processor)
                                                << ", default " << ranged->getDefaultValue();
         ++count;
     }
-    if (count != 69)
+    if (count != numParameters)
         return testing::AssertionFailure() << count << " parameters";
     return testing::AssertionSuccess();
 }

@@ -101,11 +101,58 @@ void savedVersion3Patterns (PatternBank& bank, bool asWritten)
     bank.setChain (version3Song);
 }
 
+// Version 4 saved the version 3 content with the drum voices' controls moved, rows on their other voices and rolls.
+float savedDrumVoiceValue (int voice, int control)
+{
+    const float values[] { -12.0f + 1.5f * (float) voice, 0.05f * (float) (voice + 1), -40.0f + 2.5f * (float) voice,
+                           0.02f + 0.06f * (float) voice };
+    return values[control];
+}
+
+void savedVersion4Patterns (PatternBank& bank, bool asWritten)
+{
+    savedVersion3Patterns (bank, asWritten);
+    for (int row : { 5, 9, 10 })
+        bank.drumPatterns[1].setPlaysOtherVoice (row, true);
+    bank.drumPatterns[63].setPlaysOtherVoice (7, true);
+    const int rolls[] { 2, 3, 4, 1 };
+    for (int s = 0; s < 4; ++s)
+        bank.drumPatterns[1].steps[0][(size_t) s].ratchet = rolls[s];
+    bank.drumPatterns[0].steps[2][14].ratchet = 3;
+}
+
 void expectSavedContent (OndrelProcessor& processor, int version = 2)
 {
-    // The table is in creation order, so each saved id meets its parameter.
+    // The table is in creation order, so each saved id meets its parameter. Parameters added since (the drum
+    // voices' controls) were unknown to these documents: they load at their defaults, which sound as before.
     const auto& parameters = processor.getParameters();
-    ASSERT_EQ ((size_t) parameters.size(), std::size (savedParameters));
+    ASSERT_EQ ((size_t) parameters.size(), std::size (savedParameters) + (size_t) numDrumVoiceParameters);
+    if (version < 4)
+    {
+        for (int i = (int) std::size (savedParameters); i < parameters.size(); ++i)
+        {
+            auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (parameters[i]);
+            ASSERT_NE (parameter, nullptr);
+            EXPECT_EQ (parameter->getValue(), parameter->getDefaultValue()) << parameter->getParameterID();
+        }
+    }
+    else
+    {
+        const auto& voices = processor.parameterRefs.drumVoices;
+        for (int v = 0; v < numDrumInstruments; ++v)
+        {
+            const auto& voice = voices[(size_t) v];
+            const juce::RangedAudioParameter* controls[] { &voice.tune, &voice.decay, &voice.level, voice.tone };
+            for (int c = 0; c < 4; ++c)
+            {
+                if (controls[c] != nullptr)
+                {
+                    EXPECT_NEAR (rawValue (processor, *controls[c]), savedDrumVoiceValue (v, c), 1.0e-4f)
+                        << controls[c]->getParameterID();
+                }
+            }
+        }
+    }
     for (size_t i = 0; i < std::size (savedParameters); ++i)
     {
         const auto& saved = savedParameters[i];
@@ -119,8 +166,10 @@ void expectSavedContent (OndrelProcessor& processor, int version = 2)
     auto expected = std::make_unique<PatternBank>();
     if (version == 2)
         savedPatterns (*expected, false);
-    else
+    else if (version == 3)
         savedVersion3Patterns (*expected, false);
+    else
+        savedVersion4Patterns (*expected, false);
     EXPECT_TRUE (banksMatch (*expected, processor.getEngine().getPatternBank()));
 
     // Version 2 knew only the chain, which played as a song: it still does, and the window shows its first bar.
@@ -134,6 +183,39 @@ juce::ValueTree documentOfBlob (const juce::MemoryBlock& blob)
     const auto xml = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
     return xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
 }
+
+// Moves every drum voice control away from its default, as a session would have before loading a document.
+void moveDrumVoiceControls (OndrelProcessor& processor)
+{
+    for (const auto& voice : processor.parameterRefs.drumVoices)
+        for (auto* parameter : { &voice.tune, &voice.decay, &voice.level, voice.tone })
+            if (parameter != nullptr)
+                parameter->setValueNotifyingHost (0.9f);
+}
+
+// The document a processor writes after loading an older one, without the parameters added since; those must
+// all have been written at their defaults.
+juce::ValueTree withoutAddedParameters (juce::ValueTree document, OndrelProcessor& processor)
+{
+    auto parameters = document.getChildWithName ("OndrelParameters");
+    for (int i = parameters.getNumChildren(); --i >= 0;)
+    {
+        const auto param = parameters.getChild (i);
+        if (! param.getProperty ("id").toString().startsWith ("drum_"))
+            continue;
+
+        auto* parameter = processor.parameters.getParameter (param.getProperty ("id").toString());
+        EXPECT_NE (parameter, nullptr);
+        if (parameter != nullptr)
+        {
+            EXPECT_FLOAT_EQ ((float) (double) param.getProperty ("value"),
+                             parameter->convertFrom0to1 (parameter->getDefaultValue()))
+                << param.getProperty ("id").toString();
+        }
+        parameters.removeChild (i, nullptr);
+    }
+    return document;
+}
 } // namespace
 
 TEST (StateCompatibility, TheVersion2HostBlobLoadsEveryParameterAndPattern)
@@ -142,6 +224,7 @@ TEST (StateCompatibility, TheVersion2HostBlobLoadsEveryParameterAndPattern)
     ASSERT_TRUE (dataFile ("state-version2.bin").loadFileAsData (blob));
 
     OndrelProcessor processor;
+    moveDrumVoiceControls (processor);
     processor.setStateInformation (blob.getData(), (int) blob.getSize());
 
     EXPECT_EQ (processor.stateRevision.load(), 1);
@@ -155,19 +238,21 @@ TEST (StateCompatibility, TheVersion2PresetFileLoadsLikeTheBlob)
     EXPECT_EQ (xml->getStringAttribute ("presetName"), "Version 2");
 
     OndrelProcessor processor;
+    moveDrumVoiceControls (processor);
     EXPECT_TRUE (processor.loadStateTree (juce::ValueTree::fromXml (*xml)));
     expectSavedContent (processor);
 }
 
-TEST (StateCompatibility, AVersion2DocumentIsWrittenBackWithOnlyTheVersion3Additions)
+TEST (StateCompatibility, AVersion2DocumentIsWrittenBackWithOnlyTheLaterAdditions)
 {
-    // Nothing of a version 2 document changes meaning: saved again it gains the version number and the two song
-    // settings it implied (its five-bar chain plays as the song), and nothing else.
+    // Nothing of a version 2 document changes meaning: saved again it gains the version number, the two song
+    // settings it implied (its five-bar chain plays as the song) and the drum voice controls at their defaults,
+    // and nothing else.
     juce::MemoryBlock blob;
     ASSERT_TRUE (dataFile ("state-version2.bin").loadFileAsData (blob));
     auto expected = documentOfBlob (blob);
     ASSERT_TRUE (expected.isValid());
-    expected.setProperty ("version", 3, nullptr);
+    expected.setProperty ("version", 4, nullptr);
     auto patterns = expected.getChildWithName ("Patterns");
     patterns.setProperty ("mode", "song", nullptr);
     patterns.setProperty ("selected", 0, nullptr);
@@ -176,7 +261,7 @@ TEST (StateCompatibility, AVersion2DocumentIsWrittenBackWithOnlyTheVersion3Addit
     processor.setStateInformation (blob.getData(), (int) blob.getSize());
     juce::MemoryBlock written;
     processor.getStateInformation (written);
-    const auto rewritten = documentOfBlob (written);
+    const auto rewritten = withoutAddedParameters (documentOfBlob (written), processor);
 
     EXPECT_TRUE (rewritten.isEquivalentTo (expected)) << rewritten.toXmlString() << "\nversus\n" << expected.toXmlString();
 }
@@ -186,6 +271,7 @@ TEST (StateCompatibility, TheVersion3HostBlobAndPresetFileLoadEveryParameterPatt
     juce::MemoryBlock blob;
     ASSERT_TRUE (dataFile ("state-version3.bin").loadFileAsData (blob));
     OndrelProcessor fromBlob;
+    moveDrumVoiceControls (fromBlob);
     fromBlob.setStateInformation (blob.getData(), (int) blob.getSize());
     EXPECT_EQ (fromBlob.stateRevision.load(), 1);
     expectSavedContent (fromBlob, 3);
@@ -198,12 +284,48 @@ TEST (StateCompatibility, TheVersion3HostBlobAndPresetFileLoadEveryParameterPatt
     expectSavedContent (fromPreset, 3);
 }
 
-TEST (StateCompatibility, ThisVersionStillWritesTheVersion3Document)
+TEST (StateCompatibility, AVersion3DocumentIsWrittenBackWithOnlyTheDrumVoiceControlsAdded)
+{
+    // Version 4 added the drum voices' controls; a version 3 document gains them at their defaults, and its
+    // version number, and nothing else.
+    juce::MemoryBlock blob;
+    ASSERT_TRUE (dataFile ("state-version3.bin").loadFileAsData (blob));
+    auto saved = documentOfBlob (blob);
+    ASSERT_TRUE (saved.isValid());
+    saved.setProperty ("version", 4, nullptr);
+
+    OndrelProcessor processor;
+    processor.setStateInformation (blob.getData(), (int) blob.getSize());
+    juce::MemoryBlock written;
+    processor.getStateInformation (written);
+    const auto rewritten = withoutAddedParameters (documentOfBlob (written), processor);
+
+    EXPECT_TRUE (rewritten.isEquivalentTo (saved)) << rewritten.toXmlString() << "\nversus\n" << saved.toXmlString();
+}
+
+TEST (StateCompatibility, TheVersion4HostBlobAndPresetFileLoadTheDrumVoiceControlsRowVoicesAndRolls)
+{
+    juce::MemoryBlock blob;
+    ASSERT_TRUE (dataFile ("state-version4.bin").loadFileAsData (blob));
+    OndrelProcessor fromBlob;
+    fromBlob.setStateInformation (blob.getData(), (int) blob.getSize());
+    EXPECT_EQ (fromBlob.stateRevision.load(), 1);
+    expectSavedContent (fromBlob, 4);
+
+    const auto xml = juce::parseXML (dataFile ("version4.ondrel"));
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("presetName"), "Version 4");
+    OndrelProcessor fromPreset;
+    EXPECT_TRUE (fromPreset.loadStateTree (juce::ValueTree::fromXml (*xml)));
+    expectSavedContent (fromPreset, 4);
+}
+
+TEST (StateCompatibility, ThisVersionStillWritesTheVersion4Document)
 {
     // When this fails the document has changed: raise "version", keep these files loading as they do, and add
     // fixtures of the new version beside them.
     juce::MemoryBlock blob;
-    ASSERT_TRUE (dataFile ("state-version3.bin").loadFileAsData (blob));
+    ASSERT_TRUE (dataFile ("state-version4.bin").loadFileAsData (blob));
     const auto saved = documentOfBlob (blob);
     ASSERT_TRUE (saved.isValid());
 

@@ -155,12 +155,12 @@ TEST (StateDocument, AFreshProcessorWritesVersionParametersChainAndTheDemoPatter
     const auto state = processor.createStateTree();
 
     EXPECT_EQ (state.getType().toString(), "OndrelState");
-    EXPECT_EQ (state.getProperty ("version").toString(), "3");
+    EXPECT_EQ (state.getProperty ("version").toString(), "4");
     ASSERT_EQ (state.getNumChildren(), 2);
 
     const auto parameterTree = state.getChild (0);
     EXPECT_EQ (parameterTree.getType().toString(), "OndrelParameters");
-    EXPECT_EQ (parameterTree.getNumChildren(), 69);
+    EXPECT_EQ (parameterTree.getNumChildren(), numParameters);
     for (const auto& param : parameterTree)
     {
         EXPECT_EQ (param.getType().toString(), "PARAM");
@@ -601,4 +601,57 @@ TEST (StateDocument, EveryAcceptedBlobRaisesTheRevisionOnce)
     target.setStateInformation (blob.getData(), (int) blob.getSize());
     target.setStateInformation (blob.getData(), (int) blob.getSize());
     EXPECT_EQ (target.stateRevision.load(), 2);
+}
+
+TEST (StateDocument, RowVoicesAndRatchetsComeBackAndAreWrittenOnlyWhereUsed)
+{
+    PatternBank bank;
+    auto& pattern = bank.drumPatterns[4];
+    pattern.setPlaysOtherVoice (5, true);
+    pattern.setPlaysOtherVoice (10, true);
+    pattern.setPlaysOtherVoice (4, true); // the clap has no other voice: nothing to keep
+    for (int s = 0; s < 3; ++s)
+    {
+        pattern.steps[0][(size_t) s].active = true;
+        pattern.steps[0][(size_t) s].ratchet = 2 + s;
+    }
+
+    const auto tree = patternsToTree (bank);
+    const auto drum = tree.getChildWithProperty ("index", 4);
+    ASSERT_TRUE (drum.isValid());
+    EXPECT_EQ (drum.getChild (0).getProperty ("ratchets").toString(), "2 3 4 1 1 1 1 1 1 1 1 1 1 1 1 1");
+    EXPECT_EQ (drum.getChild (5).getProperty ("voice").toString(), "11");
+    EXPECT_EQ (drum.getChild (10).getProperty ("voice").toString(), "14");
+    for (int row = 1; row < DrumPattern::numRows; ++row)
+        EXPECT_FALSE (drum.getChild (row).hasProperty ("ratchets")) << row;
+    for (int row : { 0, 4, 6, 9 })
+        EXPECT_FALSE (drum.getChild (row).hasProperty ("voice")) << row;
+
+    PatternBank loaded;
+    patternsFromTree (tree, loaded);
+    pattern.setPlaysOtherVoice (4, false);
+    EXPECT_TRUE (banksMatch (bank, loaded));
+}
+
+TEST (StateDocument, RowVoicesAndRatchetsAreReadOnlyWithinWhatTheyCanBe)
+{
+    // A row takes only its own other voice; ratchets are clamped to 1..4.
+    struct Case { int row; const char* voice; bool other; };
+    const Case cases[] = {
+        { 5, "11", true }, { 6, "12", true }, { 7, "13", true }, { 9, "15", true }, { 10, "14", true },
+        { 5, "12", false }, { 5, "5", false }, { 9, "x", false }, { 4, "4", false }, { 0, "11", false },
+        { 10, "99", false },
+    };
+    for (const auto& c : cases)
+    {
+        const auto bank = bankFromPatternsXml (juce::String (R"(<Patterns><Drum index="2"><Track index=")") + juce::String (c.row)
+                                               + R"(" active="1" voice=")" + c.voice + R"("/></Drum></Patterns>)");
+        EXPECT_EQ (bank->drumPatterns[2].playsOtherVoice (c.row), c.other) << "row " << c.row << " voice " << c.voice;
+        EXPECT_EQ ((int) bank->drumPatterns[2].otherVoiceRows, c.other ? 1 << c.row : 0);
+    }
+
+    const auto bank = bankFromPatternsXml (R"(<Patterns><Drum index="2"><Track index="3" ratchets="0 5 3 -2 x 2"/></Drum></Patterns>)");
+    const int expected[] = { 1, 4, 3, 1, 1, 2, 1 };
+    for (int s = 0; s < 7; ++s)
+        EXPECT_EQ ((int) bank->drumPatterns[2].steps[3][(size_t) s].ratchet, expected[s]) << "step " << s;
 }

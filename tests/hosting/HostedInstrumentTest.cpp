@@ -17,7 +17,7 @@
 
 namespace
 {
-constexpr int numOndrelParameters = 69;
+constexpr int numOndrelParameters = 131;
 
 enum class Kind { Float, Choice, Bool };
 
@@ -75,6 +75,24 @@ std::vector<ExpectedParameter> expectedParameters()
     }
 
     rows.push_back ({ "master_volume", "Master Volume", Kind::Float, -60, 6, 0, {}, "dB" });
+
+    // Each drum voice's tune, decay, level and (all but maracas and claves) tone.
+    const char* voiceIds[] = { "kick",   "snare",   "closedhat", "openhat",  "clap",     "lowtom",
+                               "midtom", "hightom", "cymbal",    "rimshot",  "cowbell",  "lowconga",
+                               "midconga", "highconga", "maracas", "claves" };
+    const char* voiceNames[] = { "Kick",    "Snare",    "Closed Hat", "Open Hat",  "Clap",      "Low Tom",
+                                 "Mid Tom", "High Tom", "Cymbal",     "Rimshot",   "Cowbell",   "Low Conga",
+                                 "Mid Conga", "High Conga", "Maracas", "Claves" };
+    for (int i = 0; i < 16; ++i)
+    {
+        const auto id = juce::String ("drum_") + voiceIds[i] + "_";
+        const juce::String name (voiceNames[i]);
+        rows.push_back ({ id + "tune", name + " Tune", Kind::Float, -12, 12, 0, {}, "st" });
+        rows.push_back ({ id + "decay", name + " Decay", Kind::Float, 0, 1, 0.5f });
+        rows.push_back ({ id + "level", name + " Level", Kind::Float, -60, 6, 0, {}, "dB" });
+        if (i < 14)
+            rows.push_back ({ id + "tone", name + " Tone", Kind::Float, 0, 1, 0.5f });
+    }
     return rows;
 }
 

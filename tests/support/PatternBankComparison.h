@@ -54,12 +54,15 @@ inline testing::AssertionResult banksMatch (const PatternBank& expected, const P
                 for (auto r : { differ ((bool) es.active, (bool) ss.active, step + " active"),
                                 differ ((float) es.level, (float) ss.level, step + " level"),
                                 differ ((float) es.tuning, (float) ss.tuning, step + " tuning"),
-                                differ ((float) es.decay, (float) ss.decay, step + " decay") })
+                                differ ((float) es.decay, (float) ss.decay, step + " decay"),
+                                differ ((int) es.ratchet, (int) ss.ratchet, step + " ratchet") })
                     if (! r)
                         return r;
             }
 
         if (auto r = differ ((int) e.length, (int) s.length, name + " length"); ! r)
+            return r;
+        if (auto r = differ ((int) e.otherVoiceRows, (int) s.otherVoiceRows, name + " rows on their other voice"); ! r)
             return r;
     }
 

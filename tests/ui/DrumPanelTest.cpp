@@ -81,7 +81,8 @@ TEST_F (DrumPanelFixture, RowsCarryTheirNamesTrigAndTooltips)
         EXPECT_EQ (trig (i).getButtonText(), "TRIG");
         EXPECT_EQ (trig (i).getTooltip(), "Play this sound");
         EXPECT_EQ (trig (i).findColour (juce::TextButton::buttonColourId), juce::Colour (0xffb64800));
-        EXPECT_EQ (cellButton (i, 6).getTooltip(), "Click: step on/off   Right-click / shift-click: accent   Drag on: paint");
+        EXPECT_EQ (cellButton (i, 6).getTooltip(), "Click: step on/off   Right-click / shift-click: accent   Drag on: paint   "
+                                                   "Wheel: level   Ctrl+wheel: roll of 2 to 4 hits");
         EXPECT_EQ (cellButton (i, 6).getButtonText(), "");
     }
     EXPECT_EQ (panel.getNumChildComponents(), 11 * 18);
@@ -220,4 +221,119 @@ TEST_F (DrumPanelFixture, PlayheadFramesThePlayingColumnOverAllRows)
     }
     EXPECT_TRUE (isPlayheadYellow (playing.getPixelAt (90, 219)));
     EXPECT_FALSE (isPlayheadYellow (playing.getPixelAt (90, 222)));
+}
+
+namespace
+{
+juce::MouseEvent mouseEventOn (juce::Component& component, juce::ModifierKeys mods)
+{
+    const auto centre = component.getLocalBounds().getCentre().toFloat();
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), centre, mods,
+                             juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &component, &component,
+                             now, centre, now, 1, false);
+}
+
+// A press on a row's name, as the panel hears it through its listener on the label.
+void pressRowName (DrumPanel& panel, juce::Label& label, juce::ModifierKeys mods)
+{
+    static_cast<juce::Component&> (panel).mouseDown (mouseEventOn (label, mods));
+}
+
+void wheel (juce::Component& cell, float deltaY, juce::ModifierKeys mods = {})
+{
+    cell.mouseWheelMove (mouseEventOn (cell, mods), juce::MouseWheelDetails { 0.0f, deltaY, false, false, false });
+}
+} // namespace
+
+TEST_F (DrumPanelFixture, ClickingANameSelectsItsRowAndSwitchingGivesTheRowItsOtherVoice)
+{
+    std::vector<int> selected;
+    panel.onRowSelected = [&] (int row) { selected.push_back (row); };
+    EXPECT_EQ (panel.getSelectedRow(), 0);
+
+    pressRowName (panel, rowLabel (6), left);
+    EXPECT_EQ (panel.getSelectedRow(), 6);
+    EXPECT_EQ (rowLabel (6).findColour (juce::Label::textColourId), Palette::drumAccent);
+    EXPECT_EQ (rowLabel (0).findColour (juce::Label::textColourId), Palette::text);
+    EXPECT_FALSE (bank.drumPatterns[0].playsOtherVoice (6)) << "a plain click only selects";
+
+    // Right- or shift-click switches a row that has another voice, back and forth, and selects it.
+    struct Case { int row; juce::ModifierKeys mods; const char* shown; DrumInstrument trig; };
+    const Case cases[] = {
+        { 5, right, "LO CONGA", DrumInstrument::LowConga },  { 6, shift, "MID CONGA", DrumInstrument::MidConga },
+        { 7, right, "HI CONGA", DrumInstrument::HighConga }, { 9, right, "CLAVES", DrumInstrument::Claves },
+        { 10, shift, "MARACAS", DrumInstrument::Maracas },   { 10, right, "COWBELL", DrumInstrument::Cowbell },
+        { 4, right, "CLAP", DrumInstrument::Clap },          { 0, shift, "KICK", DrumInstrument::Kick },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.shown);
+        triggered.clear();
+        pressRowName (panel, rowLabel (c.row), c.mods);
+        EXPECT_EQ (rowLabel (c.row).getText(), c.shown);
+        EXPECT_EQ (panel.voiceOfRowShown (c.row), c.trig);
+        EXPECT_EQ (panel.getSelectedRow(), c.row);
+        EXPECT_EQ (selected.back(), c.row);
+        leftClick (trig (c.row));
+        EXPECT_EQ (triggered, std::vector<DrumInstrument> { c.trig }) << "TRIG plays the voice the row plays";
+    }
+    EXPECT_EQ ((int) bank.drumPatterns[0].otherVoiceRows, (1 << 5) | (1 << 6) | (1 << 7) | (1 << 9));
+
+    // The voice belongs to the pattern: another pattern shows its own.
+    panel.showPattern (1);
+    EXPECT_EQ (rowLabel (5).getText(), "LO TOM");
+    panel.showPattern (0);
+    EXPECT_EQ (rowLabel (5).getText(), "LO CONGA");
+}
+
+TEST_F (DrumPanelFixture, TheWheelSetsALitCellsLevelInEighthsAndWithCtrlItsRoll)
+{
+    auto& button = cellButton (2, 3);
+    wheel (button, 1.0f);
+    EXPECT_FALSE (cell (2, 3).active) << "an unlit cell keeps its level";
+    EXPECT_EQ ((float) cell (2, 3).level, 0.75f);
+
+    clickWith (button, left);
+    ASSERT_TRUE (cell (2, 3).active);
+
+    // Down from plain, each notch an eighth, never below one; up to full, which shows as an accent.
+    std::vector<juce::Colour> colours;
+    for (int notch = 0; notch < 7; ++notch)
+    {
+        wheel (button, -0.5f);
+        colours.push_back (button.findColour (juce::TextButton::buttonOnColourId));
+    }
+    EXPECT_EQ ((float) cell (2, 3).level, 0.125f);
+    for (size_t k = 1; k < 5; ++k)
+        EXPECT_LT (colours[k].getBrightness(), colours[k - 1].getBrightness()) << "quieter cells are darker, " << k;
+    EXPECT_EQ (colours[4], colours[6]) << "the lowest level holds";
+
+    for (int notch = 0; notch < 7; ++notch)
+        wheel (button, 1.0f);
+    EXPECT_EQ ((float) cell (2, 3).level, 1.0f);
+    EXPECT_EQ (button.findColour (juce::TextButton::buttonOnColourId), Palette::drumAccent);
+    clickWith (button, right);
+    EXPECT_EQ ((float) cell (2, 3).level, 0.75f) << "the accent gesture works on a wheel-set level as always";
+    EXPECT_EQ (button.findColour (juce::TextButton::buttonOnColourId), Palette::stepOn);
+
+    // Ctrl+wheel rolls 2, 3 or 4 hits, shown as the cell's text.
+    const std::pair<float, int> rolls[] = { { 1.0f, 2 }, { 1.0f, 3 }, { 1.0f, 4 }, { 1.0f, 4 }, { -1.0f, 3 },
+                                            { -1.0f, 2 }, { -1.0f, 1 }, { -1.0f, 1 } };
+    for (const auto& [delta, expected] : rolls)
+    {
+        wheel (button, delta, ctrl);
+        EXPECT_EQ ((int) cell (2, 3).ratchet, expected);
+        EXPECT_EQ (button.getButtonText(), expected > 1 ? "x" + juce::String (expected) : juce::String());
+    }
+    EXPECT_EQ ((float) cell (2, 3).level, 0.75f) << "Ctrl+wheel leaves the level";
+
+    // A refresh shows levels and rolls loaded from elsewhere.
+    cell (8, 8).active = true;
+    cell (8, 8).level = 0.25f;
+    cell (8, 8).ratchet = 3;
+    panel.refresh();
+    EXPECT_EQ (cellButton (8, 8).getButtonText(), "x3");
+    EXPECT_LT (cellButton (8, 8).findColour (juce::TextButton::buttonOnColourId).getBrightness(),
+               Palette::stepOn.getBrightness());
 }

@@ -68,6 +68,7 @@ protected:
     juce::TextButton& button (juce::TextButton OndrelEditor::*member) { return (*editor).*member; }
     SequencerPanel& sequencerPanel() { return editor->sequencerPanel; }
     DrumPanel& drumPanel() { return editor->drumPanel; }
+    DrumVoiceStrip& voiceStrip() { return editor->drumVoiceStrip; }
     static constexpr auto clearDrum = &OndrelEditor::clearDrumButton;
     static constexpr auto clearSynth = &OndrelEditor::clearSynthButton;
     static constexpr auto init = &OndrelEditor::initButton;
@@ -325,4 +326,41 @@ TEST_F (EditorHistoryTest, ThePresetNameShowsAgainInTheNextSession)
     OndrelEditor reopened (*next.processor);
     EXPECT_EQ (juce::String ("Acid Morning"), presetLabelOf (reopened));
     next.processor->editorBeingDeleted (&reopened);
+}
+
+TEST_F (EditorHistoryTest, WheelLevelsRollsAndRowVoicesAreUndoStepsTheGridAndStripFollow)
+{
+    auto& pattern = bank().drumPatterns[0];
+    auto& cell = pattern.steps[0][0]; // the demo's accented kick on the first beat
+    const auto now = juce::Time::getCurrentTime();
+    const auto eventOn = [&] (juce::Component& c, juce::ModifierKeys mods)
+    {
+        const auto centre = c.getLocalBounds().getCentre().toFloat();
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), centre, mods,
+                                 juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, centre,
+                                 now, 1, false);
+    };
+
+    drumCell (0, 0).mouseWheelMove (eventOn (drumCell (0, 0), {}), { 0.0f, -1.0f, false, false, false });
+    drumCell (0, 0).mouseWheelMove (eventOn (drumCell (0, 0), ctrl), { 0.0f, 1.0f, false, false, false });
+    auto& rimName = *childrenOfType<juce::Label> (drumPanel())[9];
+    static_cast<juce::Component&> (drumPanel()).mouseDown (eventOn (rimName, juce::ModifierKeys::rightButtonModifier));
+
+    EXPECT_FLOAT_EQ (0.875f, cell.level.load());
+    EXPECT_EQ (2, cell.ratchet.load());
+    EXPECT_TRUE (pattern.playsOtherVoice (9));
+    EXPECT_EQ (voiceStrip().getVoice(), DrumInstrument::Claves);
+    EXPECT_EQ (3, history().getNumSteps());
+
+    EXPECT_TRUE (keyPress ('z', ctrl));
+    EXPECT_FALSE (pattern.playsOtherVoice (9));
+    EXPECT_EQ (rimName.getText(), "RIM");
+    EXPECT_EQ (voiceStrip().getVoice(), DrumInstrument::Rimshot);
+    EXPECT_TRUE (keyPress ('z', ctrl));
+    EXPECT_EQ (1, cell.ratchet.load());
+    EXPECT_EQ (drumCell (0, 0).getButtonText(), "");
+    EXPECT_TRUE (keyPress ('z', ctrl));
+    EXPECT_FLOAT_EQ (1.0f, cell.level.load());
+    EXPECT_TRUE (keyPress ('z', ctrl | shift));
+    EXPECT_FLOAT_EQ (0.875f, cell.level.load());
 }

@@ -69,7 +69,7 @@ TEST_F (EditorPresetTest, SavingWritesTheOndrelFileAndShowsItsName)
         const auto xml = juce::parseXML (folder.file (c.written));
         ASSERT_NE (xml, nullptr) << c.written;
         EXPECT_EQ (xml->getTagName(), "OndrelState");
-        EXPECT_EQ (xml->getStringAttribute ("version"), "3");
+        EXPECT_EQ (xml->getStringAttribute ("version"), "4");
         EXPECT_EQ (xml->getStringAttribute ("presetName"), c.name);
     }
 

@@ -74,7 +74,7 @@ protected:
         for (juce::Component* c : { (juce::Component*) &editor->synthPatternLabel, (juce::Component*) &editor->synthLengthBox,
                                     (juce::Component*) &editor->transposeBox, (juce::Component*) &editor->clearSynthButton,
                                     (juce::Component*) &editor->drumPatternLabel, (juce::Component*) &editor->drumLengthBox,
-                                    (juce::Component*) &editor->clearDrumButton })
+                                    (juce::Component*) &editor->clearDrumButton, (juce::Component*) &editor->drumVoiceStrip })
             bounds.push_back (c->getBounds());
         return bounds;
     }
@@ -270,10 +270,10 @@ TEST_F (GeneratorControlsTest, GeneratorButtonsSitInTheCaptionsClearOfTheHintsAn
         { "bass GENERATE", { 856, 418, 66, 16 } },
         { "bass MUTATE", { 926, 418, 56, 16 } },
         { "bass ...", { 986, 418, 22, 16 } },
-        { "drum GENERATE", { 1000, 596, 66, 16 } },
-        { "drum MUTATE", { 1070, 596, 56, 16 } },
-        { "drum ...", { 1130, 596, 22, 16 } },
-        { "EUCLID", { 940, 596, 56, 16 } },
+        { "drum GENERATE", { 608, 596, 66, 16 } },
+        { "drum MUTATE", { 678, 596, 56, 16 } },
+        { "drum ...", { 738, 596, 22, 16 } },
+        { "EUCLID", { 548, 596, 56, 16 } },
     };
     const juce::Rectangle<int> seen[] {
         inCanvas (bassBar().generateButton), inCanvas (bassBar().mutateButton), inCanvas (bassBar().settingsButton),
@@ -288,7 +288,7 @@ TEST_F (GeneratorControlsTest, GeneratorButtonsSitInTheCaptionsClearOfTheHintsAn
         for (const auto& [name, bounds] : table)
             EXPECT_FALSE (bounds.intersects (other)) << name;
 
-    for (const auto& [index, firstButton] : { std::pair (2, 856), { 3, 940 } })
+    for (const auto& [index, firstButton] : { std::pair (2, 856), { 3, 548 } })
     {
         const auto& caption = section (index);
         juce::GlyphArrangement glyphs;

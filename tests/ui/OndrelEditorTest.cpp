@@ -1,10 +1,12 @@
 #include "support/ComponentTesting.h"
 #include "support/ProcessorFixture.h"
+#include "ui/Fonts.h"
 #include "ui/OndrelEditor.h"
 #include "ui/Palette.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <tuple>
 #include <utility>
@@ -80,6 +82,8 @@ protected:
     SynthPanel& synthPanel = e.synthPanel;
     SequencerPanel& sequencerPanel = e.sequencerPanel;
     DrumPanel& drumPanel = e.drumPanel;
+    DrumVoiceStrip& drumVoiceStrip = e.drumVoiceStrip;
+    juce::Label& drumPatternLabel = e.drumPatternLabel;
     juce::TextButton& clearSynthButton = e.clearSynthButton;
     juce::TextButton& clearDrumButton = e.clearDrumButton;
     std::array<OndrelEditor::Section, 4>& sections = e.sections;
@@ -352,8 +356,8 @@ TEST_F (StandaloneEditorTest, NoButtonOrSliderTakesTheFocusOnAClick)
 
     // Transport bar 8, mixer 8 x 6 + 4, synth 14 knobs, sequencer 16 x 6, drums 11 TRIG + 11 x 16 cells, two CLEARs,
     // UNDO and REDO; the PATTERN control 2, the captions' length and transpose boxes 3 x (slider, -, +), the patterns
-    // view 16, the generators' GENERATE, MUTATE and settings twice and EUCLID 7; EXPORT.
-    EXPECT_EQ (8 + 52 + 14 + 96 + 187 + 2 + 2 + 2 + 9 + 16 + 7 + 1, checked);
+    // view 16, the generators' GENERATE, MUTATE and settings twice and EUCLID 7; EXPORT; the drum voice strip 4.
+    EXPECT_EQ (8 + 52 + 14 + 96 + 187 + 2 + 2 + 2 + 9 + 16 + 7 + 1 + 4, checked);
 }
 
 TEST_F (OndrelEditorTest, InitRestoresDefaultsAndTheDemoPatterns)
@@ -496,4 +500,46 @@ TEST_F (OndrelEditorTest, AnEditedNoteIsHeardOnlyWhileTheTransportStands)
     leftClick (*buttons[11 * 5]); // octave up
     processBlock();
     EXPECT_FALSE (voice.isGateHeld());
+}
+
+TEST_F (OndrelEditorTest, TheDrumCaptionShowsTheSelectedRowsVoiceControlsInItsFreeSpace)
+{
+    // Between the caption's hint and the pattern's name, clear of both.
+    EXPECT_EQ (drumVoiceStrip.getBounds(), juce::Rectangle<int> (772, 594, 380, 20));
+    const auto hintEnd = sections[3].area.getX() + 180
+                         + (int) std::ceil (makeFont (10.0f).getStringWidthFloat (sections[3].hint));
+    EXPECT_LT (hintEnd, drumVoiceStrip.getX());
+    EXPECT_LE (drumVoiceStrip.getRight(), drumPatternLabel.getX());
+    for (int i = 0; i < DrumVoiceStrip::numControls; ++i)
+        EXPECT_TRUE (drumVoiceStrip.getLocalBounds().contains (drumVoiceStrip.control (i).getBounds())) << i;
+
+    // The kick's controls first; each moves its own parameter.
+    const auto& voices = processor().parameterRefs.drumVoices;
+    EXPECT_EQ (drumVoiceStrip.nameLabel().getText(), "KICK");
+    drumVoiceStrip.control (0).setValue (5.0, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (voices[0].tune.get(), 5.0f);
+    drumVoiceStrip.control (3).setValue (0.2, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (voices[0].tone->get(), 0.2f);
+
+    // Selecting the rim row and switching it to the claves shows the claves, which have no tone.
+    auto& rimLabel = *childrenOfType<juce::Label> (drumPanel)[9];
+    const auto centre = rimLabel.getLocalBounds().getCentre().toFloat();
+    const auto now = juce::Time::getCurrentTime();
+    static_cast<juce::Component&> (drumPanel)
+        .mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), centre,
+                                      juce::ModifierKeys::rightButtonModifier, juce::MouseInputSource::defaultPressure,
+                                      0.0f, 0.0f, 0.0f, 0.0f, &rimLabel, &rimLabel, now, centre, now, 1, false));
+    EXPECT_EQ (drumVoiceStrip.nameLabel().getText(), "CLAVES");
+    EXPECT_EQ (drumVoiceStrip.getVoice(), DrumInstrument::Claves);
+    EXPECT_FALSE (drumVoiceStrip.control (3).isVisible());
+    drumVoiceStrip.control (2).setValue (-12.0, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (voices[(size_t) DrumInstrument::Claves].level.get(), -12.0f);
+    EXPECT_FLOAT_EQ (voices[(size_t) DrumInstrument::Rimshot].level.get(), 0.0f);
+    EXPECT_FLOAT_EQ (voices[0].tune.get(), 5.0f) << "the kick keeps its setting";
+
+    // A state loaded from elsewhere with the rim row on its own voice brings the strip back to the rimshot.
+    bank().drumPatterns[0].setPlaysOtherVoice (9, false);
+    e.refreshPanels();
+    EXPECT_EQ (drumVoiceStrip.getVoice(), DrumInstrument::Rimshot);
+    EXPECT_TRUE (drumVoiceStrip.control (3).isVisible());
 }

@@ -47,7 +47,12 @@ bool AccentEnvelope::isActive() const { return stage != Idle; }
 void AccentEnvelope::setDecay (float seconds)
 {
     decayTime = std::max (0.001f, seconds);
-    updateCoefficients();
+    const auto sr = static_cast<float> (sampleRate);
+    decayMultiplier = std::exp (toOnePercent / (sr * decayTime));
+
+    // An accented note keeps its short decay to the end, however often the host's blocks bring a new setting.
+    if (! accented)
+        activeDecayMultiplier = decayMultiplier;
 }
 
 void AccentEnvelope::setAmount (float newAmount) { amount = std::clamp (newAmount, 0.0f, 1.0f); }

@@ -32,7 +32,7 @@ public:
     float process() override;
     bool isActive() const override;
 
-    // Also puts a running accented decay back on the normal rate.
+    // The normal decay; a running accented decay keeps its own rate.
     void setDecay (float seconds);
     void setAmount (float newAmount);
     void trigger (bool accent, float accentLevel, float resonance);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/BandPassResonator.h"
 #include "dsp/DecayingDrumVoice.h"
 #include "dsp/DrumNoise.h"
 
@@ -15,8 +16,7 @@ public:
         DecayingDrumVoice::reset();
         burstIndex = 0;
         burstCounter = 0;
-        bandState = 0.0f;
-        lowState = 0.0f;
+        resonator.reset();
         bursting = false;
     }
 
@@ -48,7 +48,7 @@ public:
 
         // The resonator keeps running through the gaps, so each burst starts from a ringing filter.
         const auto n = noise.next();
-        const auto b = resonatorStep (n, resonatorC, resonatorQ, bandState, lowState);
+        const auto b = resonator.process (n * noiseScale);
 
         if (bursting)
         {
@@ -79,15 +79,18 @@ public:
     }
 
 private:
-    void updateResonator() { resonatorC = resonatorCoefficient (filterFrequency, resonatorQ, static_cast<float> (sampleRate)); }
+    void updateResonator()
+    {
+        resonator.setUp (filterFrequency, resonatorQ, sampleRate);
+        noiseScale = drumNoiseScale (sampleRate);
+    }
+    float tailAmplitude = 0.0f;
 
     static constexpr float resonatorQ = std::bit_cast<float> (0x3F0CCCCCu); // just below 0.55
 
     float filterFrequency = 1200.0f;
-    float tailAmplitude = 0.0f;
-    float resonatorC = 0.0f; // follows the tuning and the rate; worked out per hit and tuning, not per sample
-    float bandState = 0.0f;
-    float lowState = 0.0f;
+    BandPassResonator resonator; // follows the tuning and the rate; set up per hit and tuning, not per sample
+    float noiseScale = 1.0f;
     bool bursting = false;
     std::int32_t burstIndex = 0;
     std::int32_t burstCounter = 0;

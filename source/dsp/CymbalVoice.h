@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/BandPassResonator.h"
 #include "dsp/DecayingDrumVoice.h"
 #include "dsp/SquareBank.h"
 
@@ -17,19 +18,16 @@ public:
     void reset() override
     {
         DecayingDrumVoice::reset();
-        bandState = 0.0f;
-        lowState = 0.0f;
-        bandState2 = 0.0f;
-        lowState2 = 0.0f;
+        bright.reset();
+        mid.reset();
     }
 
     void trigger (float velocity) override
     {
         start (velocity, (decay + decay) * static_cast<float> (sampleRate));
         squares.setRate (sampleRate);
-        const auto sr = static_cast<float> (sampleRate);
-        brightC = resonatorCoefficient (brightCentre, brightQ, sr);
-        midC = resonatorCoefficient (midCentre, midQ, sr);
+        bright.setUp (brightCentre, brightQ, sampleRate);
+        mid.setUp (midCentre, midQ, sampleRate);
     }
 
     void setTune (float semitones) override { squares.tune (drumTuningRatio (semitones)); }
@@ -47,8 +45,8 @@ public:
             return 0.0f;
 
         const auto x = squares.next();
-        const auto b1 = resonatorStep (x, brightC, brightQ, bandState, lowState);
-        const auto b2 = resonatorStep (x, midC, midQ, bandState2, lowState2);
+        const auto b1 = bright.process (x);
+        const auto b2 = mid.process (x);
         const auto out = (b1 * 0.6f + b2 * 0.4f) * amplitude;
         amplitude *= amplitudeMultiplier;
         stopIfSilent();
@@ -64,10 +62,6 @@ private:
     SquareBank<6> squares { hatSquareFrequencies };
     float brightCentre = nominalBrightCentre; // the tone moves both up or down an octave
     float midCentre = nominalMidCentre;
-    float bandState = 0.0f;
-    float lowState = 0.0f;
-    float bandState2 = 0.0f;
-    float lowState2 = 0.0f;
-    float brightC = 0.0f; // both follow the rate; worked out per hit, not per sample
-    float midC = 0.0f;
+    BandPassResonator bright; // both follow the rate; set up per hit, not per sample
+    BandPassResonator mid;
 };

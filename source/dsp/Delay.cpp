@@ -23,6 +23,9 @@ void Delay::prepare (double newSampleRate, int)
     bufferLeft.resize (length, 0.0f);
     bufferRight.resize (length, 0.0f);
     writePosition = 0;
+    fadeLength = std::max (1, static_cast<int32_t> (sampleRate * 0.02));
+    readDelay = fadeFromDelay = targetDelay();
+    fadeLeft = 0;
 
     // A line kept from an earlier preparation may still hold echoes.
     const auto empty = allPositiveZero (bufferLeft.data(), (int) length) && allPositiveZero (bufferRight.data(), (int) length);
@@ -37,6 +40,14 @@ void Delay::reset()
     filterLeft = 0.0f;
     filterRight = 0.0f;
     silentRun = static_cast<int32_t> (bufferLeft.size());
+    readDelay = fadeFromDelay = targetDelay();
+    fadeLeft = 0;
+}
+
+int32_t Delay::targetDelay() const noexcept
+{
+    const auto length = static_cast<int> (bufferLeft.size());
+    return std::clamp (static_cast<int> (static_cast<double> (delayTime) * sampleRate), 1, std::max (1, length - 1));
 }
 
 bool Delay::isEmpty() const noexcept
@@ -68,7 +79,6 @@ void Delay::process (juce::AudioBuffer<float>& buffer)
     if (length < 2 || buffer.getNumChannels() < 1)
         return;
 
-    const auto delaySamples = std::clamp (static_cast<int> (static_cast<double> (delayTime) * sampleRate), 1, length - 1);
     const auto a = 1.0f - std::exp ((dampingFrequency / static_cast<float> (sampleRate)) * -6.2831855f);
     const auto dry = 1.0f - mix;
 
@@ -76,22 +86,52 @@ void Delay::process (juce::AudioBuffer<float>& buffer)
     const auto stereo = buffer.getNumChannels() > 1;
     auto* right = stereo ? buffer.getWritePointer (1) : left;
     const auto numSamples = buffer.getNumSamples();
+    const auto target = targetDelay();
 
-    // Silence into an empty line comes out as the same silence and writes only zeros: just move on.
-    if (isEmpty() && allPositiveZero (left, numSamples) && allPositiveZero (right, numSamples))
+    // An empty line sounds the same through any tap: a new time takes effect at once.
+    if (isEmpty())
     {
-        writePosition = static_cast<int32_t> ((writePosition + static_cast<int64_t> (numSamples)) % length);
-        return;
+        readDelay = target;
+        fadeLeft = 0;
+
+        // Silence into an empty line comes out as the same silence and writes only zeros: just move on.
+        if (allPositiveZero (left, numSamples) && allPositiveZero (right, numSamples))
+        {
+            writePosition = static_cast<int32_t> ((writePosition + static_cast<int64_t> (numSamples)) % length);
+            return;
+        }
     }
 
-    for (int i = 0; i < numSamples; ++i)
+    const auto tap = [&] (int32_t delaySamples)
     {
         auto readPosition = writePosition - delaySamples;
         if (readPosition < 0)
             readPosition += length;
+        return static_cast<size_t> (readPosition);
+    };
 
-        const auto yl = bufferLeft[static_cast<size_t> (readPosition)];
-        const auto yr = bufferRight[static_cast<size_t> (readPosition)];
+    for (int i = 0; i < numSamples; ++i)
+    {
+        // One crossfade at a time; a time that changed meanwhile starts the next one when it ends.
+        if (fadeLeft == 0 && readDelay != target)
+        {
+            fadeFromDelay = readDelay;
+            readDelay = target;
+            fadeLeft = fadeLength;
+        }
+
+        const auto to = tap (readDelay);
+        auto yl = bufferLeft[to];
+        auto yr = bufferRight[to];
+
+        if (fadeLeft > 0)
+        {
+            const auto from = tap (fadeFromDelay);
+            const auto w = static_cast<float> (fadeLeft) / static_cast<float> (fadeLength + 1);
+            yl += (bufferLeft[from] - yl) * w;
+            yr += (bufferRight[from] - yr) * w;
+            --fadeLeft;
+        }
 
         filterLeft = (yl - filterLeft) * a + filterLeft;
         filterRight = (yr - filterRight) * a + filterRight;

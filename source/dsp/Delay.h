@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-// Stereo feedback delay of up to two seconds; a fixed low-pass in the loop darkens every repeat.
+// Stereo feedback delay of up to two seconds; a fixed low-pass in the loop darkens every repeat. A new delay time
+// (a new note length or tempo) is reached by a 20 ms crossfade from the old tap to the new one, so the echoes do not
+// jump.
 class Delay : public Effect
 {
     double sampleRate = 44100.0;
@@ -19,9 +21,16 @@ class Delay : public Effect
     float filterLeft = 0.0f;
     float filterRight = 0.0f;
     int32_t silentRun = 0;          // +0 pairs written since the last other one, up to the line length
+    int32_t readDelay = 1;          // samples between writing and reading; a new time crossfades over to it
+    int32_t fadeFromDelay = 1;      // the tap being faded out while fadeLeft > 0
+    int32_t fadeLeft = 0;           // samples of the crossfade still to go
+    int32_t fadeLength = 1;         // 20 ms at the prepared rate
 
     // Only zeros in the line and the loop filter: silence in changes nothing.
     bool isEmpty() const noexcept;
+
+    // The delay the time setting asks for, in whole samples that fit the line.
+    int32_t targetDelay() const noexcept;
 
 public:
     void prepare (double newSampleRate, int maximumBlockSize) override;
@@ -37,4 +46,6 @@ public:
     float getDelayTime() const noexcept { return delayTime; }
     float getFeedback() const noexcept { return feedback; }
     int getLineLength() const noexcept { return static_cast<int> (bufferLeft.size()); }
+    int getReadDelay() const noexcept { return readDelay; }
+    bool isCrossfading() const noexcept { return fadeLeft > 0; }
 };

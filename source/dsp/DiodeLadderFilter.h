@@ -1,11 +1,15 @@
 #pragma once
 
 #include "dsp/DSPModule.h"
+#include "dsp/HalfBandFilter.h"
 
 #include <array>
 
 // Four one-pole low-pass stages in a negative feedback loop, solved without a unit delay, with a tanh saturator
-// at the ladder's input. Full resonance keeps the loop gain at 3.95, just under the 4 where it would sing alone.
+// at the ladder's input. It runs at twice the sample rate, so what the saturator adds above half the rate is
+// filtered out instead of folding back. Over the upper half of the resonance range the input is driven less hard
+// and the output lifted instead, so the saturator no longer chokes the loop: the top of the range rings for
+// hundreds of cycles, while the loop gain stays at 3.95, under the 4 where it would sing alone.
 class DiodeLadderFilter : public DSPModule
 {
     double sampleRate = 44100.0;
@@ -13,6 +17,23 @@ class DiodeLadderFilter : public DSPModule
     float resonance = 0.0f;  // [0, 1]
     float drive = 1.0f;      // at least 1
     std::array<float, 4> stageState {}; // integrator memories, first stage first
+    float feedback = 0.0f;   // loop gain, 3.95 x resonance
+    float inputGain = 1.0f;  // into the saturator, before drive
+    float outputLift = 1.0f; // what the resonance asks of the output
+    float outputGain = 1.0f; // the lift, less what the drive already gives
+    HalfBandFilter upsampler;
+    HalfBandFilter downsampler;
+
+    // The per-sample numbers both steps at the doubled rate share.
+    struct Coefficients
+    {
+        float G, G2, G3, G4;   // one-pole gain of a stage and its powers
+        float stageMemoryGain; // 1 / (1 + g): how much of its memory a stage passes on
+        float loopSolution;    // 1 / (1 + k G^4): solves the feedback loop without a unit delay
+    };
+
+    float step (float x, const Coefficients& c) noexcept;
+    void updateOutputGain() noexcept;
 
 public:
     void prepare (double newSampleRate, int maximumBlockSize) override;
@@ -27,5 +48,7 @@ public:
     float getCutoff() const noexcept { return cutoff; }
     float getResonance() const noexcept { return resonance; }
     float getDrive() const noexcept { return drive; }
+    float getInputGain() const noexcept { return inputGain; }
+    float getOutputGain() const noexcept { return outputGain; }
     const std::array<float, 4>& getStageState() const noexcept { return stageState; }
 };

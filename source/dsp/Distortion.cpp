@@ -8,18 +8,26 @@
 void Distortion::prepare (double newSampleRate, int)
 {
     sampleRate = newSampleRate;
+    drive.coefficient = mix.coefficient = OnePoleSmoother::coefficientFor (sampleRate, 10.0f);
+    snapSmoothing();
 }
 
 void Distortion::reset() {}
 
+void Distortion::snapSmoothing() noexcept
+{
+    drive.snapToTarget();
+    mix.snapToTarget();
+}
+
 void Distortion::setMix (float newMix)
 {
-    mix = std::clamp (newMix, 0.0f, 1.0f);
+    mix.target = std::clamp (newMix, 0.0f, 1.0f);
 }
 
 void Distortion::setDrive (float newDrive) noexcept
 {
-    drive = std::max (1.0f, newDrive);
+    drive.target = std::max (1.0f, newDrive);
 }
 
 void Distortion::setMode (int newMode) noexcept
@@ -41,29 +49,33 @@ float Distortion::shape (float x, int curve) noexcept
 
 void Distortion::process (juce::AudioBuffer<float>& buffer)
 {
+    const int channels = buffer.getNumChannels();
+    const int numSamples = buffer.getNumSamples();
+    const bool settled = drive.isSettled() && mix.isSettled();
+
     // Fully dry through the soft clip (the synth's insert at rest): the shaped sample is weighted by +0, and
     // adding that +0 or -0 gives exactly the sample plus +0, without working out the curve.
-    if (std::bit_cast<uint32_t> (mix) == 0 && mode == SoftClip && std::isfinite (drive))
+    if (settled && std::bit_cast<uint32_t> (mix.current) == 0 && mode == SoftClip && std::isfinite (drive.current))
     {
-        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        for (int channel = 0; channel < channels; ++channel)
         {
             auto* samples = buffer.getWritePointer (channel);
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
+            for (int i = 0; i < numSamples; ++i)
                 samples[i] = samples[i] + 0.0f;
         }
         return;
     }
 
-    const auto dry = 1.0f - mix;
-
-    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+    for (int i = 0; i < numSamples; ++i)
     {
-        auto* samples = buffer.getWritePointer (channel);
-
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        const auto g = drive.step();
+        const auto wet = mix.step();
+        const auto dry = 1.0f - wet;
+        for (int channel = 0; channel < channels; ++channel)
         {
+            auto* samples = buffer.getWritePointer (channel);
             const auto s = samples[i];
-            samples[i] = dry * s + mix * shape (s * drive, mode);
+            samples[i] = dry * s + wet * shape (s * g, mode);
         }
     }
 }

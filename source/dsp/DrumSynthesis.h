@@ -73,6 +73,13 @@ inline float advanceSquareBy (double& phase, double increment)
     return phase < 0.5 ? 1.0f : -1.0f;
 }
 
+// White noise of a fixed spread per sample carries less of its power in any one band the higher the rate. Scaled by
+// this, the noise has the same power per hertz as at 44.1 kHz, so a filtered noise sounds equally loud at every rate.
+inline float drumNoiseScale (double sampleRate)
+{
+    return static_cast<float> (std::sqrt (sampleRate / 44100.0));
+}
+
 // One noise value in [minimum, maximum) from the top 24 bits of the generator's next word, so the sequence is the
 // same with every standard library.
 template <typename Generator>
@@ -82,10 +89,10 @@ float drawDrumNoise (Generator& generator, float minimum, float maximum)
     return (maximum - minimum) * unit + minimum;
 }
 
-// Coefficient of the two-state resonator. It only stays stable while q c^2 + 2c < 4, which the bright hat and
-// cymbal resonators break below about 27 kHz; capping c at 95% of that edge keeps their state bounded there, while
-// at 32 kHz and above (any tuning up to +24 semitones) no voice comes near the cap, so the sound is unchanged.
-// The floor at 0 catches a centre beyond the sample rate, where the sine turns negative.
+// Coefficient of the cowbell's two-state resonator (the other drums use BandPassResonator). It only stays stable
+// while q c^2 + 2c < 4; capping c at 95% of that edge keeps the state bounded for a centre tuned near the rate, while
+// at 32 kHz and above (any tuning up to +24 semitones) the cap is never reached, so the sound is unchanged. The floor
+// at 0 catches a centre beyond the sample rate, where the sine turns negative.
 inline float resonatorCoefficient (float centreFrequency, float q, float sampleRate)
 {
     const auto c = 2.0f * std::sin ((centreFrequency / sampleRate) * std::numbers::pi_v<float>);

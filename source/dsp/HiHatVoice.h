@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/BandPassResonator.h"
 #include "dsp/DecayingDrumVoice.h"
 #include "dsp/SquareBank.h"
 
@@ -20,15 +21,14 @@ public:
     void reset() override
     {
         DecayingDrumVoice::reset();
-        bandState = 0.0f;
-        lowState = 0.0f;
+        resonator.reset();
     }
 
     void trigger (float velocity) override
     {
         start (velocity, static_cast<float> (sampleRate) * (decay * (open ? 0.5f : 0.05f)));
         squares.setRate (sampleRate);
-        resonatorC = resonatorCoefficient (resonatorCentre, resonatorQ, static_cast<float> (sampleRate));
+        resonator.setUp (resonatorCentre, resonatorQ, sampleRate);
     }
 
     // A ringing open hat falls to 1% within 5 ms (sooner if it was already dying faster); otherwise nothing happens.
@@ -52,7 +52,7 @@ public:
             return 0.0f;
 
         const auto x = squares.next();
-        const auto b = resonatorStep (x, resonatorC, resonatorQ, bandState, lowState);
+        const auto b = resonator.process (x);
         amplitude *= amplitudeMultiplier;
         const auto out = amplitude * b;
         stopIfSilent();
@@ -65,8 +65,6 @@ private:
 
     bool open;
     SquareBank<6> squares { hatSquareFrequencies };
-    float bandState = 0.0f;
-    float lowState = 0.0f;
     float resonatorCentre = nominalCentre; // the tone moves it up or down an octave
-    float resonatorC = 0.0f; // follows the rate; worked out per hit, not per sample
+    BandPassResonator resonator; // follows the rate; set up per hit, not per sample
 };

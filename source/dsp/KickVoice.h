@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/RationalTanh.h"
 #include "dsp/SweptSineDrum.h"
 
 // A sine whose pitch falls from 250 Hz above its resting pitch, into a soft saturator.
@@ -16,6 +17,7 @@ public:
         if (! active)
             return 0.0f;
 
-        return std::tanh (SweptSineDrum::process() * 1.5f);
+        // A hit fading out under a new one is summed before the saturator, so the two never pass full scale.
+        return rationalTanh (SweptSineDrum::process() * 1.5f);
     }
 };

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 
 namespace
 {
@@ -14,20 +15,100 @@ bool allPositiveZero (const float* samples, int numSamples) noexcept
 {
     return std::all_of (samples, samples + numSamples, isPositiveZero);
 }
+
+constexpr int reach = Limiter::interpolationReach;
+constexpr int windowLength = 2 * reach;
+
+// Kaiser-windowed sinc, beta 4, each phase summing to 1: within 2 % of the true value up to 0.42 x the rate.
+Limiter::InterpolationTaps makeInterpolationTaps()
+{
+    const auto besselI0 = [] (double x)
+    {
+        double sum = 1.0, term = 1.0;
+        for (int k = 1; k < 30; ++k)
+        {
+            term *= (x / (2.0 * k)) * (x / (2.0 * k));
+            sum += term;
+        }
+        return sum;
+    };
+
+    Limiter::InterpolationTaps taps {};
+    for (int p = 0; p < 3; ++p)
+    {
+        const double fraction = 0.25 * (p + 1);
+        double sum = 0.0;
+        std::array<double, windowLength> h {};
+        for (int i = 0; i < windowLength; ++i)
+        {
+            const double t = fraction - (i - (reach - 1));
+            const double sinc = std::sin (std::numbers::pi * t) / (std::numbers::pi * t);
+            const double r = t / (reach + 0.5);
+            h[(size_t) i] = sinc * besselI0 (4.0 * std::sqrt (std::max (0.0, 1.0 - r * r))) / besselI0 (4.0);
+            sum += h[(size_t) i];
+        }
+        for (int i = 0; i < windowLength; ++i)
+            taps[(size_t) p][(size_t) i] = (float) (h[(size_t) i] / sum);
+    }
+    return taps;
+}
+
+// Built once when the program starts, never on the audio thread.
+const Limiter::InterpolationTaps taps = makeInterpolationTaps();
+
+// No interpolated value can exceed the largest input in the window times this (each phase's absolute tap sum).
+float largestTapSum()
+{
+    float largest = 0.0f;
+    for (const auto& phase : taps)
+    {
+        float sum = 0.0f;
+        for (auto t : phase)
+            sum += std::abs (t);
+        largest = std::max (largest, sum);
+    }
+    return largest;
+}
+
+const float tapSum = largestTapSum();
+
+// The taps tap by tap, the three phases side by side (and a zero fourth), so each step of the interpolation is one
+// four-wide multiply-add per channel.
+struct TapsByTap
+{
+    alignas (16) float values[2 * reach][4];
+
+    TapsByTap()
+    {
+        for (int i = 0; i < windowLength; ++i)
+        {
+            for (int p = 0; p < 3; ++p)
+                values[i][p] = taps[(size_t) p][(size_t) i];
+            values[i][3] = 0.0f;
+        }
+    }
+};
+
+const TapsByTap tapsByTap;
+
+// -0.05 dB.
+constexpr float headroom = 0.99426f;
 } // namespace
+
+const Limiter::InterpolationTaps& Limiter::interpolationTaps() noexcept { return taps; }
 
 void Limiter::prepare (double newSampleRate, int)
 {
     sampleRate = newSampleRate;
     // 1.5 ms, but never less than one sample at very low rates.
-    lookahead = std::max (1, static_cast<int32_t> (sampleRate * 0.0015));
+    rampLength = std::max (1, static_cast<int32_t> (sampleRate * 0.0015));
+    lookahead = rampLength - 1 + reach;
     delayLeft.assign (static_cast<size_t> (lookahead), 0.0f);
     delayRight.assign (static_cast<size_t> (lookahead), 0.0f);
-
-    // -5: the gain covers all but 0.7 % (e^-5) of a step within the look-ahead.
-    attackCoefficient = 1.0f - std::exp (-5.0f / static_cast<float> (lookahead));
+    minimumAt.assign (static_cast<size_t> (rampLength + 1), 0);
+    minimumValue.assign (static_cast<size_t> (rampLength + 1), 1.0f);
+    rampValues.assign (static_cast<size_t> (rampLength), 1.0f);
     releaseCoefficient = 1.0f - std::exp (-1.0f / ((releaseTimeMs * 0.001f) * static_cast<float> (sampleRate)));
-
     reset();
 }
 
@@ -36,19 +117,113 @@ void Limiter::reset()
     std::fill (delayLeft.begin(), delayLeft.end(), 0.0f);
     std::fill (delayRight.begin(), delayRight.end(), 0.0f);
     writePosition = 0;
+    historyLeft.fill (0.0f);
+    historyRight.fill (0.0f);
+    historyPosition = 0;
+    previousIntervalPeak = 0.0f;
+    quietRun = windowLength;
+    minimumFront = 0;
+    minimumSize = 0;
+    sampleCount = 0;
+    released = 1.0f;
+    std::fill (rampValues.begin(), rampValues.end(), 1.0f);
+    rampSum = static_cast<double> (rampLength);
+    rampPosition = 0;
     gain = 1.0f;
-    heldGain = 1.0f;
-    holdCounter = 0;
-    silentRun = lookahead;
+    silentRun = lookahead + windowLength;
 }
 
 bool Limiter::isAtRest() const noexcept
 {
-    // An empty line, no hold running and a gain that one more release step would not move: silence in gives the
-    // same silence out and changes nothing but the place in the line.
-    return silentRun >= lookahead && threshold > 0.0f && holdCounter == lookahead
-        && std::bit_cast<uint32_t> (heldGain) == std::bit_cast<uint32_t> (1.0f) && gain <= 1.0f
-        && std::bit_cast<uint32_t> ((1.0f - gain) * releaseCoefficient + gain) == std::bit_cast<uint32_t> (gain);
+    // Nothing but +0 in the delay and the interpolation window, no request below 1 waiting, and a release that one
+    // more step would not move and that has filled the whole ramp: silence in gives the same silence out.
+    return silentRun >= lookahead + windowLength && threshold > 0.0f && minimumSize == 0
+        && std::bit_cast<uint32_t> ((1.0f - released) * releaseCoefficient + released) == std::bit_cast<uint32_t> (released)
+        && rampSum == static_cast<double> (released) * rampLength && released <= 1.0f;
+}
+
+float Limiter::truePeakAfter (const float* windowLeft, const float* windowRight) const noexcept
+{
+    // The values a quarter, half and three quarters of the way from window[reach - 1] to window[reach], on both
+    // channels; each phase is summed tap by tap in order, as a plain loop would.
+    float left[4] = {}, right[4] = {};
+    for (int i = 0; i < windowLength; ++i)
+        for (int p = 0; p < 4; ++p)
+        {
+            left[p] += tapsByTap.values[i][p] * windowLeft[i];
+            right[p] += tapsByTap.values[i][p] * windowRight[i];
+        }
+
+    float peak = 0.0f;
+    for (int p = 0; p < 3; ++p)
+        peak = std::max ({ peak, std::abs (left[p]), std::abs (right[p]) });
+    return peak;
+}
+
+void Limiter::processSample (float xl, float xr, float& outLeft, float& outRight) noexcept
+{
+    // The interpolation window x[n - 15] .. x[n] of each channel, judging sample m = n - 8 and its neighbours.
+    historyLeft[(size_t) historyPosition] = historyLeft[(size_t) (historyPosition + windowLength)] = xl;
+    historyRight[(size_t) historyPosition] = historyRight[(size_t) (historyPosition + windowLength)] = xr;
+    historyPosition = (historyPosition + 1) % windowLength;
+    const auto* windowLeft = historyLeft.data() + historyPosition;
+    const auto* windowRight = historyRight.data() + historyPosition;
+
+    // Only while some input in the window is loud enough could an interpolated value pass the ceiling.
+    quietRun = std::max (std::abs (xl), std::abs (xr)) * tapSum > threshold * headroom ? 0 : std::min (quietRun + 1, windowLength);
+    const auto judged = std::max (std::abs (windowLeft[reach - 1]), std::abs (windowRight[reach - 1]));
+    const auto after = quietRun >= windowLength ? judged
+                                                : std::max (judged, truePeakAfter (windowLeft, windowRight));
+    const auto peak = std::max (previousIntervalPeak, after);
+    previousIntervalPeak = after;
+
+    // A 4x estimate can fall short of the true peak by what lies between its points: 0.05 dB for a peak at 7 kHz.
+    // The gain aims that much under the ceiling, so the guard below has nothing left to cut.
+    const auto aim = threshold * headroom;
+    const auto request = peak > aim ? aim / peak : 1.0f;
+
+    // Hold: the lowest request of the ramp's length, from a queue that only keeps requests that can still matter.
+    const auto capacity = rampLength + 1;
+    while (minimumSize > 0 && minimumValue[(size_t) ((minimumFront + minimumSize - 1) % capacity)] >= request)
+        --minimumSize;
+    if (request < 1.0f)
+    {
+        const auto back = (minimumFront + minimumSize) % capacity;
+        minimumAt[(size_t) back] = sampleCount;
+        minimumValue[(size_t) back] = request;
+        ++minimumSize;
+    }
+    while (minimumSize > 0 && minimumAt[(size_t) minimumFront] <= sampleCount - rampLength)
+    {
+        minimumFront = (minimumFront + 1) % capacity;
+        --minimumSize;
+    }
+    ++sampleCount;
+    const auto held = minimumSize > 0 ? minimumValue[(size_t) minimumFront] : 1.0f;
+
+    // Falls at once, rises over 80 ms.
+    released = held < released ? held : (held - released) * releaseCoefficient + released;
+
+    // The average of the ramp's length turns each fall into a straight ramp that is complete when the peak leaves
+    // the delay line.
+    auto& oldest = rampValues[(size_t) rampPosition];
+    rampSum += static_cast<double> (released) - static_cast<double> (oldest);
+    oldest = released;
+    if (++rampPosition == rampLength)
+        rampPosition = 0;
+    gain = static_cast<float> (rampSum / rampLength);
+
+    const auto position = static_cast<size_t> (writePosition);
+    const auto dl = delayLeft[position];
+    const auto dr = delayRight[position];
+    delayLeft[position] = xl;
+    delayRight[position] = xr;
+    if (++writePosition == lookahead)
+        writePosition = 0;
+
+    // A last guard; the gain has already brought every sample under the ceiling.
+    outLeft = std::min (std::max (gain * dl, -threshold), threshold);
+    outRight = std::min (std::max (gain * dr, -threshold), threshold);
 }
 
 void Limiter::process (juce::AudioBuffer<float>& buffer)
@@ -62,7 +237,8 @@ void Limiter::process (juce::AudioBuffer<float>& buffer)
 
     if (isAtRest() && allPositiveZero (left, numSamples) && (right == nullptr || allPositiveZero (right, numSamples)))
     {
-        writePosition = static_cast<int32_t> ((writePosition + static_cast<int64_t> (numSamples)) % lookahead);
+        // Every store holds +0 or the settled gain, so only the sample count moves on.
+        sampleCount += numSamples;
         return;
     }
 
@@ -70,43 +246,11 @@ void Limiter::process (juce::AudioBuffer<float>& buffer)
     {
         const auto xl = left[i];
         const auto xr = right != nullptr ? right[i] : xl;
-        const auto peak = std::max (std::abs (xr), std::abs (xl));
-
-        auto target = peak > threshold ? threshold / peak : 1.0f;
-
-        if (heldGain >= target)
-        {
-            holdCounter = lookahead;
-            heldGain = target;
-        }
-        else
-        {
-            // Stops at 0 rather than running down forever; 0 and below mean the same.
-            if (holdCounter > 0)
-                --holdCounter;
-
-            if (holdCounter > 0)
-                target = heldGain;
-            else
-                heldGain = target;
-        }
-
-        const auto k = gain > target ? attackCoefficient : releaseCoefficient;
-        gain = (target - gain) * k + gain;
-
-        const auto position = static_cast<size_t> (writePosition);
-        const auto dl = delayLeft[position];
-        const auto dr = delayRight[position];
-        delayLeft[position] = xl;
-        delayRight[position] = xr;
-        silentRun = isPositiveZero (xl) && isPositiveZero (xr) ? std::min (silentRun + 1, lookahead) : 0;
-
-        if (++writePosition == lookahead)
-            writePosition = 0;
-
-        left[i] = std::min (std::max (gain * dl, -threshold), threshold);
-
+        float outLeft, outRight;
+        processSample (xl, xr, outLeft, outRight);
+        silentRun = isPositiveZero (xl) && isPositiveZero (xr) ? std::min (silentRun + 1, lookahead + windowLength) : 0;
+        left[i] = outLeft;
         if (right != nullptr)
-            right[i] = std::min (std::max (gain * dr, -threshold), threshold);
+            right[i] = outRight;
     }
 }

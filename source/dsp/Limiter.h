@@ -2,30 +2,23 @@
 
 #include "dsp/Effect.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
-// Look-ahead peak limiter for the stereo master: the gain falls before a peak leaves the delay line,
-// holds while the peak passes, recovers with an 80 ms release, and a final clip catches the rest.
+// Look-ahead limiter for the stereo master that holds the true peak (between samples too) at its ceiling.
+//
+// Each input sample's peak is the largest of its own magnitude and the magnitudes a 4x interpolation finds on either
+// side of it, on both channels; it asks for the gain that brings that peak to the ceiling. The gain is the lowest
+// such request of the last 1.5 ms (hold), released over 80 ms, and averaged over the same 1.5 ms, so it has reached
+// every request by the time its sample leaves the delay line, along a straight ramp. The interpolation needs 8
+// samples ahead, so the output lags the input by those and the 1.5 ms; that is the latency the processor reports.
 class Limiter : public Effect
 {
-    double sampleRate = 44100.0;
-    float threshold = 1.0f;        // ceiling of the output magnitude
-    float releaseTimeMs = 80.0f;
-    int32_t lookahead = 64;        // samples; set by prepare
-    std::vector<float> delayLeft;  // lookahead samples after prepare; empty means pass-through
-    std::vector<float> delayRight;
-    int32_t writePosition = 0;     // oldest sample: read, then overwritten
-    float gain = 1.0f;
-    float heldGain = 1.0f;         // lowest target of the current hold
-    int32_t holdCounter = 0;
-    float attackCoefficient = 0.1f;
-    float releaseCoefficient = 0.001f;
-    int32_t silentRun = 0;         // +0 samples written into the line since the last other one, up to lookahead
-
-    bool isAtRest() const noexcept;
-
 public:
+    static constexpr int interpolationReach = 8; // samples the interpolation looks ahead (and back)
+    using InterpolationTaps = std::array<std::array<float, 2 * interpolationReach>, 3>;
+
     void prepare (double newSampleRate, int maximumBlockSize) override;
     void reset() override;
 
@@ -35,8 +28,49 @@ public:
 
     // Samples the output lags the input; the processor reports it as its latency.
     int getLookahead() const noexcept { return lookahead; }
+    // Samples over which the gain ramps down ahead of a peak (and holds after it).
+    int getRampLength() const noexcept { return rampLength; }
     float getThreshold() const noexcept { return threshold; }
     float getGain() const noexcept { return gain; }
-    float getAttackCoefficient() const noexcept { return attackCoefficient; }
     float getReleaseCoefficient() const noexcept { return releaseCoefficient; }
+
+    // The taps that give the values a quarter, half and three quarters of the way from x[n] to x[n + 1], applied to
+    // x[n - 7] .. x[n + 8].
+    static const InterpolationTaps& interpolationTaps() noexcept;
+
+private:
+    void processSample (float xl, float xr, float& outLeft, float& outRight) noexcept;
+    float truePeakAfter (const float* windowLeft, const float* windowRight) const noexcept;
+    bool isAtRest() const noexcept;
+
+    double sampleRate = 44100.0;
+    float threshold = 1.0f;        // ceiling of the output's true peak
+    float releaseTimeMs = 80.0f;
+    int32_t rampLength = 66;       // 1.5 ms, never less than one sample
+    int32_t lookahead = 65 + interpolationReach;
+    std::vector<float> delayLeft;  // lookahead samples after prepare; empty means pass-through
+    std::vector<float> delayRight;
+    int32_t writePosition = 0;     // oldest sample: read, then overwritten
+
+    // The newest 2 x reach input samples of each channel, written twice so the window is always contiguous.
+    std::array<float, 4 * interpolationReach> historyLeft {};
+    std::array<float, 4 * interpolationReach> historyRight {};
+    int32_t historyPosition = 0;
+    float previousIntervalPeak = 0.0f; // true peak between the sample being judged and the one before it
+    int32_t quietRun = 0;              // inputs in a row too quiet to be interpolated past the ceiling
+
+    // Sliding minimum of the requested gains over the ramp: a queue of (sample count, request), rising from front.
+    std::vector<int64_t> minimumAt;
+    std::vector<float> minimumValue;
+    int32_t minimumFront = 0;
+    int32_t minimumSize = 0;
+    int64_t sampleCount = 0;
+
+    float released = 1.0f;         // the held request, released towards 1 over 80 ms
+    float releaseCoefficient = 0.001f;
+    std::vector<float> rampValues; // the last rampLength released values, averaged into the gain
+    double rampSum = 0.0;          // their sum; exact, since they are floats in a narrow range
+    int32_t rampPosition = 0;
+    float gain = 1.0f;             // applied to the sample leaving the delay line
+    int32_t silentRun = 0;         // +0 pairs in a row, up to what the delay and interpolation hold
 };

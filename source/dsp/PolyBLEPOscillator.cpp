@@ -6,11 +6,18 @@
 void PolyBLEPOscillator::prepare (double newSampleRate, int)
 {
     sampleRate = newSampleRate;
-    phase = 0.0;
     phaseIncrement = static_cast<double> (frequency) / sampleRate;
+    reset();
 }
 
-void PolyBLEPOscillator::reset() { phase = 0.0; }
+void PolyBLEPOscillator::reset()
+{
+    phase = 0.0;
+    shapeWaveform = waveform;
+    shapeWidth = pulseWidth;
+    // As if the wave had rested on its first value: the first note starts without a jump.
+    steps.reset (naiveSample (waveform, pulseWidth, 0.0));
+}
 
 void PolyBLEPOscillator::setFrequency (float hz)
 {
@@ -22,63 +29,73 @@ void PolyBLEPOscillator::setPulseWidth (float width) { pulseWidth = std::clamp (
 
 void PolyBLEPOscillator::setWaveform (int index) { waveform = index; }
 
-void PolyBLEPOscillator::resetPhase() { phase = 0.0; }
+void PolyBLEPOscillator::resetPhase() { reset(); }
 
-float PolyBLEPOscillator::polyBlep (float t, float dt) noexcept
+float PolyBLEPOscillator::naiveSample (int waveform, float pulseWidth, double phase) noexcept
 {
-    if (dt <= 0.0f)
-        return 0.0f;
-
-    if (t < dt)
+    // The pulse edges are found in double precision, so the levels are decided there too: a phase that rounds up to
+    // the width in single precision must not switch a sample before its edge is placed.
+    const auto t = static_cast<float> (phase);
+    switch (waveform)
     {
-        const float x = t / dt;
-        return x + x - x * x - 1.0f;
+        case Saw: return (t + t) - 1.0f;
+        case Sine: return std::sin (t * 6.2831855f);
+        // Centred on zero at every width (its edges still jump by 2), so a narrow pulse carries no offset.
+        case Pulse: return phase < static_cast<double> (pulseWidth) ? 2.0f - 2.0f * pulseWidth : -2.0f * pulseWidth;
+        case Square: return phase < 0.5 ? 1.0f : -1.0f;
+        default: return 0.0f;
     }
-
-    if (t > 1.0f - dt)
-    {
-        const float x = (t - 1.0f) / dt;
-        return x * x + x + x + 1.0f;
-    }
-
-    return 0.0f;
 }
 
 float PolyBLEPOscillator::process()
 {
-    const auto t = static_cast<float> (phase);
-    const auto dt = static_cast<float> (phaseIncrement);
-    float out = 0.0f;
+    const auto naive = naiveSample (waveform, pulseWidth, phase);
 
-    switch (waveform)
+    // A new waveform or pulse width can move the wave between two samples: that jump is band-limited too.
+    if (waveform != shapeWaveform || pulseWidth != shapeWidth)
     {
-        case Saw:
-            // The saw's only edge falls at phase 0.
-            out = (t + t) - 1.0f;
-            out -= polyBlep (t, dt);
-            break;
-
-        case Sine:
-            out = std::sin (t * 6.2831855f);
-            break;
-
-        case Pulse:
-            out = t < pulseWidth ? 1.0f : -1.0f;
-            out += polyBlep (t, dt);
-            out -= polyBlep (std::fmod ((1.0f - pulseWidth) + t, 1.0f), dt);
-            break;
-
-        case Square:
-            out = t < 0.5f ? 1.0f : -1.0f;
-            out += polyBlep (t, dt);
-            out -= polyBlep (std::fmod (t + 0.5f, 1.0f), dt);
-            break;
-
-        default:
-            break;
+        const auto before = naiveSample (shapeWaveform, shapeWidth, phase);
+        if (naive != before)
+            steps.addStep (1.0f, naive - before);
+        shapeWaveform = waveform;
+        shapeWidth = pulseWidth;
     }
 
-    phase += phaseIncrement;
+    const auto out = steps.next (naive);
+
+    // Edges between this sample and the next, each at its exact place.
+    const auto increment = phaseIncrement;
+    const auto end = phase + increment;
+    const auto fractionTo = [&] (double edge) { return static_cast<float> ((edge - phase) / increment); };
+
+    if (increment > 0.0)
+    {
+        switch (waveform)
+        {
+            case Saw:
+                if (end >= 1.0)
+                    steps.addStep (fractionTo (1.0), -2.0f);
+                break;
+
+            case Pulse:
+            case Square:
+            {
+                const double width = waveform == Square ? 0.5 : static_cast<double> (pulseWidth);
+                if (phase < width && end >= width)
+                    steps.addStep (fractionTo (width), -2.0f);
+                if (end >= 1.0)
+                    steps.addStep (fractionTo (1.0), 2.0f);
+                if (end >= 1.0 + width)
+                    steps.addStep (fractionTo (1.0 + width), -2.0f);
+                break;
+            }
+
+            default:
+                break;
+        }
+    }
+
+    phase = end;
     if (phase >= 1.0)
     {
         phase -= 1.0;

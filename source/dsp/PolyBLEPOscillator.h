@@ -1,10 +1,13 @@
 #pragma once
 
+#include "dsp/BandLimitedSteps.h"
 #include "dsp/DSPModule.h"
 
 #include <cstdint>
 
-// Saw, sine, pulse and square with their edges smoothed by a two-sample polynomial step residual.
+// Saw, sine, pulse and square. Every edge is smoothed by a band-limited step placed at its exact position between
+// samples (see BandLimitedSteps), so nothing above half the rate folds back; the output lags the phase by
+// BandLimitedSteps::latency samples.
 class PolyBLEPOscillator : public DSPModule
 {
     double sampleRate = 44100.0;
@@ -13,9 +16,14 @@ class PolyBLEPOscillator : public DSPModule
     float frequency = 440.0f;
     float pulseWidth = 0.5f;     // [0.01, 0.99]
     int32_t waveform = 0;        // 0 saw, 1 sine, 2 pulse, 3 square, anything else silence
+    BandLimitedSteps steps;
+    int32_t shapeWaveform = 0;   // waveform and width of the sample taken last, to catch a jump when they change
+    float shapeWidth = 0.5f;
 
 public:
     enum Waveform : int32_t { Saw = 0, Sine = 1, Pulse = 2, Square = 3 };
+
+    PolyBLEPOscillator() { reset(); }
 
     void prepare (double newSampleRate, int maximumBlockSize) override;
     void reset() override;
@@ -27,8 +35,10 @@ public:
     float process();
     void resetPhase();
 
-    // Residual of a unit step at phase t for increment dt; -1 just after the edge, towards +1 just before it.
-    static float polyBlep (float t, float dt) noexcept;
+    // The waveform before band-limiting, at a phase in cycles, [0, 1).
+    static float naiveSample (int waveform, float pulseWidth, double phase) noexcept;
+
+    static constexpr int latency = BandLimitedSteps::latency;
 
     double getPhase() const noexcept { return phase; }
     double getPhaseIncrement() const noexcept { return phaseIncrement; }

@@ -72,17 +72,23 @@ void Reverb::process (juce::AudioBuffer<float>& buffer)
     if (channels < 1 || channels > 2)
         return;
 
+    // Silence is counted in samples, from the last sound on, so the loops clear on the same sample whatever the
+    // host's block size.
     const auto numSamples = buffer.getNumSamples();
-    bool silent = true;
-    for (int channel = 0; channel < channels && silent; ++channel)
+    int trailingSilence = numSamples;
+    for (int channel = 0; channel < channels; ++channel)
     {
-        const auto range = juce::FloatVectorOperations::findMinAndMax (buffer.getReadPointer (channel), numSamples);
-        silent = range.getStart() == 0.0f && range.getEnd() == 0.0f;
+        const auto* samples = buffer.getReadPointer (channel);
+        int run = 0;
+        while (run < trailingSilence && samples[numSamples - 1 - run] == 0.0f)
+            ++run;
+        trailingSilence = run;
     }
+    const bool silent = trailingSilence == numSamples;
 
     if (! silent)
     {
-        silentSamples = 0;
+        silentSamples = trailingSilence;
         cleared = false;
     }
     else if (cleared && samplesSinceSettingsChanged >= settleSamples)
@@ -96,14 +102,24 @@ void Reverb::process (juce::AudioBuffer<float>& buffer)
 
     samplesSinceSettingsChanged = std::min (samplesSinceSettingsChanged + numSamples, settleSamples);
 
-    if (channels == 2)
-        reverb.processStereo (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples);
-    else
-        reverb.processMono (buffer.getWritePointer (0), numSamples);
+    // Once the tail has fallen by 120 dB the loops are cleared there; with nothing coming in, zeros follow.
+    int length = numSamples;
+    if (! cleared && silentSamples >= tailSamples)
+        length = numSamples - static_cast<int> (std::min<int64_t> (silentSamples - tailSamples, numSamples));
 
-    if (silent && silentSamples >= tailSamples)
+    if (length > 0)
+    {
+        if (channels == 2)
+            reverb.processStereo (buffer.getWritePointer (0), buffer.getWritePointer (1), length);
+        else
+            reverb.processMono (buffer.getWritePointer (0), length);
+    }
+
+    if (length < numSamples)
     {
         reverb.reset();
         cleared = true;
+        for (int channel = 0; channel < channels; ++channel)
+            buffer.clear (channel, length, numSamples - length);
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/BandPassResonator.h"
 #include "dsp/ToneAndNoiseDrum.h"
 
 // A sine body under resonated noise; the noise dies a little faster than the tone.
@@ -13,8 +14,7 @@ public:
     void reset() override
     {
         ToneAndNoiseDrum::reset();
-        bandState = 0.0f;
-        lowState = 0.0f;
+        resonator.reset();
     }
 
     // The resonator keeps ringing into a retrigger.
@@ -22,7 +22,8 @@ public:
     {
         const auto toneSamples = (decay * 0.5f) * static_cast<float> (sampleRate);
         start (velocity, toneSamples, toneSamples * 0.8f);
-        resonatorC = resonatorCoefficient (resonatorCentre, resonatorQ, static_cast<float> (sampleRate));
+        resonator.setUp (resonatorCentre, resonatorQ, sampleRate);
+        noiseScale = drumNoiseScale (sampleRate);
     }
 
     float process() override
@@ -31,7 +32,7 @@ public:
             return 0.0f;
 
         const auto n = advance();
-        const auto b = resonatorStep (n, resonatorC, resonatorQ, bandState, lowState);
+        const auto b = resonator.process (n * noiseScale);
         const auto out = drumSine (phase) * toneAmplitude * 0.7f + b * noiseAmplitude * 1.2f;
         stopIfSilent();
         return out;
@@ -41,7 +42,6 @@ private:
     static constexpr float resonatorCentre = 1000.0f;
     static constexpr float resonatorQ = std::bit_cast<float> (0x3F0CCCCCu); // just below 0.55
 
-    float bandState = 0.0f;
-    float lowState = 0.0f;
-    float resonatorC = 0.0f; // follows the rate; worked out per hit, not per sample
+    BandPassResonator resonator; // follows the rate; set up per hit, not per sample
+    float noiseScale = 1.0f;
 };

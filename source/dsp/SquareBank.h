@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/BandLimitedSteps.h"
 #include "dsp/DrumSynthesis.h"
 
 #include <array>
@@ -8,7 +9,9 @@
 // The hats and the cymbal share these six.
 inline constexpr std::array<float, 6> hatSquareFrequencies { 204.0f, 298.0f, 366.0f, 521.0f, 602.0f, 800.0f };
 
-// Naive squares that keep their spacing when retuned, mixed to their mean.
+// Squares that keep their spacing when retuned, mixed to their mean. Each edge is band-limited at its exact place
+// (see BandLimitedSteps), so nothing folds back over half the rate; the mix lags the phases by
+// BandLimitedSteps::latency samples, which only shifts a wave that runs on freely anyway.
 template <std::size_t N>
 class SquareBank
 {
@@ -16,9 +19,15 @@ public:
     explicit SquareBank (const std::array<float, N>& nominalFrequencies)
         : nominal (nominalFrequencies), frequency (nominalFrequencies)
     {
+        restart();
     }
 
-    void restart() { phase.fill (0.0); }
+    // Every square starts its cycle, high; before that the mix is taken to have rested there.
+    void restart()
+    {
+        phase.fill (0.0);
+        steps.reset (1.0f);
+    }
 
     // The voice passes its rate at every trigger; the phase steps follow the rate and the tuning and are worked
     // out when either changes rather than every sample.
@@ -37,12 +46,26 @@ public:
 
     float next()
     {
+        constexpr float edge = 2.0f / static_cast<float> (N);
         auto sum = 0.0f;
 
         for (std::size_t i = 0; i < N; ++i)
-            sum += advanceSquareBy (phase[i], increment[i]);
+        {
+            const auto before = phase[i];
+            const auto step = increment[i];
+            const auto after = before + step;
 
-        return sum / static_cast<float> (N);
+            // A square is high for the first half of its cycle; it falls at 0.5 and rises again at the wrap.
+            if (before < 0.5 && after >= 0.5)
+                steps.addStep (static_cast<float> ((0.5 - before) / step), -edge);
+            if (after >= 1.0)
+                steps.addStep (static_cast<float> ((1.0 - before) / step), edge);
+
+            phase[i] = after >= 1.0 ? after - 1.0 : after;
+            sum += phase[i] < 0.5 ? 1.0f : -1.0f;
+        }
+
+        return steps.next (sum / static_cast<float> (N));
     }
 
 private:
@@ -57,4 +80,5 @@ private:
     std::array<double, N> phase {};
     double sampleRate = 44100.0;
     std::array<double, N> increment {};
+    BandLimitedSteps steps;
 };

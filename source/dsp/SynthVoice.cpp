@@ -4,12 +4,16 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 
 namespace
 {
 constexpr int allSoundOffController = 120;
 constexpr int allNotesOffController = 123;
 constexpr int accentVelocity = 100;
+constexpr double dcBlockerHz = 5.0;
+constexpr float settingsGlideMs = 10.0f;
+constexpr float accentGlideMs = 2.0f; // time constant of the accent gain on a note that still sounds
 } // namespace
 
 void SynthVoice::prepare (double newSampleRate, int blockSize)
@@ -21,9 +25,11 @@ void SynthVoice::prepare (double newSampleRate, int blockSize)
     ampEnvelope.prepare (sampleRate, blockSize);
     filterEnvelope.prepare (sampleRate, blockSize);
 
-    // 10 ms, like the mixer strips, to hide the block-rate steps of the knob.
-    smoothingCoefficient = static_cast<float> (1.0 - std::exp (-1.0 / (sampleRate * 10.0 * 0.001)));
-    cutoffTarget = cutoffParameter;
+    const auto glide = OnePoleSmoother::coefficientFor (sampleRate, settingsGlideMs);
+    for (auto* smoother : { &cutoff, &tuneRatio, &pulseWidth, &resonance, &drive, &sustain })
+        smoother->coefficient = glide;
+    accentGain.coefficient = OnePoleSmoother::coefficientFor (sampleRate, accentGlideMs);
+    dcBlockerCoefficient = static_cast<float> (std::exp (-2.0 * std::numbers::pi * dcBlockerHz / sampleRate));
     snapSmoothing();
 
     reset();
@@ -33,37 +39,70 @@ void SynthVoice::reset()
 {
     oscillator.reset();
     filter.reset();
+    dcBlockerInput = 0.0f;
+    dcBlockerOutput = 0.0f;
     ampEnvelope.reset();
     filterEnvelope.reset();
     sliding = false;
     gateHeld = false;
-    accentGain = 1.0f;
+    accentGain.target = 1.0f;
+    accentGain.snapToTarget();
     heldCount = 0;
 }
 
 void SynthVoice::setSettings (const Settings& settings)
 {
     oscillator.setWaveform (settings.waveform);
-    tuneRatio = std::exp2 (settings.tune / 12.0f);
-    oscillator.setPulseWidth (settings.pulseWidth);
-
-    cutoffParameter = settings.cutoff;
-    cutoffTarget = cutoffParameter;
-
-    resonance = settings.resonance;
-    filter.setResonance (resonance);
-    filter.setDrive (settings.drive);
+    tuneRatio.target = std::exp2 (settings.tune / 12.0f);
+    pulseWidth.target = settings.pulseWidth;
+    cutoff.target = settings.cutoff;
+    resonance.target = settings.resonance;
+    drive.target = settings.drive;
     filterEnvelope.setAmount (settings.envMod);
 
     ampEnvelope.setAttack (settings.attack);
     ampEnvelope.setDecay (settings.decay);
-    // Also drops a running accented filter decay back to the normal rate.
     filterEnvelope.setDecay (settings.decay);
-    ampEnvelope.setSustain (settings.sustain);
+    sustain.target = settings.sustain;
     ampEnvelope.setRelease (settings.release);
 
     accentLevel = settings.accentLevel;
     slideTime = settings.slideTime;
+}
+
+void SynthVoice::snapSmoothing() noexcept
+{
+    for (auto* smoother : { &cutoff, &tuneRatio, &pulseWidth, &resonance, &drive, &sustain })
+        smoother->snapToTarget();
+    oscillator.setPulseWidth (pulseWidth.current);
+    filter.setResonance (resonance.current);
+    filter.setDrive (drive.current);
+    ampEnvelope.setSustain (sustain.current);
+}
+
+void SynthVoice::stepSmoothers() noexcept
+{
+    cutoff.step();
+    if (! tuneRatio.isSettled())
+        tuneRatio.step();
+    if (! pulseWidth.isSettled())
+        oscillator.setPulseWidth (pulseWidth.step());
+    if (! resonance.isSettled())
+        filter.setResonance (resonance.step());
+    if (! drive.isSettled())
+        filter.setDrive (drive.step());
+    if (! sustain.isSettled())
+        ampEnvelope.setSustain (sustain.step());
+}
+
+void SynthVoice::skipSmoothers (int numSamples) noexcept
+{
+    for (auto* smoother : { &cutoff, &tuneRatio, &pulseWidth, &resonance, &drive, &sustain })
+        smoother->skip (numSamples);
+    oscillator.setPulseWidth (pulseWidth.current);
+    filter.setResonance (resonance.current);
+    filter.setDrive (drive.current);
+    ampEnvelope.setSustain (sustain.current);
 }
 
 float SynthVoice::noteToFrequency (int note) noexcept
@@ -94,9 +133,12 @@ void SynthVoice::startNote (int note, bool legato, bool accent)
     {
         currentFrequency = f;
         sliding = false;
-        accentGain = accent ? 1.0f + 0.6f * accentLevel : 1.0f;
+        // A note still sounding glides to its new gain; from silence the note starts on it.
+        accentGain.target = accent ? 1.0f + 0.6f * accentLevel : 1.0f;
+        if (! ampEnvelope.isActive())
+            accentGain.snapToTarget();
         ampEnvelope.noteOn();
-        filterEnvelope.trigger (accent, accentLevel, resonance);
+        filterEnvelope.trigger (accent, accentLevel, resonance.current);
     }
 
     lastNote = note;
@@ -126,25 +168,16 @@ void SynthVoice::render (float* out, int numSamples, const juce::MidiBuffer& mid
         }
 
         // Idle: everything stays frozen, so the next note picks up the oscillator where this one left it. Only the
-        // cutoff glides on, up to the next MIDI event; once a step no longer moves it, the rest are left out.
+        // settings glide on, up to the next MIDI event; a settled smoother skips its steps.
         if (! ampEnvelope.isActive())
         {
             const int until = event != end ? std::min (numSamples, (*event).samplePosition - startSample) : numSamples;
-            for (; i < until; ++i)
-            {
-                const auto next = cutoffSmoothed + (cutoffTarget - cutoffSmoothed) * smoothingCoefficient;
-                if (std::bit_cast<uint32_t> (next) == std::bit_cast<uint32_t> (cutoffSmoothed))
-                {
-                    i = until;
-                    break;
-                }
-                cutoffSmoothed = next;
-            }
-            --i; // the loop's own step brings i to the event's sample
+            skipSmoothers (until - i);
+            i = until - 1; // the loop's own step brings i to the event's sample
             continue;
         }
 
-        cutoffSmoothed += (cutoffTarget - cutoffSmoothed) * smoothingCoefficient;
+        stepSmoothers();
 
         if (sliding)
         {
@@ -157,15 +190,21 @@ void SynthVoice::render (float* out, int numSamples, const juce::MidiBuffer& mid
             }
         }
 
-        oscillator.setFrequency (tuneRatio * currentFrequency);
+        oscillator.setFrequency (tuneRatio.current * currentFrequency);
         const float s = oscillator.process();
         const float e = filterEnvelope.process();
         // An envelope value of 1 opens the filter by five octaves.
-        filter.setCutoff (std::exp2 (5.0f * e) * cutoffSmoothed);
-        const float y = filter.process (s);
+        filter.setCutoff (std::exp2 (5.0f * e) * cutoff.current);
+        const float filtered = filter.process (s);
+
+        // What the saturating ladder makes of an uneven wave carries an offset; it is taken out before the
+        // amplifier, so the notes never gate it into thumps.
+        const float y = filtered - dcBlockerInput + dcBlockerCoefficient * dcBlockerOutput;
+        dcBlockerInput = filtered;
+        dcBlockerOutput = y;
         const float a = ampEnvelope.process();
 
-        out[i] += a * y * accentGain;
+        out[i] += a * y * accentGain.step();
     }
 }
 

@@ -3,6 +3,7 @@
 #include "dsp/ADSREnvelope.h"
 #include "dsp/AccentEnvelope.h"
 #include "dsp/DiodeLadderFilter.h"
+#include "dsp/OnePoleSmoother.h"
 #include "dsp/PolyBLEPOscillator.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -38,15 +39,15 @@ public:
 
     SynthVoice() = default;
 
-    // Starts the cutoff smoother on the cutoff of the last settings.
+    // Starts the smoothers on the last settings.
     void prepare (double newSampleRate, int blockSize);
     void reset();
 
     // Once per host block, before rendering.
     void setSettings (const Settings& settings);
 
-    // The cutoff jumps to its target instead of gliding there.
-    void snapSmoothing() noexcept { cutoffSmoothed = cutoffTarget; }
+    // The continuous settings jump to their targets instead of gliding there.
+    void snapSmoothing() noexcept;
 
     // A legato note while the gate is held slides to the new pitch without retriggering anything.
     void startNote (int note, bool legato, bool accent);
@@ -64,10 +65,12 @@ public:
     float getCurrentFrequency() const noexcept { return currentFrequency; }
     float getSlideTarget() const noexcept { return slideTarget; }
     float getGlideRatio() const noexcept { return glideRatio; }
-    float getAccentGain() const noexcept { return accentGain; }
-    float getTuneRatio() const noexcept { return tuneRatio; }
-    float getCutoffTarget() const noexcept { return cutoffTarget; }
-    float getCutoffSmoothed() const noexcept { return cutoffSmoothed; }
+    // The gain the note asks for, and where the output's gain has glided to.
+    float getAccentGain() const noexcept { return accentGain.target; }
+    float getAccentGainSmoothed() const noexcept { return accentGain.current; }
+    float getTuneRatio() const noexcept { return tuneRatio.current; }
+    float getCutoffTarget() const noexcept { return cutoff.target; }
+    float getCutoffSmoothed() const noexcept { return cutoff.current; }
     int getLastNote() const noexcept { return lastNote; }
     int getHeldCount() const noexcept { return heldCount; }
     int getHeldNote (int index) const noexcept { return heldNotes[(size_t) index]; }
@@ -82,22 +85,29 @@ private:
     void midiNoteOn (int note, int velocity);
     void midiNoteOff (int note);
     void forgetHeldNote (int note);
+    void stepSmoothers() noexcept;
+    void skipSmoothers (int numSamples) noexcept;
 
     double sampleRate = 44100.0;
     PolyBLEPOscillator oscillator;
     DiodeLadderFilter filter;
     ADSREnvelope ampEnvelope;     // its activity decides whether the voice sounds
     AccentEnvelope filterEnvelope;
-    float cutoffTarget = 0.0f;    // Hz
-    float cutoffSmoothed = 0.0f;  // Hz, advanced every sample
-    float smoothingCoefficient = 1.0f;
+    float dcBlockerCoefficient = 1.0f; // one-pole high-pass pole
+    float dcBlockerInput = 0.0f;        // last filter output
+    float dcBlockerOutput = 0.0f;
+    // The continuous settings glide over 10 ms, like the mixer's levels, so a knob's steps between host blocks
+    // are not heard; each advances every sample.
+    OnePoleSmoother cutoff { 500.0f, 500.0f, 1.0f };  // Hz
+    OnePoleSmoother tuneRatio { 1.0f, 1.0f, 1.0f };   // frequency factor
+    OnePoleSmoother pulseWidth { 0.5f, 0.5f, 1.0f };
+    OnePoleSmoother resonance { 0.0f, 0.0f, 1.0f };
+    OnePoleSmoother drive { 1.0f, 1.0f, 1.0f };
+    OnePoleSmoother sustain { 0.0f, 0.0f, 1.0f };
     float currentFrequency = 440.0f; // Hz, before tuning
-    float tuneRatio = 1.0f;
-    float cutoffParameter = 500.0f;
-    float resonance = 0.0f;
     float accentLevel = 0.5f;
     float slideTime = 0.06f;      // seconds
-    float accentGain = 1.0f;
+    OnePoleSmoother accentGain { 1.0f, 1.0f, 1.0f };
     float slideTarget = 440.0f;
     float glideRatio = 1.0f;      // per-sample frequency factor while sliding
     bool sliding = false;

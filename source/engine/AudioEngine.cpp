@@ -210,6 +210,7 @@ void AudioEngine::render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mi
     if (std::exchange (snapSmoothingAtNextBlock, false))
     {
         synthVoice.snapSmoothing();
+        synthDistortion.snapSmoothing();
         mixer.snapSmoothing();
     }
 

@@ -230,3 +230,79 @@ TEST (Delay, SilenceIntoAnEmptyLineMatchesThePlainLoopToTheBit)
                     << "channel " << c << ", sample " << at - n + i;
     }
 }
+
+// A new delay time (a new note length, or the tempo moving) while echoes sound: the read position must not jump.
+// A 441 Hz tone of 40 whole cycles echoes every 0.1 s; the time moves inside its second echo. The largest step from
+// one output sample to the next stays within a few per cent of the echoed tone's own (the crossfade's slope adds a
+// little), where switching the tap at once left a step of up to the echo's whole swing.
+TEST (Delay, NewTimeCrossfadesToTheNewTapWithoutAStep)
+{
+    for (const float newSeconds : { 0.13f, 0.07f, 0.1005f })
+    {
+        auto delay = preparedDelay (0.1f, 0.6f);
+        constexpr int length = 44100;
+        juce::AudioBuffer<float> buffer (2, length);
+        buffer.clear();
+        for (int i = 0; i < 4000; ++i)
+            for (int c = 0; c < 2; ++c)
+                buffer.setSample (c, i, 0.5f * std::sin (2.0f * 3.14159265f * (float) i / 100.0f));
+
+        for (int start = 0; start < length; start += 256)
+        {
+            if (start == 10240)
+                delay.setDelayTime (newSeconds);
+            juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, start, std::min (256, length - start));
+            delay.process (block);
+        }
+
+        const auto largestStep = [&] (int from, int to)
+        {
+            float largest = 0.0f;
+            for (int i = from + 1; i < to; ++i)
+                largest = std::max (largest, std::abs (buffer.getSample (0, i) - buffer.getSample (0, i - 1)));
+            return largest;
+        };
+        const auto echoOwn = largestStep (4410, 8410);
+        EXPECT_LE (largestStep (10000, 12000), echoOwn * 1.05f) << "to " << newSeconds << " s";
+        EXPECT_FALSE (delay.isCrossfading());
+        EXPECT_EQ (delay.getReadDelay(), (int) ((double) newSeconds * 44100.0));
+    }
+}
+
+TEST (Delay, AfterTheCrossfadeEchoesArriveExactlyAtTheNewTime)
+{
+    // A burst, a new time while its echo sounds, and once the 20 ms fade (882 samples) is over and the burst has
+    // passed the new tap too, an impulse: it comes back exactly 0.2 s later, at full level, and nowhere else.
+    auto delay = preparedDelay (0.05f, 0.0f);
+    juce::AudioBuffer<float> buffer (2, 30000);
+    buffer.clear();
+    for (int i = 0; i < 1000; ++i)
+        buffer.setSample (0, i, 0.3f);
+    buffer.setSample (0, 10000, 1.0f);
+
+    for (int start = 0; start < 30000; start += 100)
+    {
+        if (start == 2500)
+            delay.setDelayTime (0.2f);
+        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, start, 100);
+        delay.process (block);
+    }
+
+    std::vector<int> late;
+    for (int i = 10000; i < 30000; ++i)
+        if (buffer.getSample (0, i) != 0.0f)
+            late.push_back (i);
+    EXPECT_EQ (late, std::vector<int> { 10000 + 8820 });
+    EXPECT_EQ (buffer.getSample (0, 18820), 1.0f);
+}
+
+TEST (Delay, ANewTimeOnAnEmptyLineTakesEffectAtOnce)
+{
+    auto delay = preparedDelay (0.1f, 0.5f);
+    delay.setDelayTime (0.3f);
+    juce::AudioBuffer<float> silence (2, 64);
+    silence.clear();
+    delay.process (silence);
+    EXPECT_FALSE (delay.isCrossfading());
+    EXPECT_EQ (delay.getReadDelay(), 13230);
+}

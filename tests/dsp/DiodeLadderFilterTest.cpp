@@ -1,11 +1,15 @@
 #include "dsp/DiodeLadderFilter.h"
 #include "dsp/PolyBLEPOscillator.h"
+#include "support/DrumVoiceTesting.h"
+#include "support/Spectrum.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <vector>
 
 namespace
 {
@@ -68,13 +72,27 @@ TEST (DiodeLadderFilter, DirectCurrentGainWithoutResonanceIsTheInputSaturator)
     EXPECT_NEAR (std::tanh (0.5f), 0.4621f, 1e-4f);
 }
 
-TEST (DiodeLadderFilter, DirectCurrentGainAtFullResonanceIsTheCompensatedLoopGain)
+// Over the lower half of the range the input is boosted by 1 + k / 2 (k = 3.95 x resonance) to win back part of
+// the pass band, as it always was. Over the upper half the boost gives way to half the input and a 2.5-fold output,
+// which drive uses up: small signals settle at c x drive x input x output / (1 + k).
+TEST (DiodeLadderFilter, GainStagingFollowsTheResonanceAndTheDrive)
 {
-    auto filter = preparedFilter (44100.0, 1000.0f, 1.0f);
-    const float c = 0.001f; // small enough for tanh to be linear
-    // Input boost 1 + 3.95 / 2 = 2.975 over a loop of 1 + 3.95 = 4.95.
-    const float expected = c * 2.975f / 4.95f;
-    EXPECT_NEAR (settle (filter, c, 50000), expected, expected * 1e-3f);
+    struct Case { float resonance, drive, input, output; };
+    const Case cases[] = {
+        { 0.0f, 1.0f, 1.0f, 1.0f },       { 0.25f, 1.0f, 1.49375f, 1.0f }, { 0.5f, 1.0f, 1.9875f, 1.0f },
+        { 0.5f, 7.0f, 1.9875f, 1.0f },    { 0.75f, 1.0f, std::pow (2.48125f, 0.75f) * std::pow (0.5f, 0.25f), std::pow (2.5f, 0.25f) },
+        { 1.0f, 1.0f, 0.5f, 2.5f },       { 1.0f, 2.0f, 0.5f, 1.25f },     { 1.0f, 4.0f, 0.5f, 1.0f },
+    };
+    for (const auto& c : cases)
+    {
+        auto filter = preparedFilter (44100.0, 1000.0f, c.resonance, c.drive);
+        EXPECT_NEAR (filter.getInputGain(), c.input, 1e-4f) << "resonance " << c.resonance;
+        EXPECT_NEAR (filter.getOutputGain(), c.output, 1e-4f) << "resonance " << c.resonance << ", drive " << c.drive;
+
+        const float small = 1e-4f; // deep in the saturator's linear middle
+        const float expected = small * c.drive * c.input * c.output / (1.0f + 3.95f * c.resonance);
+        EXPECT_NEAR (settle (filter, small, 50000), expected, expected * 1e-3f) << "resonance " << c.resonance;
+    }
 }
 
 TEST (DiodeLadderFilter, SilenceStaysSilentAfterReset)
@@ -137,4 +155,119 @@ TEST (DiodeLadderFilter, FullResonanceRingsAtTheCutoffBeforeItDies)
             later = std::max (later, std::abs (out));
     }
     EXPECT_GT (later, 1e-3f) << "still ringing 5 ms after the impulse";
+}
+
+namespace
+{
+// Milliseconds after a full-scale saw edge (a step from +1 to -1 that then holds) until the ringing about the settled
+// value stays 60 dB under its largest swing.
+double ringingAfterSawEdge (double rate, float resonance)
+{
+    auto filter = preparedFilter (rate, 1000.0f, resonance);
+    settle (filter, 1.0f, (int) (0.1 * rate));
+    std::vector<float> out ((size_t) (0.6 * rate));
+    for (auto& s : out)
+        s = filter.process (-1.0f);
+
+    const auto settled = out.back();
+    float largest = 0.0f;
+    for (auto s : out)
+        largest = std::max (largest, std::abs (s - settled));
+    size_t last = 0;
+    for (size_t i = 0; i < out.size(); ++i)
+        if (std::abs (out[i] - settled) > largest * 1e-3f)
+            last = i;
+    return 1000.0 * (double) last / rate;
+}
+} // namespace
+
+TEST (DiodeLadderFilter, TopOfTheResonanceRangeRingsForHundredsOfCyclesWhileTheLowerHalfStaysDamped)
+{
+    for (const double rate : { 44100.0, 96000.0 })
+    {
+        EXPECT_GT (ringingAfterSawEdge (rate, 1.0f), 120.0) << rate << " Hz: full resonance, 1 kHz cutoff";
+        EXPECT_LT (ringingAfterSawEdge (rate, 0.5f), 8.0) << rate << " Hz: half resonance";
+    }
+}
+
+TEST (DiodeLadderFilter, FullResonanceLiftsTheCutoffTwentyDecibelsOverThePassBandForAFullScaleSaw)
+{
+    // A 55 Hz saw at full scale into a 1 kHz cutoff: its 18th harmonic (990 Hz) against its fundamental, each
+    // measured as output over input. With the saturator choking the loop this was about +4 dB at full resonance;
+    // at half resonance the four poles still take 11 dB off at the cutoff, as they always did.
+    constexpr double rate = 44100.0;
+    PolyBLEPOscillator osc;
+    osc.prepare (rate, 512);
+    osc.setFrequency (55.0f);
+
+    for (const auto& [resonance, atLeast, atMost] : { std::tuple { 1.0f, 20.0, 40.0 }, std::tuple { 0.5f, -12.0, -10.0 } })
+    {
+        auto filter = preparedFilter (rate, 1000.0f, resonance);
+        std::vector<float> in, out;
+        for (int i = 0; i < 2 * (int) rate; ++i)
+        {
+            const auto x = osc.process();
+            const auto y = filter.process (x);
+            if (i >= (int) rate)
+            {
+                in.push_back (x);
+                out.push_back (y);
+            }
+        }
+        const auto gain = [&] (double hz) { return toneMagnitude (out, hz, rate) / toneMagnitude (in, hz, rate); };
+        const auto peak = 20.0 * std::log10 (gain (990.0) / gain (55.0));
+        EXPECT_GT (peak, atLeast) << "resonance " << resonance;
+        EXPECT_LT (peak, atMost) << "resonance " << resonance;
+    }
+}
+
+// The saturator turns a full-scale saw into harmonics well above half the rate. Running the ladder at twice the rate
+// filters them out before they fold back: every line that is not a harmonic stays 70 dB under the fundamental (at
+// the plain rate the loudest was -52 dB at middle C and -35 dB three octaves up).
+TEST (DiodeLadderFilter, SaturatorAddsNoFoldedHarmonicsWithTheFilterWideOpen)
+{
+    constexpr double rate = 44100.0;
+    for (const float hz : { 261.63f, 1046.5f, 2093.0f })
+    {
+        PolyBLEPOscillator osc;
+        osc.prepare (rate, 512);
+        osc.setFrequency (hz);
+        auto filter = preparedFilter (rate, 20000.0f, 0.0f);
+        for (int i = 0; i < 4410; ++i)
+            filter.process (osc.process());
+        std::vector<float> out (65536);
+        for (auto& s : out)
+            s = filter.process (osc.process());
+        EXPECT_LT (strongestAliasDecibels (out, rate, hz), -70.0) << hz << " Hz";
+    }
+}
+
+TEST (DiodeLadderFilter, StaysBoundedAndFallsSilentAtEveryRateAndDrive)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    for (const double rate : { 22050.0, 192000.0 })
+        for (const float cutoff : { 60.0f, 20000.0f })
+            for (const float drive : { 1.0f, 10.0f })
+            {
+                auto filter = preparedFilter (rate, cutoff, 1.0f, drive);
+                PolyBLEPOscillator osc;
+                osc.prepare (rate, 512);
+                osc.setFrequency (110.0f);
+                float loudest = 0.0f;
+                for (int i = 0; i < (int) (0.3 * rate); ++i)
+                    loudest = std::max (loudest, std::abs (filter.process (4.0f * osc.process())));
+                float tail = 0.0f;
+                const int silence = (int) (rate * (1.0 + 800.0 / cutoff));
+                for (int i = 0; i < silence; ++i)
+                {
+                    const auto out = filter.process (0.0f);
+                    ASSERT_TRUE (std::isfinite (out));
+                    loudest = std::max (loudest, std::abs (out));
+                    if (i >= silence - 1000)
+                        tail = std::max (tail, std::abs (out));
+                }
+                SCOPED_TRACE (juce::String (rate) + " Hz, cutoff " + juce::String (cutoff) + ", drive " + juce::String (drive));
+                EXPECT_LT (loudest, 3.0f);
+                EXPECT_LT (tail, 1e-6f);
+            }
 }

@@ -139,10 +139,10 @@ TEST (Distortion, SettersClampSilently)
 TEST (Distortion, HardClipAtFullDriveSquaresASineOnEveryChannel)
 {
     Distortion distortion;
-    distortion.prepare (44100.0, 512);
     distortion.setMode (Distortion::HardClip);
     distortion.setDrive (25.0f);
     distortion.setMix (1.0f);
+    distortion.prepare (44100.0, 512); // starts on the settings
 
     // Two channels, 100 samples per cycle, amplitude 0.5; the right one inverted.
     juce::AudioBuffer<float> buffer (2, 400);
@@ -167,4 +167,29 @@ TEST (Distortion, HardClipAtFullDriveSquaresASineOnEveryChannel)
         }
         EXPECT_GE (atFullScale, 360) << "channel " << channel << ": samples at +-1 out of 400";
     }
+}
+
+// A moved drive or mix glides over about 10 ms on every channel alike, instead of stepping at the block's start.
+TEST (Distortion, DriveAndMixGlideToANewSetting)
+{
+    Distortion distortion;
+    distortion.setMode (Distortion::Tanh);
+    distortion.setDrive (1.0f);
+    distortion.setMix (0.0f);
+    distortion.prepare (44100.0, 512);
+
+    distortion.setDrive (25.0f);
+    distortion.setMix (1.0f);
+    juce::AudioBuffer<float> buffer (2, 4410); // 100 ms of a constant 0.1
+    for (int channel = 0; channel < 2; ++channel)
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), 0.1f, buffer.getNumSamples());
+    distortion.process (buffer);
+
+    EXPECT_LT (std::abs (buffer.getSample (0, 0) - 0.1f), 0.01f) << "the first sample is still nearly dry";
+    for (int i = 1; i < buffer.getNumSamples(); ++i)
+    {
+        ASSERT_GE (buffer.getSample (0, i), buffer.getSample (0, i - 1)) << "a steady climb, sample " << i;
+        ASSERT_EQ (buffer.getSample (1, i), buffer.getSample (0, i)) << "both channels alike, sample " << i;
+    }
+    EXPECT_NEAR (buffer.getSample (0, 4409), std::tanh (2.5f), 1.0e-3f) << "settled after 100 ms";
 }

@@ -1,8 +1,11 @@
+#include "dsp/BandPassResonator.h"
 #include "dsp/DrumSynthesis.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
+#include <complex>
 #include <numbers>
 
 namespace
@@ -15,15 +18,39 @@ struct ResonatorCase
     bool followsTuning;
 };
 
-// Every resonator a drum voice runs, with the damping it uses.
+// The cowbell keeps the plain two-state resonator, tuned with its squares.
 const ResonatorCase resonators[] = {
+    { "cowbell", 700.0f, 0.4f, true },
+};
+
+// Every band-pass resonator a drum voice runs, with the damping it uses.
+const ResonatorCase bandPasses[] = {
     { "snare", 1000.0f, std::bit_cast<float> (0x3F0CCCCCu), false },
     { "clap", 1200.0f, std::bit_cast<float> (0x3F0CCCCCu), true },
     { "hat", 10000.0f, std::bit_cast<float> (0x3DCCCCC8u), false },
     { "cymbal bright", 8000.0f, 0.3f, false },
     { "cymbal mid", 3000.0f, 0.5f, false },
-    { "cowbell", 700.0f, 0.4f, false },
 };
+
+// Steady-state gain of a resonator for a sine, in dB.
+double sineGainDecibels (float centre, float q, double rate, double hz)
+{
+    BandPassResonator resonator;
+    resonator.setUp (centre, q, rate);
+    const auto settle = (int) (rate * 0.2), measure = (int) (rate * 0.2);
+    double in = 0.0, out = 0.0;
+    for (int i = 0; i < settle + measure; ++i)
+    {
+        const auto x = (float) std::sin (2.0 * std::numbers::pi * hz * i / rate);
+        const auto y = resonator.process (x);
+        if (i >= settle)
+        {
+            in += (double) x * x;
+            out += (double) y * y;
+        }
+    }
+    return 10.0 * std::log10 (out / in);
+}
 
 float unboundedCoefficient (float centre, float sampleRate)
 {
@@ -53,7 +80,6 @@ TEST (DrumSynthesis, ResonatorCoefficientIsTheUnboundedOneAt32kHzAndAbove)
 
 TEST (DrumSynthesis, ResonatorCoefficientStaysStableBelow32kHz)
 {
-    // At 22050 Hz the hat (c = 1.979) and the bright cymbal resonator (c = 1.70) would run away unbounded.
     for (const auto& r : resonators)
         for (double rate : { 8000.0, 11025.0, 16000.0, 22050.0, 24000.0, 27000.0 })
             for (float tuning : { -24.0f, 0.0f, 24.0f })
@@ -64,13 +90,36 @@ TEST (DrumSynthesis, ResonatorCoefficientStaysStableBelow32kHz)
                     << r.voice << " at " << rate << " Hz, tuning " << tuning << ": c = " << c;
             }
 
-    const auto hatQ = resonators[2].q;
-    EXPECT_FALSE (isStable (unboundedCoefficient (10000.0f, 22050.0f), hatQ));
-    EXPECT_FALSE (isStable (unboundedCoefficient (8000.0f, 22050.0f), 0.3f));
+    EXPECT_FALSE (isStable (unboundedCoefficient (700.0f * 4.0f, 8000.0f), 0.4f)) << "two octaves up at 8 kHz";
 
     // A centre past the sample rate would give a negative coefficient; it is held at 0 (a frozen, bounded state).
     EXPECT_LT (unboundedCoefficient (30000.0f, 22050.0f), 0.0f);
     EXPECT_EQ (resonatorCoefficient (30000.0f, 0.5f, 22050.0f), 0.0f);
+}
+
+// H(s) = w s / (s^2 + w s + q w^2) peaks at 0 dB at sqrt(q) x centre, and falls by the same amounts below it at every
+// rate from 44.1 to 192 kHz, and from 22.05 kHz for the snare's and the clap's low peaks (the prewarping holds the
+// peak; below it the curve is the analog one within 0.3 dB).
+TEST (DrumSynthesis, BandPassResonatorIsTheSameFilterAtEveryRate)
+{
+    for (const auto& r : bandPasses)
+    {
+        const auto peak = std::sqrt (r.q) * r.centre;
+        const auto analog = [&] (double hz)
+        {
+            const auto w = 2.0 * std::numbers::pi * r.centre;
+            const auto s = std::complex<double> (0.0, 2.0 * std::numbers::pi * hz);
+            return 20.0 * std::log10 (std::abs (w * s / (s * s + w * s + (double) r.q * w * w)));
+        };
+        for (const double rate : { 22050.0, 44100.0, 96000.0, 192000.0 })
+        {
+            if (rate < 44100.0 && peak > 1000.0f)
+                continue;
+            EXPECT_NEAR (sineGainDecibels (r.centre, r.q, rate, peak), 0.0, 0.02) << r.voice << " at " << rate << " Hz";
+            for (const double hz : { peak / 8.0, peak / 2.0 })
+                EXPECT_NEAR (sineGainDecibels (r.centre, r.q, rate, hz), analog (hz), 0.3) << r.voice << " at " << rate << " Hz, " << hz;
+        }
+    }
 }
 
 TEST (DrumSynthesis, NoiseTakesTheTop24BitsOfEachWord)

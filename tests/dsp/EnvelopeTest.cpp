@@ -170,24 +170,33 @@ TEST (AccentEnvelope, PeakIsTheAmountRaisedByAccentMoreSoAtHighResonance)
     }
 }
 
-TEST (AccentEnvelope, AccentedDecayIsTwentyMillisecondsUntilSetDecayRestoresTheNormalRate)
+// The voice sets the decay every host block: how often must not change an accented note's sweep, while a plain
+// note follows a new decay at once.
+TEST (AccentEnvelope, AccentedDecayKeepsTwentyMillisecondsThroughSetDecay)
 {
-    auto env = preparedAccent (44100.0, 0.5f, 1.0f);
     const float accentedRate = std::exp (-4.6f / (44100.0f * 0.02f));
     const float normalRate = std::exp (-4.6f / 44100.0f);
-    env.trigger (true, 1.0f, 1.0f);
-    EXPECT_TRUE (env.isAccented());
-    EXPECT_FLOAT_EQ (env.getActiveDecayMultiplier(), accentedRate);
+    for (const bool accent : { true, false })
+    {
+        SCOPED_TRACE (accent ? "accented" : "plain");
+        auto env = preparedAccent (44100.0, 0.5f, 0.3f);
+        env.trigger (accent, 1.0f, 1.0f);
+        EXPECT_EQ (env.isAccented(), accent);
 
-    while (env.getStage() == AccentEnvelope::Attack)
-        env.process();
-    const float start = env.getLevel();
-    const float afterOne = env.process();
-    EXPECT_FLOAT_EQ (afterOne, start * accentedRate);
+        while (env.getStage() == AccentEnvelope::Attack)
+            env.process();
+        const float start = env.getLevel();
 
-    env.setDecay (1.0f); // what the voice does every block
-    EXPECT_FLOAT_EQ (env.getActiveDecayMultiplier(), normalRate);
-    EXPECT_FLOAT_EQ (env.process(), afterOne * normalRate);
+        env.setDecay (1.0f);
+        const float rate = accent ? accentedRate : normalRate;
+        EXPECT_FLOAT_EQ (env.getActiveDecayMultiplier(), rate);
+        EXPECT_FLOAT_EQ (env.getDecayMultiplier(), normalRate);
+        EXPECT_FLOAT_EQ (env.process(), start * rate);
+
+        // The next plain note decays at the new normal rate.
+        env.noteOn();
+        EXPECT_FLOAT_EQ (env.getActiveDecayMultiplier(), normalRate);
+    }
 }
 
 TEST (AccentEnvelope, NormalDecayFallsToOnePercentInTheDecayTime)

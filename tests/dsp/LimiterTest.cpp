@@ -6,12 +6,16 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <vector>
 
 namespace
 {
 // The ceiling the mixer gives the master limiter: -0.3 dBFS.
 const float masterCeiling = std::pow (10.0f, -0.015f);
+
+// The gain aims 0.05 dB under the ceiling, for what a 4x estimate can miss of a true peak.
+constexpr float headroom = 0.99426f;
 
 juce::AudioBuffer<float> constantStereo (int numSamples, float left, float right)
 {
@@ -20,24 +24,43 @@ juce::AudioBuffer<float> constantStereo (int numSamples, float left, float right
     juce::FloatVectorOperations::fill (buffer.getWritePointer (1), right, numSamples);
     return buffer;
 }
+
+// Processes one sample at a time and records the gain after each.
+std::vector<float> gainsSampleBySample (Limiter& limiter, juce::AudioBuffer<float>& buffer)
+{
+    std::vector<float> gains;
+    juce::AudioBuffer<float> one (2, 1);
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        for (int c = 0; c < 2; ++c)
+            one.setSample (c, 0, buffer.getSample (c, i));
+        limiter.process (one);
+        for (int c = 0; c < 2; ++c)
+            buffer.setSample (c, i, one.getSample (c, 0));
+        gains.push_back (limiter.getGain());
+    }
+    return gains;
+}
 } // namespace
 
-TEST (Limiter, LookaheadIsOnePointFiveMillisecondsTruncated)
+TEST (Limiter, LookaheadIsTheRampOfOnePointFiveMillisecondsAndTheInterpolationsReach)
 {
     struct Case
     {
         double sampleRate;
-        int expected;
+        int ramp, lookahead;
     };
 
-    // 44100 * 0.0015 = 66.15; 500 Hz would give 0.75, raised to one sample.
-    const Case cases[] = { { 44100.0, 66 }, { 48000.0, 72 }, { 96000.0, 144 }, { 22050.0, 33 }, { 500.0, 1 } };
+    // 44100 * 0.0015 = 66.15, truncated; 500 Hz would give 0.75, raised to one sample. The output lags by the ramp
+    // less one, plus the 8 samples the interpolation looks ahead.
+    const Case cases[] = { { 44100.0, 66, 73 }, { 48000.0, 72, 79 }, { 96000.0, 144, 151 }, { 22050.0, 33, 40 }, { 500.0, 1, 8 } };
 
     for (const auto& c : cases)
     {
         Limiter limiter;
         limiter.prepare (c.sampleRate, 512);
-        EXPECT_EQ (limiter.getLookahead(), c.expected) << "at " << c.sampleRate << " Hz";
+        EXPECT_EQ (limiter.getRampLength(), c.ramp) << "at " << c.sampleRate << " Hz";
+        EXPECT_EQ (limiter.getLookahead(), c.lookahead) << "at " << c.sampleRate << " Hz";
     }
 }
 
@@ -58,13 +81,14 @@ TEST (Limiter, QuietSignalIsOnlyDelayedByTheLookahead)
     limiter.prepare (44100.0, 512);
     limiter.setThreshold (masterCeiling);
 
-    // Peaks of 0.95 stay under the ceiling: the output is the input 66 samples later, bit for bit.
+    // Peaks of 0.95 (slow sines starting from 0, so between the samples too) stay under the ceiling: the output is
+    // the input 73 samples later, bit for bit.
     const int length = 2000;
     juce::AudioBuffer<float> input (2, length);
     for (int i = 0; i < length; ++i)
     {
         input.setSample (0, i, 0.95f * std::sin (0.05f * static_cast<float> (i)));
-        input.setSample (1, i, 0.95f * std::cos (0.031f * static_cast<float> (i)));
+        input.setSample (1, i, 0.95f * std::sin (0.031f * static_cast<float> (i)));
     }
 
     juce::AudioBuffer<float> output (input);
@@ -77,108 +101,109 @@ TEST (Limiter, QuietSignalIsOnlyDelayedByTheLookahead)
     for (int channel = 0; channel < 2; ++channel)
         for (int i = 0; i < length; ++i)
         {
-            const auto expected = i < 66 ? 0.0f : input.getSample (channel, i - 66);
+            const auto expected = i < 73 ? 0.0f : input.getSample (channel, i - 73);
             ASSERT_EQ (output.getSample (channel, i), expected) << "channel " << channel << ", sample " << i;
         }
 
     EXPECT_EQ (limiter.getGain(), 1.0f);
 }
 
-TEST (Limiter, StepToTwoNeverExceedsTheCeilingAndSettlesOnIt)
+TEST (Limiter, StepToTwoNeverExceedsTheCeilingAndSettlesJustUnderIt)
 {
-    struct Case
-    {
-        float threshold;
-        float settledGain; // threshold / 2
-    };
-
-    const Case cases[] = { { masterCeiling, 0.483025f }, { 1.0f, 0.5f } };
-
-    for (const auto& c : cases)
+    for (const float threshold : { masterCeiling, 1.0f })
     {
         Limiter limiter;
         limiter.prepare (44100.0, 512);
-        limiter.setThreshold (c.threshold);
+        limiter.setThreshold (threshold);
 
-        auto buffer = constantStereo (20000, 2.0f, 2.0f);
+        // Long enough for the release to settle after the step's own overshoot between samples.
+        auto buffer = constantStereo (80000, 2.0f, 2.0f);
         juce::FloatVectorOperations::clear (buffer.getWritePointer (0), 100);
         juce::FloatVectorOperations::clear (buffer.getWritePointer (1), 100);
 
         limiter.process (buffer);
 
-        float loudest = 0.0f;
-        for (int channel = 0; channel < 2; ++channel)
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
-                loudest = std::max (loudest, std::abs (buffer.getSample (channel, i)));
-
-        EXPECT_LE (loudest, c.threshold) << "threshold " << c.threshold;
-        EXPECT_NEAR (limiter.getGain(), c.settledGain, 1.0e-6f) << "threshold " << c.threshold;
-        EXPECT_NEAR (buffer.getSample (0, 19999), c.threshold, 1.0e-6f);
-        EXPECT_NEAR (buffer.getSample (1, 19999), c.threshold, 1.0e-6f);
+        // The release comes up from under the overshoot's request in steps that float arithmetic stops taking about
+        // 1e-4 short of the target (-0.001 dB).
+        EXPECT_LE (buffer.getMagnitude (0, buffer.getNumSamples()), threshold * headroom) << "threshold " << threshold;
+        EXPECT_NEAR (limiter.getGain(), threshold * headroom / 2.0f, 2.0e-4f) << "threshold " << threshold;
+        EXPECT_NEAR (buffer.getSample (0, 79999), threshold * headroom, 4.0e-4f);
+        EXPECT_NEAR (buffer.getSample (1, 79999), threshold * headroom, 4.0e-4f);
     }
 }
 
-TEST (Limiter, GainFallsAheadOfThePeakSoLittleIsLeftForTheClip)
+TEST (Limiter, GainRampsStraightDownAheadOfAPeakAndReachesItsRequestWhenThePeakLeaves)
 {
     Limiter limiter;
     limiter.prepare (44100.0, 512);
     limiter.setThreshold (1.0f);
 
-    // An isolated 2.0 spike at sample 200 leaves the delay line at 266; by then 66 attack steps have
-    // covered all but e^-5 of the fall from 1 to 0.5, so the gain is 0.5 + 0.5 * e^-5 = 0.50337.
+    // An isolated 2.0 spike at sample 200 asks for a gain of (1 x headroom) / 2; the way up to it between samples
+    // 199 and 200 (1.8 at three quarters) already asks a little at 199. Sample 199 is judged 8 samples later, at 207,
+    // and the spike leaves the line at 273: the gain falls along a straight line over the 66 samples up to it, and
+    // the spike comes out right at the aim, not clipped.
     juce::AudioBuffer<float> buffer (2, 400);
     buffer.clear();
     buffer.setSample (0, 200, 2.0f);
     buffer.setSample (1, 200, -2.0f);
+    const auto gains = gainsSampleBySample (limiter, buffer);
 
-    juce::AudioBuffer<float> oneSample (2, 1);
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
-    {
-        oneSample.setSample (0, 0, buffer.getSample (0, i));
-        oneSample.setSample (1, 0, buffer.getSample (1, i));
-        limiter.process (oneSample);
-        buffer.setSample (0, i, oneSample.getSample (0, 0));
-        buffer.setSample (1, i, oneSample.getSample (1, 0));
-
-        if (i == 265)
-        {
-            EXPECT_NEAR (limiter.getGain(), 0.5f + 0.5f * std::exp (-5.0f), 1.0e-4f);
-        }
-    }
-
-    EXPECT_EQ (buffer.getSample (0, 266), 1.0f) << "2.0 x 0.50337 = 1.0067, clipped to the threshold";
-    EXPECT_EQ (buffer.getSample (1, 266), -1.0f);
+    const auto request = headroom / 2.0f;
+    EXPECT_EQ (gains[206], 1.0f) << "nothing before the judgement of sample 199";
+    EXPECT_LT (gains[207], 1.0f);
+    for (int i = 208; i <= 272; ++i)
+        EXPECT_NEAR (gains[(size_t) i - 1] - gains[(size_t) i], (1.0f - request) / 66.0f, 1e-5f) << "sample " << i;
+    EXPECT_NEAR (gains[273], request, 1e-6f);
+    EXPECT_NEAR (buffer.getSample (0, 273), headroom, 1e-6f);
+    EXPECT_NEAR (buffer.getSample (1, 273), -headroom, 1e-6f);
 }
 
-TEST (Limiter, HoldsForTheLookaheadThenReleasesWithAnEightyMillisecondConstant)
+TEST (Limiter, HoldsUntilThePeakHasLeftThenReleasesWithAnEightyMillisecondConstant)
 {
     Limiter limiter;
     limiter.prepare (44100.0, 512);
     limiter.setThreshold (1.0f);
 
-    // Settle on 2.0 (gain 0.5), then drop to 0.5, which asks for no reduction at all.
-    auto loud = constantStereo (5000, 2.0f, 2.0f);
-    limiter.process (loud);
-    ASSERT_NEAR (limiter.getGain(), 0.5f, 1.0e-6f);
+    // The 2.0 spike of the ramp test: the gain comes down to its request as the spike leaves the line at 273 and
+    // never rises before that; then the request has left the hold, and the gain recovers with the 80 ms release
+    // (1 - gain shrinks by e^-1 per 3528 samples, the ramp's average lagging half its 66 samples).
+    juce::AudioBuffer<float> buffer (2, 5000);
+    buffer.clear();
+    buffer.setSample (0, 200, 2.0f);
+    buffer.setSample (1, 200, 2.0f);
+    const auto gains = gainsSampleBySample (limiter, buffer);
 
-    auto quietSample = constantStereo (1, 0.5f, 0.5f);
-    std::vector<float> gains;
-    for (int i = 0; i < 66 + 3528; ++i)
+    const auto request = headroom / 2.0f;
+    for (int i = 208; i <= 273; ++i)
+        ASSERT_LE (gains[(size_t) i], gains[(size_t) i - 1]) << "sample " << i << " should still fall or hold";
+    EXPECT_NEAR (gains[273], request, 1e-6f);
+    EXPECT_GT (gains[300], gains[273]) << "released";
+
+    const auto remaining = 1.0f - gains[274 + 33 + 3528];
+    EXPECT_NEAR (remaining / (1.0f - request), std::exp (-1.0f), 0.01f);
+}
+
+// A sine a quarter of the rate with its samples at 45 degrees: every sample is 0.707 of the peak, so a sample-peak
+// limiter lets a 1.2 peak through untouched (+1.6 dB over a 0 dBFS ceiling). Here the peak between the samples is
+// found, and the settled gain brings it just under the ceiling. Likewise a 5 kHz sine at an awkward phase.
+TEST (Limiter, PeaksBetweenSamplesAreHeldUnderTheCeiling)
+{
+    struct Case { double hz, phase; };
+    for (const auto c : { Case { 11025.0, 0.25 * std::numbers::pi }, Case { 5000.0, 0.3 }, Case { 1000.0, 1.0 } })
     {
-        auto block = quietSample;
-        limiter.process (block);
-        gains.push_back (limiter.getGain());
+        Limiter limiter;
+        limiter.prepare (44100.0, 512);
+        limiter.setThreshold (1.0f);
+        juce::AudioBuffer<float> buffer (2, 8192);
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            for (int ch = 0; ch < 2; ++ch)
+                buffer.setSample (ch, i, (float) (1.2 * std::sin (2.0 * std::numbers::pi * c.hz * i / 44100.0 + c.phase)));
+        limiter.process (buffer);
+
+        const auto truePeakOut = 1.2f * limiter.getGain(); // the gain has settled on a steady sine
+        EXPECT_LE (truePeakOut, 1.0f) << c.hz << " Hz";
+        EXPECT_GT (truePeakOut, 0.98f) << c.hz << " Hz: limited just enough";
     }
-
-    // The 65 quiet samples after the last loud one keep the held target.
-    for (int i = 0; i < 65; ++i)
-        ASSERT_NEAR (gains[(size_t) i], 0.5f, 1.0e-6f) << "quiet sample " << i << " should still hold";
-
-    EXPECT_GT (gains[65], gains[64]) << "the 66th quiet sample starts the release";
-
-    // From there on 1 - gain shrinks by e^-1 per 80 ms (3528 samples at 44100 Hz).
-    const auto remaining = 1.0f - gains[64 + 3528];
-    EXPECT_NEAR (remaining / 0.5f, std::exp (-1.0f), 1.0e-3f);
 }
 
 TEST (Limiter, MonoBufferIsLimitedOnItsOneChannel)
@@ -193,13 +218,10 @@ TEST (Limiter, MonoBufferIsLimitedOnItsOneChannel)
 
     limiter.process (buffer);
 
-    float loudest = 0.0f;
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
-        loudest = std::max (loudest, std::abs (buffer.getSample (0, i)));
-
-    EXPECT_LE (loudest, masterCeiling);
+    const auto loudest = buffer.getMagnitude (0, 0, buffer.getNumSamples());
+    EXPECT_LE (loudest, masterCeiling * headroom);
     EXPECT_GT (loudest, 0.9f) << "the signal is limited, not silenced";
-    EXPECT_EQ (buffer.getSample (0, 71), 0.0f) << "72 samples of look-ahead at 48 kHz";
+    EXPECT_EQ (buffer.getSample (0, 78), 0.0f) << "79 samples of look-ahead at 48 kHz";
 }
 
 TEST (Limiter, ResetClearsTheDelayLineAndTheGain)
@@ -213,73 +235,86 @@ TEST (Limiter, ResetClearsTheDelayLineAndTheGain)
 
     limiter.reset();
     EXPECT_EQ (limiter.getGain(), 1.0f);
-    EXPECT_EQ (limiter.getLookahead(), 66);
+    EXPECT_EQ (limiter.getLookahead(), 73);
 
-    auto quiet = constantStereo (66, 0.5f, 0.5f);
+    auto quiet = constantStereo (73, 0.5f, 0.5f);
     limiter.process (quiet);
-    EXPECT_EQ (quiet.getSample (0, 65), 0.0f) << "nothing of the loud block is left in the line";
+    EXPECT_EQ (quiet.getSample (0, 72), 0.0f) << "nothing of the loud block is left in the line";
     EXPECT_EQ (limiter.getGain(), 1.0f);
 }
 
-TEST (Limiter, LongSilenceAfterLimitingResumesExactlyWhereThePlainLoopWould)
+// The limiter written out plainly for one channel, brute force where the class keeps running stores: the
+// interpolation from the full history, the hold as the minimum of the last 66 requests, the average as a fresh sum.
+struct PlainLimiter
 {
-    // After a limited burst the release settles a hair under 1 and stays there; a long silence must then be
-    // skipped without losing the place in the line or the settled gain. Compared, bit for bit, with the limiter's
-    // loop written out plainly for one channel.
+    float threshold;
+    float releaseCoefficient;
+    std::vector<float> input;             // every sample so far
+    std::vector<float> requests, releasedValues;
+    float previousInterval = 0.0f, released = 1.0f;
+
+    float process (float x)
+    {
+        input.push_back (x);
+        const auto n = (int) input.size() - 1;
+        const auto at = [&] (int i) { return i >= 0 ? input[(size_t) i] : 0.0f; };
+
+        auto after = std::abs (at (n - 8));
+        for (const auto& phase : Limiter::interpolationTaps())
+        {
+            float value = 0.0f;
+            for (int i = 0; i < 16; ++i)
+                value += phase[(size_t) i] * at (n - 15 + i);
+            after = std::max (after, std::abs (value));
+        }
+        const auto peak = std::max (previousInterval, after);
+        previousInterval = after;
+        const auto aim = threshold * headroom;
+        requests.push_back (peak > aim ? aim / peak : 1.0f);
+
+        float held = 1.0f;
+        for (int i = std::max (0, (int) requests.size() - 66); i < (int) requests.size(); ++i)
+            held = std::min (held, requests[(size_t) i]);
+        released = held < released ? held : (held - released) * releaseCoefficient + released;
+        releasedValues.push_back (released);
+
+        double sum = 0.0;
+        for (int i = (int) releasedValues.size() - 66; i < (int) releasedValues.size(); ++i)
+            sum += i >= 0 ? (double) releasedValues[(size_t) i] : 1.0;
+        const auto gain = (float) (sum / 66);
+        return std::min (std::max (gain * at (n - 73), -threshold), threshold);
+    }
+};
+
+TEST (Limiter, MatchesThePlainLimiterToTheBitAcrossLongSilences)
+{
+    // Bursts every 60000 samples, the rest silence: the silence after the release has settled is skipped, and the
+    // limiter must come out of it exactly where the plain loop does.
     Limiter limiter;
     limiter.prepare (44100.0, 512);
     limiter.setThreshold (masterCeiling);
-
-    std::vector<float> line (66, 0.0f);
-    int position = 0, hold = 0;
-    float gain = 1.0f, held = 1.0f;
-    const float attack = limiter.getAttackCoefficient(), release = limiter.getReleaseCoefficient();
-    auto plain = [&] (float x)
-    {
-        auto target = std::abs (x) > masterCeiling ? masterCeiling / std::abs (x) : 1.0f;
-        if (held >= target)
-        {
-            hold = 66;
-            held = target;
-        }
-        else
-        {
-            if (hold > 0)
-                --hold;
-            if (hold > 0)
-                target = held;
-            else
-                held = target;
-        }
-        gain = (target - gain) * (gain > target ? attack : release) + gain;
-        const auto delayed = line[(size_t) position];
-        line[(size_t) position] = x;
-        position = (position + 1) % 66;
-        return std::min (std::max (gain * delayed, -masterCeiling), masterCeiling);
-    };
+    PlainLimiter plain { masterCeiling, limiter.getReleaseCoefficient(), {}, {}, {} };
 
     juce::Random random (3);
     const int blocks[] = { 512, 7, 300, 1, 512, 64 };
     int at = 0;
-    for (int block = 0; block < 600; ++block)
+    for (int block = 0; at < 200000; ++block)
     {
         const int n = blocks[block % 6];
         juce::AudioBuffer<float> mono (1, n);
+        std::vector<float> expected;
         for (int i = 0; i < n; ++i, ++at)
         {
-            // Bursts every 60000 samples, the rest silence.
             const auto phase = at % 60000;
-            mono.setSample (0, i, phase < 3000 ? (random.nextFloat() - 0.5f) * (phase < 1500 ? 6.0f : 1.0f) : 0.0f);
+            const auto x = phase < 3000 ? (random.nextFloat() - 0.5f) * (phase < 1500 ? 6.0f : 1.0f) : 0.0f;
+            mono.setSample (0, i, x);
+            expected.push_back (plain.process (x));
         }
-
-        std::vector<float> expected;
-        for (int i = 0; i < n; ++i)
-            expected.push_back (plain (mono.getSample (0, i)));
 
         limiter.process (mono);
         for (int i = 0; i < n; ++i)
             ASSERT_EQ (std::bit_cast<uint32_t> (mono.getSample (0, i)), std::bit_cast<uint32_t> (expected[(size_t) i]))
                 << "sample " << at - n + i;
     }
-    EXPECT_LT (gain, 1.0f) << "the release never quite gets back to 1";
+    EXPECT_LT (limiter.getGain(), 1.0f) << "the release never quite gets back to 1";
 }

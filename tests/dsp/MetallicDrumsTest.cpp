@@ -1,4 +1,5 @@
 #include "support/DrumVoiceTesting.h"
+#include "support/Spectrum.h"
 
 #include <gtest/gtest.h>
 
@@ -101,11 +102,16 @@ TEST (MetallicDrums, ChokeCutsOnlyARingingOpenHat)
 
 TEST (MetallicDrums, FirstSampleIsOneResonatorStepFromRest)
 {
-    // Every square starts its cycle at +1, so the first input is 1 and a resonator at rest answers with its
-    // coefficient c. The hat scales that by the amplitude after this sample's decay step; the cymbal and the
-    // cowbell by the amplitude before it (the full velocity).
+    // Every square starts its cycle at +1, and the mix is taken to have rested there, so the first input is 1 and a
+    // resonator at rest answers with its first step. The hat scales that by the amplitude after this sample's decay
+    // step; the cymbal and the cowbell by the amplitude before it (the full velocity).
     constexpr float sr = 44100.0f;
-    const auto c = [] (float centre, float q) { return resonatorCoefficient (centre, q, sr); };
+    const auto firstStep = [] (float centre, float q)
+    {
+        BandPassResonator resonator;
+        resonator.setUp (centre, q, sr);
+        return resonator.process (1.0f);
+    };
     const auto hatQ = std::bit_cast<float> (0x3DCCCCC8u);
 
     struct Case
@@ -115,10 +121,10 @@ TEST (MetallicDrums, FirstSampleIsOneResonatorStepFromRest)
     };
 
     const Case cases[] = {
-        { "ClosedHat", c (10000.0f, hatQ) * drumDecayMultiplier (sr * (0.5f * 0.05f)) },
-        { "OpenHat", c (10000.0f, hatQ) * drumDecayMultiplier (sr * (0.5f * 0.5f)) },
-        { "Cymbal", c (8000.0f, 0.3f) * 0.6f + c (3000.0f, 0.5f) * 0.4f },
-        { "Cowbell", c (700.0f, 0.4f) },
+        { "ClosedHat", firstStep (10000.0f, hatQ) * drumDecayMultiplier (sr * (0.5f * 0.05f)) },
+        { "OpenHat", firstStep (10000.0f, hatQ) * drumDecayMultiplier (sr * (0.5f * 0.5f)) },
+        { "Cymbal", firstStep (8000.0f, 0.3f) * 0.6f + firstStep (3000.0f, 0.5f) * 0.4f },
+        { "Cowbell", resonatorCoefficient (700.0f, 0.4f, sr) },
     };
 
     for (const auto& k : cases)
@@ -131,41 +137,62 @@ TEST (MetallicDrums, FirstSampleIsOneResonatorStepFromRest)
     }
 }
 
-TEST (MetallicDrums, SquaresRunOnThroughResetButRestartOnPrepare)
+// The six squares' mix, steady: what lies off their odd harmonics above 5 kHz is what folded back over half the
+// rate. Naive squares put -7 dB of such energy against the true harmonics there; band-limited, it is gone.
+TEST (MetallicDrums, SquareMixHasNoFoldedHarmonics)
 {
-    // Hat and cymbal squares are never lined up by a hit or a reset, only by prepare; the cowbell's reset
-    // clears its phases too. So after a hit, a stretch of sound and a reset, only the cowbell replays the
-    // opening of a fresh voice, while after prepare all three do.
-    struct Case
+    constexpr double rate = 44100.0;
+    for (const float tuning : { 0.0f, 12.0f })
     {
-        const char* name;
-        bool resetKeepsPhases;
-    };
+        SquareBank<6> squares (hatSquareFrequencies);
+        squares.setRate (rate);
+        squares.tune (drumTuningRatio (tuning));
+        std::vector<float> mix (65536);
+        for (auto& s : mix)
+            s = squares.next();
 
-    for (const auto& c : { Case { "ClosedHat", true }, Case { "OpenHat", true }, Case { "Cymbal", true }, Case { "Cowbell", false } })
-    {
-        const auto& v = *std::find_if (allDrumVoices().begin(), allDrumVoices().end(), [&] (const auto& d) { return d.name == c.name; });
-
-        auto fresh = v.make();
-        fresh->prepare (44100.0, 512);
-        hit (*fresh, 1.0f);
-        const auto opening = renderVoice (*fresh, 500);
-
-        for (bool usePrepare : { false, true })
+        const auto spectrum = magnitudeSpectrum (mix);
+        const auto binHz = rate / (double) mix.size();
+        double on = 0.0, off = 0.0;
+        for (size_t k = (size_t) (5000.0 / binHz); k < spectrum.size(); ++k)
         {
-            auto played = v.make();
-            played->prepare (44100.0, 512);
-            hit (*played, 1.0f);
-            renderVoice (*played, 123);
+            const auto f = (double) k * binHz;
+            bool harmonic = false;
+            for (const auto nominal : hatSquareFrequencies)
+            {
+                const auto f0 = (double) nominal * drumTuningRatio (tuning);
+                const auto n = 2.0 * std::floor (f / f0 / 2.0) + 1.0; // nearest odd harmonics below and above
+                harmonic = harmonic || std::abs (f - n * f0) <= 8.0 * binHz || std::abs (f - (n - 2.0) * f0) <= 8.0 * binHz
+                           || std::abs (f - (n + 2.0) * f0) <= 8.0 * binHz;
+            }
+            (harmonic ? on : off) += (double) spectrum[k] * spectrum[k];
+        }
+        EXPECT_LT (10.0 * std::log10 (off / on), -60.0) << "tuned " << tuning;
+    }
+}
 
-            if (usePrepare)
-                played->prepare (44100.0, 512);
-            else
-                played->reset();
+// The same open hat and cymbal at 44.1, 48 and 96 kHz: the energy of a hit in octave bands from 125 Hz to 8 kHz
+// within half a decibel. The old resonator drifted by 2 to 4 dB in the upper bands at 96 kHz.
+TEST (MetallicDrums, HatAndCymbalCarryTheSameEnergyPerOctaveAtEveryCommonRate)
+{
+    for (const char* name : { "OpenHat", "Cymbal" })
+    {
+        const auto& v = *std::find_if (allDrumVoices().begin(), allDrumVoices().end(), [&] (const auto& d) { return d.name == name; });
+        const auto octaves = [&] (double rate)
+        {
+            auto voice = v.make();
+            voice->prepare (rate, 512);
+            hit (*voice, 1.0f, 0.0f, 0.5f);
+            return octaveBandEnergies (renderVoice (*voice, (int) (rate * 1.2)), rate, 125.0, 6);
+        };
 
-            hit (*played, 1.0f);
-            const auto replaysOpening = renderVoice (*played, 500) == opening;
-            EXPECT_EQ (replaysOpening, usePrepare || ! c.resetKeepsPhases) << c.name << (usePrepare ? " after prepare" : " after reset");
+        const auto reference = octaves (44100.0);
+        for (const double rate : { 48000.0, 96000.0 })
+        {
+            const auto seen = octaves (rate);
+            for (size_t b = 0; b < seen.size(); ++b)
+                EXPECT_NEAR (10.0 * std::log10 (seen[b] / reference[b]), 0.0, 0.5)
+                    << name << " at " << rate << " Hz, octave from " << 125 * (1 << b) << " Hz";
         }
     }
 }

@@ -1,6 +1,9 @@
 #include "support/DrumVoiceTesting.h"
+#include "support/Spectrum.h"
 
 #include <gtest/gtest.h>
+
+#include <numeric>
 
 namespace
 {
@@ -41,12 +44,13 @@ TEST (NoiseDrums, EachNoiseVoiceHasItsOwnFixedSeed)
         EXPECT_FLOAT_EQ (firstNoiseValues (c.seed, 1)[0], c.firstValue) << c.name;
     }
 
-    // A fresh clap's first sample is its first noise value through the resonator from rest: n * c * 1.6.
+    // A fresh clap's first sample is its first noise value through the resonator from rest, times 1.6.
     ClapVoice clap;
     clap.prepare (44100.0, 512);
     hit (clap, 1.0f);
-    const auto c = resonatorCoefficient (1200.0f, clapQ, 44100.0f);
-    EXPECT_FLOAT_EQ (clap.process(), 0.392938256f * c * 1.6f);
+    BandPassResonator resonator;
+    resonator.setUp (1200.0f, clapQ, 44100.0);
+    EXPECT_FLOAT_EQ (clap.process(), resonator.process (0.392938256f) * 1.6f);
 }
 
 TEST (NoiseDrums, ClapPlaysFourBurstsThenItsTail)
@@ -146,4 +150,32 @@ TEST (NoiseDrums, MaracasKeepsItsLastInputOverReset)
     const auto seen = maracas.process();
     EXPECT_FLOAT_EQ (seen, alpha * (noise[5] - noise[4]) * gain);
     EXPECT_GT (std::abs (seen - alpha * noise[5] * gain), 0.1f) << "a cleared input would have given alpha * n6";
+}
+
+// Sixteen hits at each rate from 22.05 to 192 kHz: the energy between 500 Hz and 8 kHz, where the snare's and the
+// clap's noise lives, within half a decibel of 44.1 kHz. The noise used to lose 3 dB with every doubling of the rate.
+TEST (NoiseDrums, SnareAndClapNoiseIsEquallyLoudAtEveryRate)
+{
+    for (const char* name : { "Snare", "Clap" })
+    {
+        const auto& v = *std::find_if (allDrumVoices().begin(), allDrumVoices().end(), [&] (const auto& d) { return d.name == name; });
+        const auto noiseEnergy = [&] (double rate)
+        {
+            auto voice = v.make();
+            voice->prepare (rate, 512);
+            std::vector<float> all;
+            for (int i = 0; i < 16; ++i)
+            {
+                hit (*voice, 1.0f, 0.0f, 0.5f);
+                const auto out = renderVoice (*voice, (int) (rate * 0.3));
+                all.insert (all.end(), out.begin(), out.end());
+            }
+            const auto bands = octaveBandEnergies (all, rate, 500.0, 4);
+            return std::accumulate (bands.begin(), bands.end(), 0.0);
+        };
+
+        const auto reference = noiseEnergy (44100.0);
+        for (const double rate : { 22050.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 })
+            EXPECT_NEAR (10.0 * std::log10 (noiseEnergy (rate) / reference), 0.0, 0.5) << name << " at " << rate << " Hz";
+    }
 }

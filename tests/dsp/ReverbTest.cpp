@@ -207,3 +207,44 @@ TEST (Reverb, SkippedSilenceLeavesTheSoundAsTheFrameworksReverbWouldMakeIt)
     }
     EXPECT_GT (buffer.getMagnitude (0, 512), 0.0f) << "the tail is still ringing at the end";
 }
+
+TEST (Reverb, TailEndsOnTheSameSampleAtEveryBlockSize)
+{
+    // A short burst and then silence until the loops clear, in blocks of 16 and of 4096: the same samples to the bit,
+    // the last sound and the clearing included.
+    constexpr int total = 4096 * 24; // more than the 0.2 room's 120 dB tail after the burst, at 44.1 kHz
+    auto render = [] (int blockSize)
+    {
+        Reverb reverb;
+        reverb.setMix (1.0f);
+        reverb.setRoomSize (0.2f);
+        reverb.prepare (44100.0, blockSize);
+
+        juce::AudioBuffer<float> out (2, total);
+        out.clear();
+        for (int i = 0; i < 1000; ++i)
+            out.setSample (0, i, std::sin ((float) i * 0.05f));
+        for (int start = 0; start < total; start += blockSize)
+        {
+            float* channels[] = { out.getWritePointer (0, start), out.getWritePointer (1, start) };
+            juce::AudioBuffer<float> block (channels, 2, blockSize);
+            reverb.process (block);
+        }
+        return out;
+    };
+
+    const auto small = render (16);
+    const auto large = render (4096);
+    int lastSounding = -1;
+    for (int i = 0; i < total; ++i)
+    {
+        for (int c = 0; c < 2; ++c)
+        {
+            ASSERT_EQ (std::bit_cast<uint32_t> (small.getSample (c, i)), std::bit_cast<uint32_t> (large.getSample (c, i)))
+                << "channel " << c << ", sample " << i;
+            if (small.getSample (c, i) != 0.0f)
+                lastSounding = i;
+        }
+    }
+    EXPECT_LT (lastSounding, total - 4096) << "the tail has been cleared within the render";
+}

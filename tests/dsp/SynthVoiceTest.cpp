@@ -43,6 +43,7 @@ TEST (SynthVoice, NotesPlayEqualTemperedPitchesShiftedByTune)
     {
         SynthVoiceFixture f;
         f.set (&Settings::tune, c.tune);
+        f.voice.snapSmoothing();
         f.voice.startNote (c.note, false, false);
         f.render (1);
         EXPECT_NEAR (f.voice.getOscillator().getFrequency(), c.hz, 0.001f) << "note " << c.note << ", tune " << c.tune;
@@ -62,6 +63,7 @@ TEST (SynthVoice, SettingsReachEveryModule)
     f.set (&Settings::decay, 0.5f);
     f.set (&Settings::sustain, 0.7f);
     f.set (&Settings::release, 0.1f);
+    f.voice.snapSmoothing(); // the continuous ones glide; see ContinuousSettingsGlide
 
     const auto& v = f.voice;
     EXPECT_EQ (v.getOscillator().getWaveform(), 2);
@@ -75,6 +77,45 @@ TEST (SynthVoice, SettingsReachEveryModule)
     EXPECT_NEAR (v.getAmpEnvelope().getAttackIncrement(), 1.0f / (0.02f * 44100.0f), 1e-6f);
     EXPECT_NEAR (v.getAmpEnvelope().getDecayCoefficient(), 1.0f - std::exp (-1.0f / (0.5f * 44100.0f)), 1e-7f);
     EXPECT_NEAR (v.getAmpEnvelope().getReleaseCoefficient(), 1.0f - std::exp (-1.0f / (0.1f * 44100.0f)), 1e-7f);
+}
+
+// Pulse width, resonance, filter drive, sustain and tune glide like the cutoff: a jump between two blocks is a
+// third of the way there after 4 ms and within 1 % after 50 ms, on a sounding voice and an idle one alike.
+TEST (SynthVoice, ContinuousSettingsGlide)
+{
+    for (const bool sounding : { true, false })
+    {
+        SCOPED_TRACE (sounding ? "sounding" : "idle");
+        SynthVoiceFixture f;
+        f.set (&Settings::pulseWidth, 0.2f);
+        f.set (&Settings::resonance, 0.0f);
+        f.set (&Settings::drive, 1.0f);
+        f.set (&Settings::sustain, 0.2f);
+        f.set (&Settings::tune, 0.0f);
+        f.voice.snapSmoothing();
+        if (sounding)
+            f.voice.startNote (45, false, false);
+
+        f.set (&Settings::pulseWidth, 0.8f);
+        f.set (&Settings::resonance, 1.0f);
+        f.set (&Settings::drive, 5.0f);
+        f.set (&Settings::sustain, 0.8f);
+        f.set (&Settings::tune, 12.0f);
+        const auto& v = f.voice;
+        const auto share = [] (float from, float to, float now) { return (now - from) / (to - from); };
+
+        f.render (176); // 4 ms: 1 - e^-0.4 of the way
+        for (const float s : { share (0.2f, 0.8f, v.getOscillator().getPulseWidth()), share (0.0f, 1.0f, v.getFilter().getResonance()),
+                               share (1.0f, 5.0f, v.getFilter().getDrive()), share (0.2f, 0.8f, v.getAmpEnvelope().getSustain()),
+                               share (1.0f, 2.0f, v.getTuneRatio()) })
+            EXPECT_NEAR (s, 1.0f - std::exp (-0.4f), 0.01f);
+
+        f.render (2029); // 50 ms in all
+        for (const float s : { share (0.2f, 0.8f, v.getOscillator().getPulseWidth()), share (0.0f, 1.0f, v.getFilter().getResonance()),
+                               share (1.0f, 5.0f, v.getFilter().getDrive()), share (0.2f, 0.8f, v.getAmpEnvelope().getSustain()),
+                               share (1.0f, 2.0f, v.getTuneRatio()) })
+            EXPECT_GT (s, 0.99f);
+    }
 }
 
 TEST (SynthVoice, CutoffFollowsItsSettingWithATenMillisecondSmoother)
@@ -215,6 +256,58 @@ TEST (SynthVoice, AccentedNoteIsLouderByItsGain)
     EXPECT_GT (peak (a), 0.05f);
 }
 
+// A new note on a voice that still sounds (a release ringing on) glides to its accent gain over a few milliseconds
+// instead of jumping; from silence the note starts on its gain.
+TEST (SynthVoice, AccentGainGlidesOnASoundingNoteAndStartsOnItFromSilence)
+{
+    SynthVoiceFixture f;
+    f.set (&Settings::accentLevel, 1.0f);
+    f.set (&Settings::release, 0.5f);
+    f.voice.startNote (45, false, true);
+    EXPECT_EQ (f.voice.getAccentGainSmoothed(), 1.6f) << "from silence";
+
+    f.render (2000);
+    f.voice.releaseNote();
+    f.render (100);
+    ASSERT_TRUE (f.voice.isSounding());
+    f.voice.startNote (45, false, false);
+    EXPECT_EQ (f.voice.getAccentGain(), 1.0f);
+
+    f.render (1);
+    const float afterOne = f.voice.getAccentGainSmoothed();
+    EXPECT_GT (afterOne, 1.58f) << "one sample covers a small part of the way";
+    f.render (441); // 10 ms, five time constants
+    EXPECT_NEAR (f.voice.getAccentGainSmoothed(), 1.0f, 0.6f * 0.01f);
+}
+
+// The saturating ladder turns an uneven wave into an offset; nothing of it may reach the output, where the notes
+// would gate it into thumps. Held notes, sustain full, the mean over the second second.
+TEST (SynthVoice, HeldNoteCarriesNoOffsetForAnyWaveform)
+{
+    struct Case { int waveform; float width; };
+    for (const auto c : { Case { PolyBLEPOscillator::Saw, 0.5f }, Case { PolyBLEPOscillator::Pulse, 0.1f },
+                          Case { PolyBLEPOscillator::Pulse, 0.27f }, Case { PolyBLEPOscillator::Square, 0.5f } })
+    {
+        SynthVoiceFixture f;
+        f.set (&Settings::waveform, c.waveform);
+        f.set (&Settings::pulseWidth, c.width);
+        f.set (&Settings::sustain, 1.0f);
+        f.set (&Settings::drive, 4.0f);
+        f.voice.startNote (36, false, false);
+        f.render (44100);
+        const auto second = f.render (44100);
+        double sum = 0.0, weights = 0.0;
+        for (size_t i = 0; i < second.size(); ++i)
+        {
+            const double w = 0.5 - 0.5 * std::cos (2.0 * 3.141592653589793 * (double) i / (double) second.size());
+            sum += w * second[i];
+            weights += w;
+        }
+        EXPECT_GT (peak (second), 0.1f);
+        EXPECT_LT (std::abs (sum / weights), 1.0e-3) << "waveform " << c.waveform << ", width " << c.width;
+    }
+}
+
 TEST (SynthVoice, RenderAddsIntoTheBufferAndIsSilentWhenIdle)
 {
     SynthVoiceFixture f;
@@ -300,7 +393,6 @@ TEST (SynthVoiceMidi, EventsActAtTheirOwnSampleInsideTheRenderedSpan)
     SynthVoiceFixture f;
     const auto out = f.render (512, midi);
     EXPECT_EQ (peak ({ out.begin(), out.begin() + 300 }), 0.0f) << "silent before the note-on";
-    EXPECT_EQ (out[300], 0.0f) << "a saw starts at 0 and the filter from rest";
     EXPECT_NE (out[301], 0.0f) << "sounding from the event on";
 }
 

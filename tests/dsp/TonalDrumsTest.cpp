@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 TEST (TonalDrums, KickFallsTo1PercentIn06SecondsAndStopsAfter52988Samples)
 {
@@ -78,9 +79,10 @@ TEST (TonalDrums, TuningMovesTheRestingPitchBySemitones)
     }
 }
 
-TEST (TonalDrums, RetriggerRestartsFromTheNewValues)
+TEST (TonalDrums, RetriggerRestartsFromTheNewValuesWhileTheOldHitFadesOutUnderIt)
 {
-    // A hit on a sounding voice starts over exactly like a hit on a silent one: no fade, no leftover sweep.
+    // A hit on a sounding voice starts over exactly like a hit on a silent one, with no leftover sweep; the hit it
+    // cuts short fades out under it over 5 ms (220 samples at 44.1 kHz), after which the two are bit for bit alike.
     for (const char* name : { "Kick", "LowTom", "HighTom", "LowConga", "HighConga", "Claves" })
     {
         const auto& c = *std::find_if (allDrumVoices().begin(), allDrumVoices().end(), [&] (const auto& v) { return v.name == name; });
@@ -93,7 +95,52 @@ TEST (TonalDrums, RetriggerRestartsFromTheNewValues)
 
         hit (*sounding, 0.6f, 4.0f, 0.3f);
         hit (*silent, 0.6f, 4.0f, 0.3f);
-        ASSERT_EQ (renderVoice (*sounding, 10000), renderVoice (*silent, 10000)) << name;
+        const auto retriggered = renderVoice (*sounding, 10000);
+        const auto fresh = renderVoice (*silent, 10000);
+
+        EXPECT_NE (retriggered[0], fresh[0]) << name << ": the old hit still sounds at first";
+        EXPECT_EQ (std::vector<float> (retriggered.begin() + 220, retriggered.end()), std::vector<float> (fresh.begin() + 220, fresh.end()))
+            << name;
+    }
+}
+
+// Two hits 62.5 ms apart, the second while the first still rings loudly. Restarting the phase used to jump by up to
+// 21 dB more than the onset from silence. Now the kink at the second hit (the second difference, which is what
+// breaks) is the onset's own; the step from sample to sample may exceed the onset's by the slope of the old hit
+// that carries on under the new one, a few per cent.
+TEST (TonalDrums, RetriggerBreaksTheWaveNoMoreThanAnOnsetFromSilence)
+{
+    constexpr double rate = 44100.0;
+    for (const char* name : { "Kick", "LowTom", "MidTom", "HighTom", "LowConga", "MidConga", "HighConga" })
+    {
+        const auto& c = *std::find_if (allDrumVoices().begin(), allDrumVoices().end(), [&] (const auto& v) { return v.name == name; });
+        auto voice = c.make();
+        voice->prepare (rate, 512);
+
+        // Largest first and second differences of x, continuing from the two samples before it.
+        const auto largest = [] (const std::vector<float>& x, float before2, float before1)
+        {
+            float step = 0.0f, kink = 0.0f;
+            for (size_t i = 0; i < x.size(); ++i)
+            {
+                const auto a = i >= 2 ? x[i - 2] : (i == 1 ? before1 : before2);
+                const auto b = i >= 1 ? x[i - 1] : before1;
+                step = std::max (step, std::abs (x[i] - b));
+                kink = std::max (kink, std::abs (x[i] - 2.0f * b + a));
+            }
+            return std::pair { step, kink };
+        };
+
+        hit (*voice, 1.0f);
+        const auto onset = renderVoice (*voice, 88);
+        const auto ringing = renderVoice (*voice, 2756 - 88);
+        hit (*voice, 1.0f);
+        const auto rehit = renderVoice (*voice, 88);
+
+        const auto [onsetStep, onsetKink] = largest (onset, 0.0f, 0.0f);
+        const auto [rehitStep, rehitKink] = largest (rehit, ringing[ringing.size() - 2], ringing.back());
+        EXPECT_LE (rehitKink, 1.01f * onsetKink) << name;
+        EXPECT_LE (rehitStep, 1.25f * onsetStep) << name;
     }
 }
 

@@ -12,7 +12,7 @@
 
 namespace
 {
-constexpr int lookahead = 66; // the limiter's delay at 44100 Hz
+constexpr int lookahead = 73; // the limiter's delay at 44100 Hz
 
 // A strip at full gain unless told otherwise.
 Mixer::StripSettings strip (float gain = 1.0f, float pan = 0.0f, float reverbSend = 0.0f, float delaySend = 0.0f)
@@ -58,7 +58,7 @@ TEST (Mixer, PrepareSetsTheMasterCeilingAndFullyWetReturns)
     mixer.prepare (48000.0, 256);
 
     EXPECT_NEAR (mixer.getLimiter().getThreshold(), 0.966050863f, 1.0e-7f) << "-0.3 dBFS";
-    EXPECT_EQ (mixer.getLimiterLookahead(), 72);
+    EXPECT_EQ (mixer.getLimiterLookahead(), 79);
     EXPECT_EQ (mixer.getReverb().getParameters().wetLevel, 1.0f);
     EXPECT_EQ (mixer.getReverb().getParameters().dryLevel, 0.0f);
     EXPECT_EQ (mixer.getDelay().getMix(), 1.0f);

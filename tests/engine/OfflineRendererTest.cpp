@@ -1,5 +1,6 @@
 #include "tools/RenderTesting.h"
 
+#include "dsp/Limiter.h"
 #include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +36,8 @@ juce::AudioBuffer<float> uncompensatedRender (int sampleRate, int blockSize, int
 }
 } // namespace
 
-// The limiter looks 1.5 ms ahead, so the processor's output runs that far behind the sequencer. The render drops
+// The limiter looks 1.5 ms ahead (and a few samples more for its true-peak interpolation), so the processor's
+// output runs that far behind the sequencer. The render drops
 // that stretch from the start and renders it past the end, as a host does: the kick on beat 1 is the first sample
 // and the file holds exactly the asked second, none of it cut.
 TEST (OfflineRenderer, CompensatesTheLimiterLookAheadAtEveryRate)
@@ -54,7 +56,7 @@ TEST (OfflineRenderer, CompensatesTheLimiterLookAheadAtEveryRate)
         const auto take = readWav (scratch.file ("take.wav"));
         ASSERT_EQ (take.getNumSamples(), rate);
 
-        const auto latency = std::max (1, (int) (rate * 0.0015)); // 66 samples at 44.1 kHz
+        const auto latency = std::max (1, (int) (rate * 0.0015)) - 1 + Limiter::interpolationReach; // 73 at 44.1 kHz
         const auto host = uncompensatedRender (rate, blockSize, rate, rate + latency);
         EXPECT_EQ (host.getMagnitude (0, latency), 0.0f) << "the look-ahead's silence comes first";
 

@@ -55,7 +55,8 @@ TEST (ProcessorFrame, AcceptsOnlyStereoOutputWithoutInput)
 TEST (ProcessorFrame, LatencyIsTheLimiterLookaheadAtEveryRate)
 {
     struct Case { double rate; int block; int latency; };
-    for (const auto& c : { Case { 44100.0, 512, 66 }, Case { 48000.0, 256, 72 }, Case { 96000.0, 64, 144 } })
+    // 1.5 ms of ramp less one sample, and the 8 samples the true-peak interpolation looks ahead.
+    for (const auto& c : { Case { 44100.0, 512, 73 }, Case { 48000.0, 256, 79 }, Case { 96000.0, 64, 151 } })
     {
         PreparedProcessor p (c.rate, c.block);
         EXPECT_EQ (p.processor->getLatencySamples(), c.latency) << "at " << c.rate << " Hz";
@@ -99,7 +100,7 @@ TEST (ProcessorFrame, SurvivesManyPrepareReleaseCycles)
         const double rate = rates[cycle % 5];
         const int block = blocks[cycle % 4];
         processor.prepareToPlay (rate, block);
-        EXPECT_EQ (processor.getLatencySamples(), juce::jmax (1, (int) (rate * 0.0015)));
+        EXPECT_EQ (processor.getLatencySamples(), juce::jmax (1, (int) (rate * 0.0015)) - 1 + Limiter::interpolationReach);
         juce::AudioBuffer<float> buffer (2, block);
         processor.processBlock (buffer, midi);
         processor.releaseResources();

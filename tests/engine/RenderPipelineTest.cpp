@@ -62,7 +62,7 @@ juce::MidiBuffer noteOn (int channel, int note, int velocity, int position)
     return midi;
 }
 
-constexpr int lookahead = 66; // the limiter delays everything by 1.5 ms at 44.1 kHz
+constexpr int lookahead = 73; // the limiter delays everything by 1.5 ms (less a sample) and 8 samples at 44.1 kHz
 } // namespace
 
 TEST (RenderPipeline, DemoKickLandsOnEveryBeatAtTheExactSample)

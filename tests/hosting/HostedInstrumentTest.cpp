@@ -137,7 +137,8 @@ struct TestPlayHead final : public juce::AudioPlayHead
     double sampleRate = 44100.0;
 };
 
-int latencyAt (double sampleRate) { return std::max (1, (int) (sampleRate * 0.0015)); }
+// The master limiter's delay: 1.5 ms of ramp less one sample, and 8 samples for its true-peak interpolation.
+int latencyAt (double sampleRate) { return std::max (1, (int) (sampleRate * 0.0015)) - 1 + 8; }
 
 // Index of the first sample that is not exactly zero in either channel, or -1.
 int firstSound (const juce::AudioBuffer<float>& audio, int from = 0)

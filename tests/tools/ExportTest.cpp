@@ -63,11 +63,13 @@ TEST (Export, StemsOfASongAddUpToItsMixAtEveryRate)
         ASSERT_TRUE (xml->writeTo (preset));
     }
 
+    // Float files: a single stem may pass full scale where the others pull the mix back under it, which an integer
+    // file would clip.
     for (const auto rate : { 44100, 96000 })
     {
         SCOPED_TRACE (rate);
         const auto result = runCommand ({ "--preset", "song.ondrel", "--song", "--sample-rate", juce::String (rate),
-                                          "--bits", "24", "--stems", "stems", "-o", "mix.wav" },
+                                          "--bits", "32f", "--stems", "stems", "-o", "mix.wav" },
                                         scratch.folder);
         ASSERT_EQ (result.exitCode, 0) << result.err;
 
@@ -95,7 +97,7 @@ TEST (Export, StemsOfASongAddUpToItsMixAtEveryRate)
 
         // Taking the stems leaves the mix as it is, to the bit.
         const auto plain = runCommand ({ "--preset", "song.ondrel", "--song", "--sample-rate", juce::String (rate),
-                                         "--bits", "24", "-o", "plain.wav" },
+                                         "--bits", "32f", "-o", "plain.wav" },
                                        scratch.folder);
         ASSERT_EQ (plain.exitCode, 0) << plain.err;
         const auto withoutStems = readWav (scratch.file ("plain.wav"));

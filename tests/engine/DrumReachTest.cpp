@@ -192,7 +192,7 @@ TEST (DrumReach, RatchetsPlayEvenlySpacedHitsOnTheSampleAtEveryBlockSizeAndWithS
     // (6615 samples) and step 1 0.2 (4410). Step 0 rolls four hits, step 1 three, step 2 plays once; a hit lands
     // where the clock puts a tick at that time, on the first sample at or after it. The swing reaches the clock as
     // the float nearest 0.6, a hair above it, which moves step 1 and the first hit after it a sample later.
-    const std::vector<int> expected { 0, 1654, 3308, 4962, 6616, 8086, 9555, 11025 };
+    const std::vector<int> expected { 0, 1654, 3308, 4962, 6616, 6616 + 1470, 6616 + 2939, 6615 + 4410 };
 
     for (const int blockSize : { 1, 37, 256, 512, 4096 })
     {

@@ -506,8 +506,9 @@ TEST_F (OndrelEditorTest, TheDrumCaptionShowsTheSelectedRowsVoiceControlsInItsFr
 {
     // Between the caption's hint and the pattern's name, clear of both.
     EXPECT_EQ (drumVoiceStrip.getBounds(), juce::Rectangle<int> (772, 594, 380, 20));
-    const auto hintEnd = sections[3].area.getX() + 180
-                         + (int) std::ceil (makeFont (10.0f).getStringWidthFloat (sections[3].hint));
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText (makeFont (10.0f), sections[3].hint, 0.0f, 0.0f);
+    const auto hintEnd = sections[3].area.getX() + 180 + (int) std::ceil (glyphs.getBoundingBox (0, -1, true).getRight());
     EXPECT_LT (hintEnd, drumVoiceStrip.getX());
     EXPECT_LE (drumVoiceStrip.getRight(), drumPatternLabel.getX());
     for (int i = 0; i < DrumVoiceStrip::numControls; ++i)

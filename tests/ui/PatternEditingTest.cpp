@@ -99,8 +99,10 @@ TEST_F (PatternEditingTest, TheNewControlsSitInTheRoomTheLayoutLeftFree)
 
     // Under host sync the readout needs the room: only the name stays, at the right end, clear of the text.
     hostSyncLabel.setText ("HOST SYNC 200.0 BPM", juce::dontSendNotification);
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText (hostSyncLabel.getFont(), hostSyncLabel.getText(), 0.0f, 0.0f);
     const auto textEnd = 690 + hostSyncLabel.getBorderSize().getLeft()
-                         + (int) std::ceil (hostSyncLabel.getFont().getStringWidthFloat (hostSyncLabel.getText()));
+                         + (int) std::ceil (glyphs.getBoundingBox (0, -1, true).getRight());
     control.setCompact (true);
     EXPECT_FALSE (control.songButton.isVisible());
     EXPECT_EQ (control.patternButton.getBounds() + control.getPosition(), R (816, 8, 24, 28));

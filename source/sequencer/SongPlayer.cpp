@@ -1,14 +1,8 @@
 #include "sequencer/SongPlayer.h"
 
+#include "sequencer/FloorDivision.h"
+
 #include <algorithm>
-
-namespace
-{
-// Bars are 16 steps; step -1 is the last step of bar -1.
-int64_t barOfStep (int64_t step) noexcept { return step >= 0 ? step / 16 : -((-step + 15) / 16); }
-
-int64_t nonNegativeRemainder (int64_t value, int64_t divisor) noexcept { return ((value % divisor) + divisor) % divisor; }
-} // namespace
 
 void SongPlayer::selectPattern (int number) noexcept
 {
@@ -19,7 +13,7 @@ int SongPlayer::patternForStep (int64_t step, bool hostSynced) noexcept
 {
     // A step before the last one is a host jumping back, as a host looping one bar does at each turn: the place it
     // jumps to starts afresh, or nothing chosen during the loop would ever play.
-    const auto bar = barOfStep (step);
+    const auto bar = floorDiv (step, PatternBank::stepsPerBar);
     const bool jumpedBack = step < lastStep;
     lastStep = step;
     if (barChosen && bar == chosenBar && ! jumpedBack)
@@ -35,8 +29,8 @@ int SongPlayer::patternForStep (int64_t step, bool hostSynced) noexcept
             songOriginBar = bar;
 
         refreshSong();
-        songBar = (int) nonNegativeRemainder (bar - (hostSynced ? 0 : songOriginBar), songLength);
-        chosenPattern = (int) nonNegativeRemainder (song[(size_t) songBar], PatternBank::numPatterns);
+        songBar = (int) floorMod (bar - (hostSynced ? 0 : songOriginBar), songLength);
+        chosenPattern = (int) floorMod (song[(size_t) songBar], PatternBank::numPatterns);
     }
     else
     {

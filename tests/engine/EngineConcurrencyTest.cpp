@@ -43,10 +43,7 @@ TEST (EngineConcurrency, EditorEditsParametersInitAndStateLoadsWhileTheAudioThre
 
             processor.processBlock (buffer, midi);
 
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < buffer.getNumSamples(); ++i)
-                    if (const auto s = buffer.getSample (c, i); ! std::isfinite (s) || std::abs (s) > 1.0f)
-                        ++badSamples;
+            badSamples += countBadSamples (buffer);
 
             ++blocks;
             audioStarted = true;

@@ -261,10 +261,7 @@ TEST (SongPlayback, PatternChoicesSongEditsAndPatternCopiesWhileTheAudioThreadPl
             if (block % 5 == 0)
                 midi.addEvent (juce::MidiMessage::programChange (1 + block % 16, block % 64), block % 256);
             processor.processBlock (buffer, midi);
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < buffer.getNumSamples(); ++i)
-                    if (const auto s = buffer.getSample (c, i); ! std::isfinite (s) || std::abs (s) > 1.0f)
-                        ++badSamples;
+            badSamples += countBadSamples (buffer);
             ++blocks;
             audioStarted = true;
         }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 // Picks one parameter out of the typed set, so that a table of cases can name parameters before there is a
@@ -16,6 +17,17 @@ using ParameterPick = juce::RangedAudioParameter& (*) (const ParameterReferences
 inline float rawValue (OndrelProcessor& processor, const juce::RangedAudioParameter& parameter)
 {
     return ParameterReferences::valueIn (processor.parameters, parameter).load();
+}
+
+// Samples of a block that are not finite or pass full scale: what no render may ever contain.
+inline int countBadSamples (const juce::AudioBuffer<float>& buffer)
+{
+    int bad = 0;
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            if (const auto s = buffer.getSample (c, i); ! std::isfinite (s) || std::abs (s) > 1.0f)
+                ++bad;
+    return bad;
 }
 
 // A processor prepared at a given rate and block size, the way a host would.

@@ -8,7 +8,11 @@
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <memory>
+#include <numeric>
+#include <vector>
 
 namespace
 {
@@ -115,6 +119,90 @@ void Dense (benchmark::State& state)
     measure (state, rig);
 }
 
+// How even the cost of a block is: the demo in blocks of 64, timed one by one. Each block is played in several
+// passes over the same music and keeps its fastest time, so what is left is the engine's own work on that block
+// (the notes and hits it starts, the voices sounding) and not the machine's interruptions. Reports the 99th
+// percentile and the slowest block against the median.
+double secondsSince (std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+}
+
+double percentile (std::vector<double> values, double fraction)
+{
+    const auto index = (size_t) std::min ((double) values.size() - 1.0, fraction * (double) (values.size() - 1));
+    std::nth_element (values.begin(), values.begin() + (std::ptrdiff_t) index, values.end());
+    return values[index];
+}
+
+void BlockSpread (benchmark::State& state)
+{
+    Rig rig ((double) state.range (0), (int) state.range (1));
+    rig.play();
+    rig.render (secondsPerIteration);
+
+    // A pass is the fewest whole bars that are also whole blocks (eight bars at 44.1 kHz with blocks of 64), so
+    // block i of every pass falls on the same music.
+    const auto samplesPerBar = (int64_t) std::llround (secondsPerIteration * rig.sampleRate);
+    const auto blocksPerPass = (size_t) (std::lcm (samplesPerBar, (int64_t) rig.blockSize) / rig.blockSize);
+    std::vector<double> fastest (blocksPerPass, 1.0e9);
+
+    for (auto _ : state)
+    {
+        for (size_t block = 0; block < blocksPerPass; ++block)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            rig.processor->processBlock (rig.buffer, rig.midi);
+            fastest[block] = std::min (fastest[block], secondsSince (start));
+        }
+        benchmark::DoNotOptimize (rig.buffer.getReadPointer (0));
+    }
+
+    const auto median = percentile (fastest, 0.5);
+    state.counters["median_us"] = median * 1.0e6;
+    state.counters["p99_over_median"] = percentile (fastest, 0.99) / median;
+    state.counters["max_over_median"] = percentile (fastest, 1.0) / median;
+}
+
+// The first block a new instrument plays after prepareToPlay, against the blocks that follow it: whatever prepare
+// leaves cold or undone shows here as a slow first block. The demo plays from the first sample. Only the first
+// iteration in a process meets code that has never run ("first_over_steady"; scripts/bench runs this case alone in
+// a few fresh processes for it); the later ones show a new instrument in a warm process ("again_over_steady").
+void FirstBlock (benchmark::State& state)
+{
+    const auto sampleRate = (double) state.range (0);
+    const auto blockSize = (int) state.range (1);
+    std::vector<double> ratios;
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto rig = std::make_unique<Rig> (sampleRate, blockSize);
+        rig->play();
+        state.ResumeTiming();
+
+        auto start = std::chrono::steady_clock::now();
+        rig->processor->processBlock (rig->buffer, rig->midi);
+        const auto first = secondsSince (start);
+
+        state.PauseTiming();
+        std::vector<double> steady;
+        for (int block = 0; block < 64; ++block)
+        {
+            start = std::chrono::steady_clock::now();
+            rig->processor->processBlock (rig->buffer, rig->midi);
+            steady.push_back (secondsSince (start));
+        }
+        ratios.push_back (first / percentile (steady, 0.5));
+        rig.reset();
+        state.ResumeTiming();
+    }
+
+    state.counters["first_over_steady"] = ratios.front();
+    if (ratios.size() > 1)
+        state.counters["again_over_steady"] = percentile ({ ratios.begin() + 1, ratios.end() }, 0.5);
+}
+
 // The reverberators alone on a stereo bus of noise, with the instrument's default settings: the framework's, which
 // the instrument's reverb must sound exactly like, and the instrument's own. Their speeds next to the demo's say
 // on any machine how the engine's cost compares with one well-known effect.
@@ -198,6 +286,8 @@ int main (int argc, char** argv)
     add ("Idle", Idle)->Args ({ 44100, 512 });
     add ("Stopped", Stopped)->Args ({ 44100, 512 });
     add ("Dense", Dense)->Args ({ 44100, 512 });
+    add ("BlockSpread", BlockSpread)->Args ({ 44100, 64 })->Iterations (fixedIterations > 0 ? fixedIterations : 5);
+    add ("FirstBlock", FirstBlock)->Args ({ 44100, 512 })->Iterations (fixedIterations > 0 ? fixedIterations : 20);
     add ("FrameworkReverb", FrameworkReverb)->Args ({ 44100, 512 });
     add ("OwnReverb", OwnReverb)->Args ({ 44100, 512 });
 

@@ -115,16 +115,60 @@ void AudioEngine::prepare (double newSampleRate, int maximumBlockSize)
 
     updateParameters();
     clock.prepare (sampleRate);
+
+    if (trackBuffer.getNumSamples() != blockSize)
+        trackBuffer.setSize (Mixer::numStrips, blockSize);
+    if (warmUpOutput.getNumSamples() != blockSize)
+        warmUpOutput.setSize (2, blockSize);
+
+    prepareModules();
+    warmUp();
+    prepareModules();
+
+    snapSmoothingAtNextBlock = true;
+}
+
+void AudioEngine::prepareModules()
+{
     synthVoice.prepare (sampleRate, blockSize);
     drumKit.prepare (sampleRate, blockSize);
     synthDistortion.prepare (sampleRate, blockSize);
     mixer.prepare (sampleRate, blockSize);
-
-    if (trackBuffer.getNumSamples() != blockSize)
-        trackBuffer.setSize (Mixer::numStrips, blockSize);
     trackBuffer.clear();
+}
 
-    snapSmoothingAtNextBlock = true;
+void AudioEngine::warmUp()
+{
+    // A first block would otherwise run code and read tables the processor has not touched since it was loaded, at
+    // up to twice a steady block's cost. Every voice and the mix play one short block into scratch here; the prepare
+    // that follows starts them all afresh, so what is heard does not change. The voices warm up on a synth and a
+    // kit of their own: a voice remembers its last note and the kit's noise runs on from one hit to the next, also
+    // across prepare, and neither may move here.
+    const int length = std::min (blockSize, 256);
+
+    warmUpVoice.prepare (sampleRate, blockSize);
+    synthMidi.clear();
+    synthMidi.addEvent (juce::MidiMessage::noteOn (1, 48, (juce::uint8) 127), 0);
+    warmUpVoice.render (trackBuffer.getWritePointer (0), length, synthMidi, 0);
+    synthMidi.clear();
+
+    warmUpKit.prepare (sampleRate, blockSize);
+    for (int instrument = 0; instrument < numDrumInstruments; ++instrument)
+        warmUpKit.trigger (static_cast<DrumInstrument> (instrument), 1.0f, 0.0f, 0.5f);
+    warmUpKit.render (trackBuffer.getWritePointer (1), trackBuffer.getWritePointer (2), trackBuffer.getWritePointer (3),
+                      trackBuffer.getWritePointer (4), trackBuffer.getWritePointer (5), trackBuffer.getWritePointer (6),
+                      trackBuffer.getWritePointer (7), length);
+
+    juce::AudioBuffer<float> synthTrack (trackBuffer.getArrayOfWritePointers(), 1, length);
+    synthDistortion.process (synthTrack);
+
+    Mixer::Tracks tracks;
+    for (int channel = 0; channel < Mixer::numStrips; ++channel)
+    {
+        tracks.buffers[(size_t) channel] = trackBuffer.getReadPointer (channel);
+        tracks.lengths[(size_t) channel] = length;
+    }
+    mixer.process (tracks, warmUpOutput, length);
 }
 
 void AudioEngine::reset()

@@ -59,6 +59,12 @@ public:
     const DrumKit& getDrumKit() const noexcept { return drumKit; }
 
 private:
+    // Prepares the voices, the insert and the mixer, which silences them all.
+    void prepareModules();
+
+    // Plays every kind of voice and the mix once into scratch, so that the first block after prepare finds them warm.
+    void warmUp();
+
     // Pushes the block's parameter values into the modules; audio side, once per host block and in prepare.
     void updateParameters() noexcept;
 
@@ -89,6 +95,8 @@ private:
     juce::MidiBuffer drumMidi;
     SynthVoice synthVoice;
     DrumKit drumKit;
+    SynthVoice warmUpVoice; // these two only ever play in warmUp
+    DrumKit warmUpKit;
     SynthStepPlayer synthStepPlayer;
     DrumStepPlayer drumStepPlayer;
     DrumRatchets drumRatchets;
@@ -97,6 +105,7 @@ private:
     SongPlayer songPlayer { patternBank };
     Mixer mixer;
     juce::AudioBuffer<float> trackBuffer { Mixer::numStrips, 0 };
+    juce::AudioBuffer<float> warmUpOutput { 2, 0 };
 
     // MIDI program changes 0..63 of the current host block (sample position, pattern), in order. A block with more
     // keeps the last ones, which are the ones that count.

@@ -259,3 +259,28 @@ TEST (RenderPipeline, OutputStaysFiniteAndWithinFullScaleUnderExtremeSettings)
     EXPECT_LE (maxAbs, 1.0f);
     EXPECT_GT (maxAbs, 0.5f); // it really was loud
 }
+
+// prepare plays every voice and the mix once to warm them up; none of it may be left for the instrument to play.
+TEST (RenderPipeline, PrepareLeavesNothingOfItsWarmUpBehind)
+{
+    for (const int block : { 1, 64, 512, 4096 })
+    {
+        SCOPED_TRACE (block);
+        Rig rig (48000.0, block);
+        const auto& engine = rig.processor->getEngine();
+
+        EXPECT_EQ (engine.getSynthVoice().getLastNote(), -1);
+        EXPECT_FALSE (engine.getSynthVoice().isSounding());
+        for (int instrument = 0; instrument < numDrumInstruments; ++instrument)
+            EXPECT_FALSE (engine.getDrumKit().isSounding (static_cast<DrumInstrument> (instrument)));
+
+        // Stopped with every send up: a tail left in the reverb, the delay or the limiter would sound here.
+        for (const auto& strip : rig.params.strips)
+        {
+            rig.setParameter (strip.reverbSend, 1.0f);
+            rig.setParameter (strip.delaySend, 1.0f);
+        }
+        for (const int channel : { 0, 1 })
+            EXPECT_EQ (firstNonZero (rig.play (8192, {}, channel)), -1);
+    }
+}

@@ -100,11 +100,16 @@ inline float drumNoiseScale (double sampleRate)
 
 // One noise value in [minimum, maximum) from the top 24 bits of the generator's next word, so the sequence is the
 // same with every standard library.
+inline float drumNoiseFromWord (std::uint32_t word, float minimum, float maximum)
+{
+    const auto unit = static_cast<float> (word >> 8) * 0x1.0p-24f;
+    return (maximum - minimum) * unit + minimum;
+}
+
 template <typename Generator>
 float drawDrumNoise (Generator& generator, float minimum, float maximum)
 {
-    const auto unit = static_cast<float> (static_cast<std::uint32_t> (generator()) >> 8) * 0x1.0p-24f;
-    return (maximum - minimum) * unit + minimum;
+    return drumNoiseFromWord (static_cast<std::uint32_t> (generator()), minimum, maximum);
 }
 
 // Coefficient of the cowbell's two-state resonator (the other drums use BandPassResonator). It only stays stable

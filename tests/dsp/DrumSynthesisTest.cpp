@@ -1,4 +1,9 @@
 #include "dsp/BandPassResonator.h"
+#include "dsp/ClapVoice.h"
+#include "dsp/DrumNoise.h"
+#include "dsp/MaracasVoice.h"
+#include "dsp/RimshotVoice.h"
+#include "dsp/SnareVoice.h"
 #include "dsp/DrumSynthesis.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +13,7 @@
 #include <complex>
 #include <cstdint>
 #include <numbers>
+#include <random>
 
 namespace
 {
@@ -148,6 +154,21 @@ TEST (DrumSynthesis, NoiseTakesTheTop24BitsOfEachWord)
     {
         FixedWord source { c.word };
         EXPECT_EQ (drawDrumNoise (source, -1.0f, 1.0f), c.expected) << "word " << c.word;
+    }
+}
+
+// The noise makes its words in batches; every value must still be the standard generator's, across several batches,
+// for every seed a voice uses and for the extremes of the seed range.
+TEST (DrumSynthesis, NoiseIsTheStandardGeneratorsSequence)
+{
+    for (const std::uint32_t seed : { SnareVoice::noiseSeed, ClapVoice::noiseSeed, RimshotVoice::noiseSeed,
+                                      MaracasVoice::noiseSeed, 0u, 0xFFFFFFFFu })
+    {
+        DrumNoise noise (seed);
+        std::mt19937 reference (seed);
+        for (int i = 0; i < 3 * 624 + 100; ++i)
+            ASSERT_EQ (std::bit_cast<std::uint32_t> (noise.next()), std::bit_cast<std::uint32_t> (drawDrumNoise (reference, -1.0f, 1.0f)))
+                << "seed " << seed << ", value " << i;
     }
 }
 

@@ -69,10 +69,11 @@ inline double drumSineOfCycles (double phase)
     // Round to the nearest whole cycle without libm or SSE4: adding 1.5 x 2^52 pushes the fraction out.
     constexpr double roundingShift = 0x1.8p52;
     const auto nearest = (phase + roundingShift) - roundingShift;
-    auto r = phase - nearest; // in [-0.5, 0.5], exact
-    // sin (pi - x) = sin (x): beyond a quarter cycle, mirror about it; exact as well.
-    const auto mirror = r < 0.0 ? -0.5 : 0.5;
-    r = std::abs (r) > 0.25 ? mirror - r : r;
+    const auto whole = phase - nearest; // in [-0.5, 0.5], exact
+    // sin (pi - x) = sin (x): beyond a quarter cycle, mirror about it, where 0.5 - |whole| is exact as well. Written
+    // without a branch, so that a loop over many phases vectorises.
+    const auto size = std::abs (whole);
+    const auto r = std::copysign (std::min (size, 0.5 - size), whole);
     const auto r2 = r * r;
     return r * (0x1.921fb54442bb4p+2 + r2 * (-0x1.4abbce624ad99p+5 + r2 * (0x1.466bc66ed3d1cp+6
               + r2 * (-0x1.32d2c9b2d1df5p+6 + r2 * (0x1.50770f6a5a66bp+5 + r2 * (-0x1.e29b82ab98ea9p+3

@@ -2,6 +2,8 @@
 
 #include "dsp/DecayingDrumVoice.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 
 // A sine that starts sweepHz above its resting pitch and falls back to it. Kick, toms, congas and claves
@@ -50,32 +52,72 @@ public:
 
     float process() override
     {
-        if (! active)
-            return 0.0f;
+        float out;
+        render (&out, 1);
+        return out;
+    }
 
-        pitchEnvelope *= pitchMultiplier;
-        advanceDrumPhase (phase, frequency + pitchEnvelope * shape.sweepHz, sampleRate);
-        amplitude *= amplitudeMultiplier;
-        auto out = drumSine (phase) * amplitude;
+    // The next numSamples samples, the same as that many calls of process(). Returns how many of them the hit
+    // sounded for; the rest are zeros.
+    int render (float* out, int numSamples)
+    {
+        int done = 0;
 
-        if (fadeLeft > 0)
+        while (done < numSamples && active)
         {
-            // Smoothstep from 1 to 0: the fade bends neither the old hit's slope at its start nor at its end.
-            const auto t = static_cast<float> (fadeLeft) / static_cast<float> (fadeLength + 1);
-            advanceDrumPhaseBy (fadePhase, fadeIncrement);
-            out += drumSine (fadePhase) * fadeAmplitude * (t * t * (3.0f - 2.0f * t));
-            --fadeLeft;
+            const auto n = renderChunk (out + done, std::min (numSamples - done, chunk));
+            done += n;
         }
 
-        if (fadeLeft == 0)
-            stopIfSilent();
-        return out;
+        std::fill (out + done, out + numSamples, 0.0f);
+        return done;
     }
 
 protected:
     explicit SweptSineDrum (Shape s) : shape (s), frequency (s.restingHz) {}
 
 private:
+    static constexpr int chunk = 64;
+
+    // The envelopes and phases run sample by sample; the sines, which need none of each other, then go over the
+    // chunk in one loop the compiler vectorises.
+    int renderChunk (float* out, int numSamples)
+    {
+        std::array<double, chunk> phases, fadePhases;
+        std::array<float, chunk> amplitudes, fadeGains;
+        int n = 0, fading = 0;
+
+        while (n < numSamples && active)
+        {
+            pitchEnvelope *= pitchMultiplier;
+            advanceDrumPhase (phase, frequency + pitchEnvelope * shape.sweepHz, sampleRate);
+            amplitude *= amplitudeMultiplier;
+            phases[(size_t) n] = phase;
+            amplitudes[(size_t) n] = amplitude;
+
+            if (fadeLeft > 0)
+            {
+                // Smoothstep from 1 to 0: the fade bends neither the old hit's slope at its start nor at its end.
+                const auto t = static_cast<float> (fadeLeft) / static_cast<float> (fadeLength + 1);
+                advanceDrumPhaseBy (fadePhase, fadeIncrement);
+                fadePhases[(size_t) n] = fadePhase;
+                fadeGains[(size_t) n] = t * t * (3.0f - 2.0f * t);
+                fading = n + 1; // a fade starts only at a trigger, so it covers the chunk's first samples
+                --fadeLeft;
+            }
+
+            if (fadeLeft == 0)
+                stopIfSilent();
+            ++n;
+        }
+
+        for (int i = 0; i < n; ++i)
+            out[i] = drumSine (phases[(size_t) i]) * amplitudes[(size_t) i];
+        for (int i = 0; i < fading; ++i)
+            out[i] += drumSine (fadePhases[(size_t) i]) * fadeAmplitude * fadeGains[(size_t) i];
+        return n;
+    }
+
     const Shape shape;
     float frequency;
     double phase = 0.0;

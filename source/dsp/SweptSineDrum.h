@@ -87,13 +87,17 @@ private:
         std::array<float, chunk> amplitudes, fadeGains;
         int n = 0, fading = 0;
 
-        while (n < numSamples && active)
+        // Locals, so the state stays in registers rather than going back to memory every sample.
+        auto envelope = pitchEnvelope, gain = amplitude;
+        auto p = phase;
+
+        while (n < numSamples)
         {
-            pitchEnvelope *= pitchMultiplier;
-            advanceDrumPhase (phase, frequency + pitchEnvelope * shape.sweepHz, sampleRate);
-            amplitude *= amplitudeMultiplier;
-            phases[(size_t) n] = phase;
-            amplitudes[(size_t) n] = amplitude;
+            envelope *= pitchMultiplier;
+            advanceDrumPhase (p, frequency + envelope * shape.sweepHz, sampleRate);
+            gain *= amplitudeMultiplier;
+            phases[(size_t) n] = p;
+            amplitudes[(size_t) n] = gain;
 
             if (fadeLeft > 0)
             {
@@ -106,10 +110,19 @@ private:
                 --fadeLeft;
             }
 
-            if (fadeLeft == 0)
-                stopIfSilent();
             ++n;
+
+            if (fadeLeft == 0 && gain < drumSilenceThreshold)
+            {
+                active = false;
+                gain = 0.0f;
+                break;
+            }
         }
+
+        pitchEnvelope = envelope;
+        amplitude = gain;
+        phase = p;
 
         for (int i = 0; i < n; ++i)
             out[i] = drumSine (phases[(size_t) i]) * amplitudes[(size_t) i];

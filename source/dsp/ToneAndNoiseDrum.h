@@ -3,6 +3,9 @@
 #include "dsp/DrumNoise.h"
 #include "dsp/DrumVoiceCore.h"
 
+#include <algorithm>
+#include <array>
+
 // A sine tone and a noise, each with its own decay; the hit ends once both are inaudible. The tone setting balances
 // them: below the middle the noise fades out, above it the sine.
 class ToneAndNoiseDrum : public DrumVoiceCore
@@ -49,6 +52,42 @@ protected:
         const auto n = noise.next();
         noiseAmplitude *= noiseMultiplier;
         return n;
+    }
+
+    // numSamples samples, the same as that many process() calls: the envelopes, the noise and whatever noisePart
+    // makes of it run sample by sample, then the sines go over each stretch in a loop the compiler vectorises.
+    // noisePart takes the new noise value and returns the noise's share of the sample. Returns how many samples the
+    // hit sounded for; the rest are zeros.
+    template <typename NoisePart>
+    int renderWith (float* out, int numSamples, float toneWeight, NoisePart&& noisePart)
+    {
+        constexpr int chunk = 64;
+        int done = 0;
+
+        while (done < numSamples && active)
+        {
+            const auto count = std::min (numSamples - done, chunk);
+            std::array<double, chunk> phases;
+            std::array<float, chunk> toneAmplitudes, noiseParts;
+            int n = 0;
+
+            while (n < count && active)
+            {
+                const auto x = advance();
+                phases[(size_t) n] = phase;
+                toneAmplitudes[(size_t) n] = toneAmplitude;
+                noiseParts[(size_t) n] = noisePart (x);
+                stopIfSilent();
+                ++n;
+            }
+
+            for (int i = 0; i < n; ++i)
+                out[done + i] = drumSine (phases[(size_t) i]) * toneAmplitudes[(size_t) i] * toneWeight + noiseParts[(size_t) i];
+            done += n;
+        }
+
+        std::fill (out + done, out + numSamples, 0.0f);
+        return done;
     }
 
     void stopIfSilent()

@@ -19,6 +19,31 @@ inline float drumDecayMultiplier (float samples)
     return std::exp (-4.6f / std::max (1.0f, samples));
 }
 
+// The last argument of a setting's function and its value: a hit usually has the same tuning, decay and tone as the
+// one before, and then the audio thread skips the exp, pow or tan. Matched by bits, so the value is always exactly
+// what the function gives.
+class DrumSettingCache
+{
+public:
+    template <typename Function>
+    float operator() (float argument, Function&& function)
+    {
+        const auto bits = std::bit_cast<std::uint32_t> (argument);
+        if (! known || bits != argumentBits)
+        {
+            value = function (argument);
+            argumentBits = bits;
+            known = true;
+        }
+        return value;
+    }
+
+private:
+    std::uint32_t argumentBits = 0;
+    float value = 0.0f;
+    bool known = false;
+};
+
 // Written with comparisons so that a NaN amount ends at the short end instead of poisoning the multipliers.
 inline float clampDrumDecay (float amount)
 {

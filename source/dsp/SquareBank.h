@@ -39,12 +39,17 @@ public:
     // out when either changes rather than every sample.
     void setRate (double newSampleRate)
     {
+        if (newSampleRate == sampleRate && incrementsKnown)
+            return;
         sampleRate = newSampleRate;
         updateIncrements();
     }
 
     void tune (float ratio)
     {
+        if (ratio == tuning && incrementsKnown)
+            return;
+        tuning = ratio;
         for (std::size_t i = 0; i < N; ++i)
             frequency[i] = ratio * nominal[i];
         updateIncrements();
@@ -113,12 +118,15 @@ private:
     {
         for (std::size_t i = 0; i < N; ++i)
             increment[i] = drumPhaseIncrement (frequency[i], sampleRate);
+        incrementsKnown = true;
     }
 
     const std::array<float, N> nominal;
     std::array<float, N> frequency;
     std::array<double, N> phase {};
     double sampleRate = 44100.0;
+    float tuning = 1.0f; // the ratio the frequencies were last tuned to
+    bool incrementsKnown = false;
     std::array<double, N> increment {};
     std::array<double, N> nextEdge {}; // 0.5 while a square is high, 1 while it is low: where its next edge lies
     int high = 0;                      // how many squares are high; the mix changes only at an edge

@@ -45,10 +45,10 @@ public:
         start (velocity, (decay * shape.decaySeconds) * sr);
         phase = 0.0;
         pitchEnvelope = tone + tone; // the tone sets the sweep's depth, all of it at the middle
-        pitchMultiplier = std::exp (-4.6f / (sr * shape.sweepSeconds));
+        pitchMultiplier = sweepCache (sr, [this] (float rate) { return std::exp (-4.6f / (rate * shape.sweepSeconds)); });
     }
 
-    void setTune (float semitones) override { frequency = shape.restingHz * drumTuningRatio (semitones); }
+    void setTune (float semitones) override { frequency = shape.restingHz * tuningCache (semitones, drumTuningRatio); }
 
     float process() override
     {
@@ -136,6 +136,7 @@ private:
     double phase = 0.0;
     float pitchEnvelope = 0.0f;
     float pitchMultiplier = 0.999f;
+    DrumSettingCache sweepCache;
 
     // The hit a retrigger cut short, fading out: its phase, pitch and amplitude when it was cut.
     double fadePhase = 0.0;

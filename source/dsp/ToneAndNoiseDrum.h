@@ -21,7 +21,7 @@ public:
 
     void setTune (float semitones) override
     {
-        frequency = restingHz * drumTuningRatio (semitones);
+        frequency = restingHz * tuningCache (semitones, drumTuningRatio);
         phaseIncrement = drumPhaseIncrement (frequency, sampleRate);
     }
 
@@ -39,8 +39,8 @@ protected:
         active = true;
         toneAmplitude = v * drumFirstPartGain (tone);
         noiseAmplitude = v * drumSecondPartGain (tone);
-        toneMultiplier = drumDecayMultiplier (toneSamples);
-        noiseMultiplier = drumDecayMultiplier (noiseSamples);
+        toneMultiplier = toneDecayCache (toneSamples, drumDecayMultiplier);
+        noiseMultiplier = noiseDecayCache (noiseSamples, drumDecayMultiplier);
         phaseIncrement = drumPhaseIncrement (frequency, sampleRate);
     }
 
@@ -106,5 +106,6 @@ private:
     double phaseIncrement = 0.0; // follows the pitch and the rate; worked out per hit and tuning, not per sample
     float toneMultiplier = 0.0f;
     float noiseMultiplier = 0.0f;
+    DrumSettingCache tuningCache, toneDecayCache, noiseDecayCache;
     DrumNoise noise;
 };

@@ -129,6 +129,31 @@ TEST (DrumSynthesis, BandPassResonatorIsTheSameFilterAtEveryRate)
     }
 }
 
+// A resonator set up again with the same values keeps its coefficients; any one value changed, the filter is the one
+// a fresh resonator would be.
+TEST (DrumSynthesis, ResonatorSetUpAgainIsTheFilterOfItsLatestValues)
+{
+    struct Values
+    {
+        float centre, q;
+        double rate;
+    };
+    const Values first { 1000.0f, 0.3f, 44100.0 };
+    for (const auto& latest : { first, Values { 2000.0f, 0.3f, 44100.0 }, Values { 1000.0f, 0.5f, 44100.0 },
+                                Values { 1000.0f, 0.3f, 96000.0 } })
+    {
+        BandPassResonator reused, fresh;
+        reused.setUp (first.centre, first.q, first.rate);
+        reused.setUp (latest.centre, latest.q, latest.rate);
+        fresh.setUp (latest.centre, latest.q, latest.rate);
+        for (int i = 0; i < 64; ++i)
+        {
+            const auto x = i == 0 ? 1.0f : 0.0f;
+            ASSERT_EQ (reused.process (x), fresh.process (x)) << latest.centre << " Hz, q " << latest.q << " at " << latest.rate;
+        }
+    }
+}
+
 TEST (DrumSynthesis, NoiseTakesTheTop24BitsOfEachWord)
 {
     // Seed 42's first word is 1608637542; its top 24 bits are 6283740, so 2 * 6283740 / 2^24 - 1 = -0.250919819.

@@ -104,11 +104,18 @@ void BandLimitedSteps::addStep (float fraction, float height) noexcept
     const int s = std::min ((int) x, segments - 1);
     const float u = x - (float) s;
     const auto& c = table.coefficients[s];
-    const int first = position - (latency - 1);
+    const int first = (position - (latency - 1)) & mask;
 
-    for (int j = 0; j < taps; ++j)
+    // The taps cover the whole ring once, starting at `first`: two straight runs, each a loop the compiler
+    // vectorises, doing per tap exactly what a single wrapped loop would.
+    const auto add = [&] (int fromTap, int toTap, float* slots)
     {
-        const float correction = ((c[3][j] * u + c[2][j]) * u + c[1][j]) * u + c[0][j];
-        line[(size_t) ((first + j) & mask)] += height * correction;
-    }
+        for (int j = fromTap; j < toTap; ++j)
+        {
+            const float correction = ((c[3][j] * u + c[2][j]) * u + c[1][j]) * u + c[0][j];
+            slots[j - fromTap] += height * correction;
+        }
+    };
+    add (0, size - first, line.data() + first);
+    add (size - first, taps, line.data());
 }

@@ -13,6 +13,13 @@ public:
     // Per hit or tuning, not per sample: one tangent and one division.
     void setUp (float centre, float q, double sampleRate) noexcept
     {
+        // Most hits ask for the same filter as the last one.
+        if (centre == setCentre && q == setQ && sampleRate == setRate)
+            return;
+        setCentre = centre;
+        setQ = q;
+        setRate = sampleRate;
+
         const auto peak = std::sqrt (q) * centre;
         const auto nyquistGuard = 0.49 * sampleRate; // a tuning past half the rate stops just under it
         g = static_cast<float> (std::tan (std::numbers::pi * std::min ((double) peak, nyquistGuard) / sampleRate));
@@ -40,6 +47,8 @@ private:
     float damping = 2.0f;
     float gain = 2.0f;
     float solve = 1.0f;
+    float setCentre = 0.0f, setQ = 0.0f; // what the coefficients were worked out for
+    double setRate = 0.0;
     float band = 0.0f; // integrator memories
     float low = 0.0f;
 };

@@ -37,7 +37,7 @@ public:
 
     void setTune (float semitones) override
     {
-        filterFrequency = 1200.0f * drumTuningRatio (semitones);
+        filterFrequency = 1200.0f * tuningCache (semitones, drumTuningRatio);
         updateResonator();
     }
 

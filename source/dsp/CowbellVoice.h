@@ -20,15 +20,20 @@ public:
     {
         start (velocity, (decay * 0.3f) * static_cast<float> (sampleRate));
         squares.setRate (sampleRate);
-        resonatorC = resonatorCoefficient (resonatorCentre, resonatorQ, static_cast<float> (sampleRate));
+        if (resonatorCentre != coefficientCentre || sampleRate != coefficientRate)
+        {
+            resonatorC = resonatorCoefficient (resonatorCentre, resonatorQ, static_cast<float> (sampleRate));
+            coefficientCentre = resonatorCentre;
+            coefficientRate = sampleRate;
+        }
     }
 
-    void setTune (float semitones) override { squares.tune (drumTuningRatio (semitones)); }
+    void setTune (float semitones) override { squares.tune (tuningCache (semitones, drumTuningRatio)); }
 
     void setTone (float amount) override
     {
         DecayingDrumVoice::setTone (amount);
-        resonatorCentre = nominalCentre * drumToneRatio (tone);
+        resonatorCentre = nominalCentre * toneCache (tone, drumToneRatio);
     }
 
     float process() override
@@ -51,5 +56,8 @@ private:
     float bandState = 0.0f;
     float lowState = 0.0f;
     float resonatorCentre = nominalCentre; // the tone moves it up or down an octave
-    float resonatorC = 0.0f; // follows the rate; worked out per hit, not per sample
+    float resonatorC = 0.0f; // follows the rate; worked out at a hit when it or the centre moved, not per sample
+    float coefficientCentre = 0.0f;
+    double coefficientRate = 0.0;
+    DrumSettingCache toneCache;
 };

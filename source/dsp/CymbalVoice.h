@@ -30,13 +30,14 @@ public:
         mid.setUp (midCentre, midQ, sampleRate);
     }
 
-    void setTune (float semitones) override { squares.tune (drumTuningRatio (semitones)); }
+    void setTune (float semitones) override { squares.tune (tuningCache (semitones, drumTuningRatio)); }
 
     void setTone (float amount) override
     {
         DecayingDrumVoice::setTone (amount);
-        brightCentre = nominalBrightCentre * drumToneRatio (tone);
-        midCentre = nominalMidCentre * drumToneRatio (tone);
+        const auto ratio = toneCache (tone, drumToneRatio);
+        brightCentre = nominalBrightCentre * ratio;
+        midCentre = nominalMidCentre * ratio;
     }
 
     float process() override
@@ -64,4 +65,5 @@ private:
     float midCentre = nominalMidCentre;
     BandPassResonator bright; // both follow the rate; set up per hit, not per sample
     BandPassResonator mid;
+    DrumSettingCache toneCache;
 };

@@ -15,13 +15,19 @@ public:
 protected:
     float amplitude = 0.0f;
     float amplitudeMultiplier = 0.0f;
+    DrumSettingCache tuningCache;
+
+private:
+    DrumSettingCache decayCache;
+
+protected:
 
     // The amplitude reaches 1% after decaySamples.
     void start (float velocity, float decaySamples)
     {
         amplitude = velocity * level;
         active = true;
-        amplitudeMultiplier = drumDecayMultiplier (decaySamples);
+        amplitudeMultiplier = decayCache (decaySamples, drumDecayMultiplier);
     }
 
     // Call after the sample is taken: the last audible sample still carries its amplitude.

@@ -19,6 +19,31 @@ inline float drumDecayMultiplier (float samples)
     return std::exp (-4.6f / std::max (1.0f, samples));
 }
 
+// The last argument of a setting's function and its value: a hit usually has the same tuning, decay and tone as the
+// one before, and then the audio thread skips the exp, pow or tan. Matched by bits, so the value is always exactly
+// what the function gives.
+class DrumSettingCache
+{
+public:
+    template <typename Function>
+    float operator() (float argument, Function&& function)
+    {
+        const auto bits = std::bit_cast<std::uint32_t> (argument);
+        if (! known || bits != argumentBits)
+        {
+            value = function (argument);
+            argumentBits = bits;
+            known = true;
+        }
+        return value;
+    }
+
+private:
+    std::uint32_t argumentBits = 0;
+    float value = 0.0f;
+    bool known = false;
+};
+
 // Written with comparisons so that a NaN amount ends at the short end instead of poisoning the multipliers.
 inline float clampDrumDecay (float amount)
 {
@@ -61,9 +86,28 @@ inline void advanceDrumPhase (double& phase, float frequency, double sampleRate)
     advanceDrumPhaseBy (phase, drumPhaseIncrement (frequency, sampleRate));
 }
 
+// sin (2 pi phase) by an odd polynomial on a quarter cycle, inlined where libm's sin costs a call and its own
+// reduction. Relative error below 2e-13 for any phase under 2^50, so the float it returns is the correctly rounded
+// sine all but once in millions of samples, and then one unit in the last place off.
+inline double drumSineOfCycles (double phase)
+{
+    // Round to the nearest whole cycle without libm or SSE4: adding 1.5 x 2^52 pushes the fraction out.
+    constexpr double roundingShift = 0x1.8p52;
+    const auto nearest = (phase + roundingShift) - roundingShift;
+    const auto whole = phase - nearest; // in [-0.5, 0.5], exact
+    // sin (pi - x) = sin (x): beyond a quarter cycle, mirror about it, where 0.5 - |whole| is exact as well. Written
+    // without a branch, so that a loop over many phases vectorises.
+    const auto size = std::abs (whole);
+    const auto r = std::copysign (std::min (size, 0.5 - size), whole);
+    const auto r2 = r * r;
+    return r * (0x1.921fb54442bb4p+2 + r2 * (-0x1.4abbce624ad99p+5 + r2 * (0x1.466bc66ed3d1cp+6
+              + r2 * (-0x1.32d2c9b2d1df5p+6 + r2 * (0x1.50770f6a5a66bp+5 + r2 * (-0x1.e29b82ab98ea9p+3
+              + r2 * 0x1.d53abdeb199c1p+1))))));
+}
+
 inline float drumSine (double phase)
 {
-    return static_cast<float> (std::sin (phase * (2.0 * std::numbers::pi)));
+    return static_cast<float> (drumSineOfCycles (phase));
 }
 
 // A naive square: +1 in the first half of its cycle, -1 in the second.
@@ -82,11 +126,16 @@ inline float drumNoiseScale (double sampleRate)
 
 // One noise value in [minimum, maximum) from the top 24 bits of the generator's next word, so the sequence is the
 // same with every standard library.
+inline float drumNoiseFromWord (std::uint32_t word, float minimum, float maximum)
+{
+    const auto unit = static_cast<float> (word >> 8) * 0x1.0p-24f;
+    return (maximum - minimum) * unit + minimum;
+}
+
 template <typename Generator>
 float drawDrumNoise (Generator& generator, float minimum, float maximum)
 {
-    const auto unit = static_cast<float> (static_cast<std::uint32_t> (generator()) >> 8) * 0x1.0p-24f;
-    return (maximum - minimum) * unit + minimum;
+    return drumNoiseFromWord (static_cast<std::uint32_t> (generator()), minimum, maximum);
 }
 
 // Coefficient of the cowbell's two-state resonator (the other drums use BandPassResonator). It only stays stable

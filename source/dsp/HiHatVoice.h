@@ -35,15 +35,16 @@ public:
     void choke()
     {
         if (open && active)
-            amplitudeMultiplier = std::min (amplitudeMultiplier, std::exp (-4.6f / (static_cast<float> (sampleRate) * 0.005f)));
+            amplitudeMultiplier = std::min (amplitudeMultiplier, chokeCache (static_cast<float> (sampleRate), [] (float rate)
+                                                                             { return std::exp (-4.6f / (rate * 0.005f)); }));
     }
 
-    void setTune (float semitones) override { squares.tune (drumTuningRatio (semitones)); }
+    void setTune (float semitones) override { squares.tune (tuningCache (semitones, drumTuningRatio)); }
 
     void setTone (float amount) override
     {
         DecayingDrumVoice::setTone (amount);
-        resonatorCentre = nominalCentre * drumToneRatio (tone);
+        resonatorCentre = nominalCentre * toneCache (tone, drumToneRatio);
     }
 
     float process() override
@@ -67,4 +68,5 @@ private:
     SquareBank<6> squares { hatSquareFrequencies };
     float resonatorCentre = nominalCentre; // the tone moves it up or down an octave
     BandPassResonator resonator; // follows the rate; set up per hit, not per sample
+    DrumSettingCache toneCache, chokeCache;
 };

@@ -14,10 +14,17 @@ public:
 
     float process() override
     {
-        if (! active)
-            return 0.0f;
+        float out;
+        render (&out, 1);
+        return out;
+    }
 
-        // A hit fading out under a new one is summed before the saturator, so the two never pass full scale.
-        return rationalTanh (SweptSineDrum::process() * 1.5f);
+    // A hit fading out under a new one is summed before the saturator, so the two never pass full scale.
+    int render (float* out, int numSamples)
+    {
+        const auto sounding = SweptSineDrum::render (out, numSamples);
+        for (int i = 0; i < sounding; ++i)
+            out[i] = rationalTanh (out[i] * 1.5f);
+        return sounding;
     }
 };

@@ -24,7 +24,7 @@ public:
 
     void setTune (float semitones) override
     {
-        cutoff = 5000.0f * drumTuningRatio (semitones);
+        cutoff = 5000.0f * tuningCache (semitones, drumTuningRatio);
         updateHighPass();
     }
 

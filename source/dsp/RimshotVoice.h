@@ -18,12 +18,13 @@ public:
 
     float process() override
     {
-        if (! active)
-            return 0.0f;
-
-        const auto n = advance();
-        const auto out = drumSine (phase) * toneAmplitude * 0.6f + n * noiseAmplitude * 0.4f;
-        stopIfSilent();
+        float out;
+        render (&out, 1);
         return out;
+    }
+
+    int render (float* out, int numSamples)
+    {
+        return renderWith (out, numSamples, 0.6f, [this] (float n) { return n * noiseAmplitude * 0.4f; });
     }
 };

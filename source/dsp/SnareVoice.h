@@ -28,14 +28,15 @@ public:
 
     float process() override
     {
-        if (! active)
-            return 0.0f;
-
-        const auto n = advance();
-        const auto b = resonator.process (n * noiseScale);
-        const auto out = drumSine (phase) * toneAmplitude * 0.7f + b * noiseAmplitude * 1.2f;
-        stopIfSilent();
+        float out;
+        render (&out, 1);
         return out;
+    }
+
+    int render (float* out, int numSamples)
+    {
+        return renderWith (out, numSamples, 0.7f, [this] (float n)
+                           { return resonator.process (n * noiseScale) * noiseAmplitude * 1.2f; });
     }
 
 private:

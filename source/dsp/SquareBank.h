@@ -6,6 +6,10 @@
 #include <array>
 #include <cstddef>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // The hats and the cymbal share these six.
 inline constexpr std::array<float, 6> hatSquareFrequencies { 204.0f, 298.0f, 366.0f, 521.0f, 602.0f, 800.0f };
 
@@ -26,6 +30,8 @@ public:
     void restart()
     {
         phase.fill (0.0);
+        nextEdge.fill (0.5);
+        high = static_cast<int> (N);
         steps.reset (1.0f);
     }
 
@@ -33,12 +39,17 @@ public:
     // out when either changes rather than every sample.
     void setRate (double newSampleRate)
     {
+        if (newSampleRate == sampleRate && incrementsKnown)
+            return;
         sampleRate = newSampleRate;
         updateIncrements();
     }
 
     void tune (float ratio)
     {
+        if (ratio == tuning && incrementsKnown)
+            return;
+        tuning = ratio;
         for (std::size_t i = 0; i < N; ++i)
             frequency[i] = ratio * nominal[i];
         updateIncrements();
@@ -46,39 +57,78 @@ public:
 
     float next()
     {
+        // Most samples have no edge in any square, and then the mix holds still: one add and one comparison per
+        // square, two at a time, and only a sample with an edge looks at the squares one by one.
+        std::array<double, N> after;
+        bool anyEdge = false;
+#if defined(__SSE2__)
+        if constexpr (N % 2 == 0)
+        {
+            auto edges = _mm_setzero_pd();
+            for (std::size_t i = 0; i < N; i += 2)
+            {
+                const auto a = _mm_add_pd (_mm_loadu_pd (&phase[i]), _mm_loadu_pd (&increment[i]));
+                _mm_storeu_pd (&after[i], a);
+                edges = _mm_or_pd (edges, _mm_cmpge_pd (a, _mm_loadu_pd (&nextEdge[i])));
+            }
+            anyEdge = _mm_movemask_pd (edges) != 0;
+        }
+        else
+#endif
+        {
+            for (std::size_t i = 0; i < N; ++i)
+            {
+                after[i] = phase[i] + increment[i];
+                anyEdge |= after[i] >= nextEdge[i];
+            }
+        }
+
+        if (anyEdge)
+            takeEdges (after);
+        else
+            phase = after;
+
+        return steps.next (static_cast<float> (high + high - static_cast<int> (N)) / static_cast<float> (N));
+    }
+
+private:
+    void takeEdges (const std::array<double, N>& after)
+    {
         constexpr float edge = 2.0f / static_cast<float> (N);
-        auto sum = 0.0f;
+        high = 0;
 
         for (std::size_t i = 0; i < N; ++i)
         {
             const auto before = phase[i];
             const auto step = increment[i];
-            const auto after = before + step;
 
             // A square is high for the first half of its cycle; it falls at 0.5 and rises again at the wrap.
-            if (before < 0.5 && after >= 0.5)
+            if (before < 0.5 && after[i] >= 0.5)
                 steps.addStep (static_cast<float> ((0.5 - before) / step), -edge);
-            if (after >= 1.0)
+            if (after[i] >= 1.0)
                 steps.addStep (static_cast<float> ((1.0 - before) / step), edge);
 
-            phase[i] = after >= 1.0 ? after - 1.0 : after;
-            sum += phase[i] < 0.5 ? 1.0f : -1.0f;
+            phase[i] = after[i] >= 1.0 ? after[i] - 1.0 : after[i];
+            nextEdge[i] = phase[i] < 0.5 ? 0.5 : 1.0;
+            high += phase[i] < 0.5 ? 1 : 0;
         }
-
-        return steps.next (sum / static_cast<float> (N));
     }
 
-private:
     void updateIncrements()
     {
         for (std::size_t i = 0; i < N; ++i)
             increment[i] = drumPhaseIncrement (frequency[i], sampleRate);
+        incrementsKnown = true;
     }
 
     const std::array<float, N> nominal;
     std::array<float, N> frequency;
     std::array<double, N> phase {};
     double sampleRate = 44100.0;
+    float tuning = 1.0f; // the ratio the frequencies were last tuned to
+    bool incrementsKnown = false;
     std::array<double, N> increment {};
+    std::array<double, N> nextEdge {}; // 0.5 while a square is high, 1 while it is low: where its next edge lies
+    int high = 0;                      // how many squares are high; the mix changes only at an edge
     BandLimitedSteps steps;
 };

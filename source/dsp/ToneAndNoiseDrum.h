@@ -3,6 +3,9 @@
 #include "dsp/DrumNoise.h"
 #include "dsp/DrumVoiceCore.h"
 
+#include <algorithm>
+#include <array>
+
 // A sine tone and a noise, each with its own decay; the hit ends once both are inaudible. The tone setting balances
 // them: below the middle the noise fades out, above it the sine.
 class ToneAndNoiseDrum : public DrumVoiceCore
@@ -18,7 +21,7 @@ public:
 
     void setTune (float semitones) override
     {
-        frequency = restingHz * drumTuningRatio (semitones);
+        frequency = restingHz * tuningCache (semitones, drumTuningRatio);
         phaseIncrement = drumPhaseIncrement (frequency, sampleRate);
     }
 
@@ -36,8 +39,8 @@ protected:
         active = true;
         toneAmplitude = v * drumFirstPartGain (tone);
         noiseAmplitude = v * drumSecondPartGain (tone);
-        toneMultiplier = drumDecayMultiplier (toneSamples);
-        noiseMultiplier = drumDecayMultiplier (noiseSamples);
+        toneMultiplier = toneDecayCache (toneSamples, drumDecayMultiplier);
+        noiseMultiplier = noiseDecayCache (noiseSamples, drumDecayMultiplier);
         phaseIncrement = drumPhaseIncrement (frequency, sampleRate);
     }
 
@@ -49,6 +52,42 @@ protected:
         const auto n = noise.next();
         noiseAmplitude *= noiseMultiplier;
         return n;
+    }
+
+    // numSamples samples, the same as that many process() calls: the envelopes, the noise and whatever noisePart
+    // makes of it run sample by sample, then the sines go over each stretch in a loop the compiler vectorises.
+    // noisePart takes the new noise value and returns the noise's share of the sample. Returns how many samples the
+    // hit sounded for; the rest are zeros.
+    template <typename NoisePart>
+    int renderWith (float* out, int numSamples, float toneWeight, NoisePart&& noisePart)
+    {
+        constexpr int chunk = 64;
+        int done = 0;
+
+        while (done < numSamples && active)
+        {
+            const auto count = std::min (numSamples - done, chunk);
+            std::array<double, chunk> phases;
+            std::array<float, chunk> toneAmplitudes, noiseParts;
+            int n = 0;
+
+            while (n < count && active)
+            {
+                const auto x = advance();
+                phases[(size_t) n] = phase;
+                toneAmplitudes[(size_t) n] = toneAmplitude;
+                noiseParts[(size_t) n] = noisePart (x);
+                stopIfSilent();
+                ++n;
+            }
+
+            for (int i = 0; i < n; ++i)
+                out[done + i] = drumSine (phases[(size_t) i]) * toneAmplitudes[(size_t) i] * toneWeight + noiseParts[(size_t) i];
+            done += n;
+        }
+
+        std::fill (out + done, out + numSamples, 0.0f);
+        return done;
     }
 
     void stopIfSilent()
@@ -67,5 +106,6 @@ private:
     double phaseIncrement = 0.0; // follows the pitch and the rate; worked out per hit and tuning, not per sample
     float toneMultiplier = 0.0f;
     float noiseMultiplier = 0.0f;
+    DrumSettingCache tuningCache, toneDecayCache, noiseDecayCache;
     DrumNoise noise;
 };

@@ -69,8 +69,11 @@ bool renderVoice (Voice& voice, float* out, int numSamples)
     if (! voice.isActive())
         return false;
 
-    for (int i = 0; i < numSamples; ++i)
-        out[i] = voice.process();
+    if constexpr (requires { voice.render (out, numSamples); })
+        voice.render (out, numSamples);
+    else
+        for (int i = 0; i < numSamples; ++i)
+            out[i] = voice.process();
     return true;
 }
 } // namespace

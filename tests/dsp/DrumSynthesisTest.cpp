@@ -1,4 +1,9 @@
 #include "dsp/BandPassResonator.h"
+#include "dsp/ClapVoice.h"
+#include "dsp/DrumNoise.h"
+#include "dsp/MaracasVoice.h"
+#include "dsp/RimshotVoice.h"
+#include "dsp/SnareVoice.h"
 #include "dsp/DrumSynthesis.h"
 
 #include <gtest/gtest.h>
@@ -6,7 +11,9 @@
 #include <bit>
 #include <cmath>
 #include <complex>
+#include <cstdint>
 #include <numbers>
+#include <random>
 
 namespace
 {
@@ -122,6 +129,31 @@ TEST (DrumSynthesis, BandPassResonatorIsTheSameFilterAtEveryRate)
     }
 }
 
+// A resonator set up again with the same values keeps its coefficients; any one value changed, the filter is the one
+// a fresh resonator would be.
+TEST (DrumSynthesis, ResonatorSetUpAgainIsTheFilterOfItsLatestValues)
+{
+    struct Values
+    {
+        float centre, q;
+        double rate;
+    };
+    const Values first { 1000.0f, 0.3f, 44100.0 };
+    for (const auto& latest : { first, Values { 2000.0f, 0.3f, 44100.0 }, Values { 1000.0f, 0.5f, 44100.0 },
+                                Values { 1000.0f, 0.3f, 96000.0 } })
+    {
+        BandPassResonator reused, fresh;
+        reused.setUp (first.centre, first.q, first.rate);
+        reused.setUp (latest.centre, latest.q, latest.rate);
+        fresh.setUp (latest.centre, latest.q, latest.rate);
+        for (int i = 0; i < 64; ++i)
+        {
+            const auto x = i == 0 ? 1.0f : 0.0f;
+            ASSERT_EQ (reused.process (x), fresh.process (x)) << latest.centre << " Hz, q " << latest.q << " at " << latest.rate;
+        }
+    }
+}
+
 TEST (DrumSynthesis, NoiseTakesTheTop24BitsOfEachWord)
 {
     // Seed 42's first word is 1608637542; its top 24 bits are 6283740, so 2 * 6283740 / 2^24 - 1 = -0.250919819.
@@ -148,4 +180,59 @@ TEST (DrumSynthesis, NoiseTakesTheTop24BitsOfEachWord)
         FixedWord source { c.word };
         EXPECT_EQ (drawDrumNoise (source, -1.0f, 1.0f), c.expected) << "word " << c.word;
     }
+}
+
+// The noise makes its words in batches; every value must still be the standard generator's, across several batches,
+// for every seed a voice uses and for the extremes of the seed range.
+TEST (DrumSynthesis, NoiseIsTheStandardGeneratorsSequence)
+{
+    for (const std::uint32_t seed : { SnareVoice::noiseSeed, ClapVoice::noiseSeed, RimshotVoice::noiseSeed,
+                                      MaracasVoice::noiseSeed, 0u, 0xFFFFFFFFu })
+    {
+        DrumNoise noise (seed);
+        std::mt19937 reference (seed);
+        for (int i = 0; i < 3 * 624 + 100; ++i)
+            ASSERT_EQ (std::bit_cast<std::uint32_t> (noise.next()), std::bit_cast<std::uint32_t> (drawDrumNoise (reference, -1.0f, 1.0f)))
+                << "seed " << seed << ", value " << i;
+    }
+}
+
+// Every phase a voice reaches lies in [0, 1). The sweep takes four million phases spread over it off the binary
+// grid, then the quarter and half cycles, the phases on either side of them and a few far past 1.
+TEST (DrumSynthesis, SineStaysWithinTwoTenTrillionthsOfTheExactSine)
+{
+    const auto check = [] (double phase)
+    {
+        // Whole cycles come off exactly first, so the reference's argument stays small.
+        const auto fraction = (long double) phase - std::floor ((long double) phase);
+        const auto exact = std::sin (2.0L * std::numbers::pi_v<long double> * fraction);
+        const auto seen = drumSineOfCycles (phase);
+        // The reference's own rounding of its argument, about 4e-19, dominates right at the zero crossings.
+        const auto allowed = 2e-13L * std::abs (exact) + 1e-18L;
+        if (std::abs ((long double) seen - exact) > allowed)
+            return ::testing::AssertionFailure() << "phase " << phase << ": " << seen << " instead of " << (double) exact;
+
+        // As a float it stays within one unit in the last place of the libm sine it stands in for (which is itself
+        // off by up to 7e-16 at the zero crossings, rounding 2 pi phase, and far more for phases in the millions).
+        const auto libm = static_cast<float> (std::sin (phase * (2.0 * std::numbers::pi)));
+        const auto poly = drumSine (phase);
+        if (phase < 2.0 && std::abs (poly - libm) > std::max (std::abs (poly), std::abs (libm)) * 0x1.0p-23f + 1e-15f)
+            return ::testing::AssertionFailure() << "phase " << phase << ": float " << poly << " instead of " << libm;
+        return ::testing::AssertionSuccess();
+    };
+
+    constexpr int steps = 4194301; // prime, so the phases fall between the binary fractions
+    for (int i = 0; i < steps; ++i)
+        ASSERT_TRUE (check ((double) i / (double) steps));
+
+    for (const double quarter : { 0.0, 0.25, 0.5, 0.75, 1.0 })
+        for (const double phase : { quarter, std::nextafter (quarter, 0.0), std::nextafter (quarter, 2.0) })
+            EXPECT_TRUE (check (phase));
+    for (const double phase : { 1.3, 2.75, 1000.1, 0x1.0p40 + 0.375 })
+        EXPECT_TRUE (check (phase));
+
+    EXPECT_EQ (drumSine (0.0), 0.0f);
+    EXPECT_EQ (drumSine (0.25), 1.0f);
+    EXPECT_EQ (drumSine (0.5), 0.0f);
+    EXPECT_EQ (drumSine (0.75), -1.0f);
 }

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
+#include <cstdint>
 
 TEST (MetallicDrums, TuningMovesEverySquare)
 {
@@ -169,6 +171,83 @@ TEST (MetallicDrums, SquareMixHasNoFoldedHarmonics)
         }
         EXPECT_LT (10.0 * std::log10 (off / on), -60.0) << "tuned " << tuning;
     }
+}
+
+namespace
+{
+// The squares one by one, every sample, as the bank's output is defined.
+template <std::size_t N>
+struct PlainSquares
+{
+    std::array<double, N> phase {}, increment {};
+    BandLimitedSteps steps;
+
+    PlainSquares (const std::array<float, N>& hz, float ratio, double rate)
+    {
+        steps.reset (1.0f);
+        retune (hz, ratio, rate);
+    }
+
+    void retune (const std::array<float, N>& hz, float ratio, double rate)
+    {
+        for (std::size_t i = 0; i < N; ++i)
+            increment[i] = drumPhaseIncrement (ratio * hz[i], rate);
+    }
+
+    float next()
+    {
+        constexpr float edge = 2.0f / static_cast<float> (N);
+        auto sum = 0.0f;
+        for (std::size_t i = 0; i < N; ++i)
+        {
+            const auto before = phase[i], after = before + increment[i];
+            if (before < 0.5 && after >= 0.5)
+                steps.addStep (static_cast<float> ((0.5 - before) / increment[i]), -edge);
+            if (after >= 1.0)
+                steps.addStep (static_cast<float> ((1.0 - before) / increment[i]), edge);
+            phase[i] = after >= 1.0 ? after - 1.0 : after;
+            sum += phase[i] < 0.5 ? 1.0f : -1.0f;
+        }
+        return steps.next (sum / static_cast<float> (N));
+    }
+};
+
+template <std::size_t N>
+void expectSameAsPlainSquares (const std::array<float, N>& hz)
+{
+    for (const double rate : { 22050.0, 44100.0, 96000.0, 192000.0 })
+        for (const float tuning : { -24.0f, -7.0f, 0.0f, 12.0f, 24.0f })
+        {
+            SquareBank<N> bank (hz);
+            bank.setRate (rate);
+            bank.tune (drumTuningRatio (tuning));
+            PlainSquares<N> plain (hz, drumTuningRatio (tuning), rate);
+
+            // A second of sound, retuned a fifth up halfway, as a new hit on a ringing hat does.
+            const auto length = static_cast<int> (rate);
+            for (int i = 0; i < length; ++i)
+            {
+                if (i == length / 2)
+                {
+                    bank.tune (drumTuningRatio (tuning + 7.0f));
+                    plain.retune (hz, drumTuningRatio (tuning + 7.0f), rate);
+                }
+                const auto expected = plain.next(), seen = bank.next();
+                ASSERT_EQ (std::bit_cast<std::uint32_t> (seen), std::bit_cast<std::uint32_t> (expected))
+                    << N << " squares at " << rate << " Hz, tuned " << tuning << ", sample " << i;
+            }
+        }
+}
+} // namespace
+
+// The bank only looks at the squares one by one on a sample where one of them has an edge; every sample it gives
+// must still be the one the plain square-by-square sum gives. Six squares and two take the paired path, three the
+// one-at-a-time one.
+TEST (MetallicDrums, SquareBankGivesThePlainSumBitForBit)
+{
+    expectSameAsPlainSquares (hatSquareFrequencies);
+    expectSameAsPlainSquares (std::array { 540.0f, 800.0f });
+    expectSameAsPlainSquares (std::array { 3000.0f, 123.4f, 7777.0f });
 }
 
 // The same open hat and cymbal at 44.1, 48 and 96 kHz: the energy of a hit in octave bands from 125 Hz to 8 kHz

@@ -91,6 +91,47 @@ TEST (DrumKit, EachInstrumentSoundsInItsOwnStripOnly)
     }
 }
 
+// The voices render a stretch at a time; every block size must give the sample-by-sample sound bit for bit: hits
+// that start while the last still rings (and fades under the new one), hits that die out inside a block, and a
+// block that is just one sample.
+TEST (DrumKit, EveryBlockSizeGivesTheSameSamples)
+{
+    struct Hit
+    {
+        int at;
+        float level, tuning, decay;
+    };
+    const Hit hits[] = { { 0, 1.0f, 0.0f, 0.5f }, { 700, 0.6f, -5.0f, 0.1f }, { 1500, 0.9f, 7.0f, 0.02f },
+                         { 2300, 0.8f, 2.0f, 0.9f }, { 9000, 0.4f, -12.0f, 0.3f } };
+    constexpr int numSamples = 30000;
+
+    const auto play = [&] (int blockSize)
+    {
+        DrumKit kit;
+        kit.prepare (44100.0, 512);
+        KitTracks out (numSamples, 0.0f);
+        int from = 0;
+        for (size_t h = 0; h <= std::size (hits); ++h)
+        {
+            const auto until = h < std::size (hits) ? hits[h].at : numSamples;
+            for (; from < until; from += std::min (blockSize, until - from))
+                out.render (kit, from, std::min (blockSize, until - from));
+            if (h < std::size (hits))
+                for (int i = 0; i < numDrumInstruments; ++i)
+                    kit.trigger (static_cast<DrumInstrument> (i), hits[h].level, hits[h].tuning, hits[h].decay);
+        }
+        return out;
+    };
+
+    const auto sampleBySample = play (1);
+    for (const int blockSize : { 37, 64, 200, 512 })
+    {
+        const auto blockwise = play (blockSize);
+        for (int strip = 2; strip <= 8; ++strip)
+            EXPECT_EQ (blockwise.strip (strip), sampleBySample.strip (strip)) << "blocks of " << blockSize << ", strip " << strip;
+    }
+}
+
 TEST (DrumKit, IgnoresTriggersOutsideTheSixteenInstruments)
 {
     DrumKit kit;

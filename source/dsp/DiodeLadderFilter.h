@@ -3,6 +3,7 @@
 #include "dsp/DSPModule.h"
 #include "dsp/HalfBandFilter.h"
 
+#include <algorithm>
 #include <array>
 
 // Four one-pole low-pass stages in a negative feedback loop, solved without a unit delay, with a tanh saturator
@@ -13,7 +14,9 @@
 class DiodeLadderFilter : public DSPModule
 {
     double sampleRate = 44100.0;
-    float cutoff = 1000.0f;  // [20, 0.45 x sample rate] Hz
+    float cutoff = 1000.0f;  // [20, highestCutoff] Hz
+    float highestCutoff = static_cast<float> (44100.0 * 0.45);
+    float twiceRate = 88200.0f; // the rate the ladder runs at
     float resonance = 0.0f;  // [0, 1]
     float drive = 1.0f;      // at least 1
     std::array<float, 4> stageState {}; // integrator memories, first stage first
@@ -32,14 +35,22 @@ class DiodeLadderFilter : public DSPModule
         float loopSolution;    // 1 / (1 + k G^4): solves the feedback loop without a unit delay
     };
 
-    float step (float x, const Coefficients& c) noexcept;
+    // What a step's memories and last output come to before the saturator's share is added.
+    struct Step
+    {
+        std::array<float, 4> memoryBase;
+        float outputBase;
+    };
+
+    static Step step (const std::array<float, 4>& memories, const Coefficients& c) noexcept;
     void updateOutputGain() noexcept;
 
 public:
     void prepare (double newSampleRate, int maximumBlockSize) override;
     void reset() override;
 
-    void setCutoff (float hz);
+    // Set every sample by the voice's envelope, so it is inline.
+    void setCutoff (float hz) noexcept { cutoff = std::max (20.0f, std::min (hz, highestCutoff)); }
     void setResonance (float amount);
     void setDrive (float factor);
 

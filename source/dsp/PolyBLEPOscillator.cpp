@@ -1,12 +1,15 @@
 #include "dsp/PolyBLEPOscillator.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 void PolyBLEPOscillator::prepare (double newSampleRate, int)
 {
     sampleRate = newSampleRate;
     phaseIncrement = static_cast<double> (frequency) / sampleRate;
+    incrementFrequency = frequency;
     reset();
 }
 
@@ -22,6 +25,10 @@ void PolyBLEPOscillator::reset()
 void PolyBLEPOscillator::setFrequency (float hz)
 {
     frequency = hz;
+    // The voice sets its pitch every sample; it seldom moves, and the division is not free.
+    if (std::bit_cast<uint32_t> (hz) == std::bit_cast<uint32_t> (incrementFrequency))
+        return;
+    incrementFrequency = hz;
     phaseIncrement = static_cast<double> (hz) / sampleRate;
 }
 

@@ -14,6 +14,7 @@ class PolyBLEPOscillator : public DSPModule
     double phase = 0.0;          // [0, 1)
     double phaseIncrement = 0.0; // cycles per sample; double so long notes keep their pitch
     float frequency = 440.0f;
+    float incrementFrequency = 0.0f; // the frequency phaseIncrement was worked out for
     float pulseWidth = 0.5f;     // [0.01, 0.99]
     int32_t waveform = 0;        // 0 saw, 1 sine, 2 pulse, 3 square, anything else silence
     BandLimitedSteps steps;

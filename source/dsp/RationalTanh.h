@@ -14,3 +14,19 @@ inline float rationalTanh (float x) noexcept
     const float q = (((33.4761125f * s + 174.613331f) * s + 169.779227f) * s + 37.8386258f) * s + 1.0f;
     return std::clamp (c * p / q, -1.0f, 1.0f);
 }
+
+// The same rational function with its coefficients scaled for x^2 instead of x^2 / 81 and both polynomials evaluated
+// in pairs (Estrin's scheme) instead of one term after the other: the result is ready in about half the time, which
+// counts where each sample waits for the last. Its error bound is the same (tested alike); it can differ from
+// rationalTanh in the last bit or two.
+inline float rationalTanhShallow (float x) noexcept
+{
+    const float c = std::clamp (x, -9.0f, 9.0f);
+    const float s = c * c;
+    const float s2 = s * s;
+    const float p = ((10.8386402f / 81.0f) * s + 1.0f) + s2 * ((22.9346454f / 6561.0f) + (10.9526360f / 531441.0f) * s
+                                                               + (0.574888677f / 43046721.0f) * s2);
+    const float q = ((37.8386258f / 81.0f) * s + 1.0f) + s2 * ((169.779227f / 6561.0f) + (174.613331f / 531441.0f) * s
+                                                               + (33.4761125f / 43046721.0f) * s2);
+    return std::clamp (c * p / q, -1.0f, 1.0f);
+}

@@ -68,6 +68,7 @@ void SynthVoice::setSettings (const Settings& settings)
 
     accentLevel = settings.accentLevel;
     slideTime = settings.slideTime;
+    settingsSettled = false;
 }
 
 void SynthVoice::snapSmoothing() noexcept
@@ -78,10 +79,15 @@ void SynthVoice::snapSmoothing() noexcept
     filter.setResonance (resonance.current);
     filter.setDrive (drive.current);
     ampEnvelope.setSustain (sustain.current);
+    settingsSettled = false;
 }
 
 void SynthVoice::stepSmoothers() noexcept
 {
+    // Most of the time no knob moves: a settled smoother's step would change nothing.
+    if (settingsSettled)
+        return;
+
     cutoff.step();
     if (! tuneRatio.isSettled())
         tuneRatio.step();
@@ -93,16 +99,28 @@ void SynthVoice::stepSmoothers() noexcept
         filter.setDrive (drive.step());
     if (! sustain.isSettled())
         ampEnvelope.setSustain (sustain.step());
+
+    settingsSettled = allSettled();
+}
+
+bool SynthVoice::allSettled() const noexcept
+{
+    return cutoff.isSettled() && tuneRatio.isSettled() && pulseWidth.isSettled() && resonance.isSettled()
+           && drive.isSettled() && sustain.isSettled();
 }
 
 void SynthVoice::skipSmoothers (int numSamples) noexcept
 {
+    if (settingsSettled)
+        return;
+
     for (auto* smoother : { &cutoff, &tuneRatio, &pulseWidth, &resonance, &drive, &sustain })
         smoother->skip (numSamples);
     oscillator.setPulseWidth (pulseWidth.current);
     filter.setResonance (resonance.current);
     filter.setDrive (drive.current);
     ampEnvelope.setSustain (sustain.current);
+    settingsSettled = allSettled();
 }
 
 float SynthVoice::noteToFrequency (int note) noexcept

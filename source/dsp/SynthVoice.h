@@ -87,6 +87,7 @@ private:
     void forgetHeldNote (int note);
     void stepSmoothers() noexcept;
     void skipSmoothers (int numSamples) noexcept;
+    bool allSettled() const noexcept;
 
     double sampleRate = 44100.0;
     PolyBLEPOscillator oscillator;
@@ -104,6 +105,7 @@ private:
     OnePoleSmoother resonance { 0.0f, 0.0f, 1.0f };
     OnePoleSmoother drive { 1.0f, 1.0f, 1.0f };
     OnePoleSmoother sustain { 0.0f, 0.0f, 1.0f };
+    bool settingsSettled = false; // every one of the six above would stay where it is: their steps can be skipped
     float currentFrequency = 440.0f; // Hz, before tuning
     float accentLevel = 0.5f;
     float slideTime = 0.06f;      // seconds

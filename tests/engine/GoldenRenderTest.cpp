@@ -279,10 +279,10 @@ struct GoldenCase
 };
 
 const GoldenCase goldenCases[] = {
-    { "demo, 8 bars, 44100 Hz, 512-sample blocks", [] { return demo (44100.0, 512); }, 0x209c82fc72971c9ull },
-    { "demo, 8 bars, 48000 Hz, 64-sample blocks", [] { return demo (48000.0, 64); }, 0x8b88e764d65bbd9dull },
-    { "MIDI notes and drums, knobs moving, uneven blocks", midiDriven, 0x5cde54a924f42c48ull },
-    { "swing 66, every strip and send moved", swingWithEveryStripMoved, 0xf9acae705098a1d0ull },
+    { "demo, 8 bars, 44100 Hz, 512-sample blocks", [] { return demo (44100.0, 512); }, 0xa75cd97c2ed737abull },
+    { "demo, 8 bars, 48000 Hz, 64-sample blocks", [] { return demo (48000.0, 64); }, 0x2ca5ff5440bc2221ull },
+    { "MIDI notes and drums, knobs moving, uneven blocks", midiDriven, 0x35c255aa5a7f8b65ull },
+    { "swing 66, every strip and send moved", swingWithEveryStripMoved, 0xc9064dab9ab76893ull },
 };
 } // namespace
 

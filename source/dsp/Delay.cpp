@@ -24,6 +24,7 @@ void Delay::prepare (double newSampleRate, int)
     bufferRight.resize (length, 0.0f);
     writePosition = 0;
     fadeLength = std::max (1, static_cast<int32_t> (sampleRate * 0.02));
+    loopCoefficient = 1.0f - std::exp ((dampingFrequency / static_cast<float> (sampleRate)) * -6.2831855f);
     readDelay = fadeFromDelay = targetDelay();
     fadeLeft = 0;
 
@@ -71,6 +72,21 @@ void Delay::setFeedback (float amount) noexcept
     feedback = std::clamp (amount, 0.0f, 0.95f);
 }
 
+bool Delay::passSilence (int numSamples) noexcept
+{
+    const auto length = static_cast<int> (bufferLeft.size());
+    if (length < 2)
+        return true; // process would leave the silence alone
+
+    if (! isEmpty())
+        return false;
+
+    readDelay = targetDelay();
+    fadeLeft = 0;
+    writePosition = static_cast<int32_t> ((writePosition + static_cast<int64_t> (std::max (0, numSamples))) % length);
+    return true;
+}
+
 void Delay::process (juce::AudioBuffer<float>& buffer)
 {
     const auto length = static_cast<int> (bufferLeft.size());
@@ -79,7 +95,7 @@ void Delay::process (juce::AudioBuffer<float>& buffer)
     if (length < 2 || buffer.getNumChannels() < 1)
         return;
 
-    const auto a = 1.0f - std::exp ((dampingFrequency / static_cast<float> (sampleRate)) * -6.2831855f);
+    const auto a = loopCoefficient;
     const auto dry = 1.0f - mix;
 
     auto* left = buffer.getWritePointer (0);

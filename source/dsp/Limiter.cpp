@@ -226,6 +226,16 @@ void Limiter::processSample (float xl, float xr, float& outLeft, float& outRight
     outRight = std::min (std::max (gain * dr, -threshold), threshold);
 }
 
+bool Limiter::passSilence (int numSamples) noexcept
+{
+    if (delayLeft.empty())
+        return true;
+    if (! isAtRest())
+        return false;
+    sampleCount += std::max (0, numSamples);
+    return true;
+}
+
 void Limiter::process (juce::AudioBuffer<float>& buffer)
 {
     if (delayLeft.empty() || buffer.getNumChannels() < 1)

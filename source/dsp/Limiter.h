@@ -26,6 +26,10 @@ public:
 
     void process (juce::AudioBuffer<float>& buffer) override;
 
+    // For numSamples of +0 in: when the limiter is at rest (or unprepared), moves on exactly as process would, whose
+    // output is then the same +0s, and returns true; otherwise returns false and changes nothing.
+    bool passSilence (int numSamples) noexcept;
+
     // Samples the output lags the input; the processor reports it as its latency.
     int getLookahead() const noexcept { return lookahead; }
     // Samples over which the gain ramps down ahead of a peak (and holds after it).

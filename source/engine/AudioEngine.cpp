@@ -123,6 +123,7 @@ void AudioEngine::prepare (double newSampleRate, int maximumBlockSize)
     if (trackBuffer.getNumSamples() != blockSize)
         trackBuffer.setSize (Mixer::numStrips, blockSize);
     trackBuffer.clear();
+    trackWritten.fill (0);
 
     snapSmoothingAtNextBlock = true;
 }
@@ -199,11 +200,15 @@ void AudioEngine::render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mi
 {
     const int numSamples = buffer.getNumSamples();
 
-    if (! buffer.hasBeenCleared())
-        buffer.clear();
-
+    // The mixer writes the first two channels whole; only the others need clearing.
     if (buffer.getNumChannels() < 2 || numSamples == 0)
+    {
+        buffer.clear();
         return;
+    }
+    if (! buffer.hasBeenCleared())
+        for (int channel = 2; channel < buffer.getNumChannels(); ++channel)
+            buffer.clear (channel, 0, numSamples);
 
     updateParameters();
 
@@ -245,15 +250,20 @@ void AudioEngine::render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mi
     playSynthPreview (numSamples);
 
     // Blocks longer than prepared are played in pieces, each seeing the host position at its own first sample.
+    bool silent = true;
     for (int start = 0; start < numSamples; start += blockSize)
     {
         auto subTransport = transport;
         subTransport.ppqPosition += start * transport.hostBpm / (sampleRate * 60.0);
-        renderSubBlock (buffer, start, juce::jmin (blockSize, numSamples - start), subTransport);
+        silent = renderSubBlock (buffer, start, juce::jmin (blockSize, numSamples - start), subTransport) && silent;
     }
 
-    // Last line of defence for the speakers: nothing that is not a number, nothing beyond full scale.
-    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+    if (silent)
+        return; // +0 on the mix channels, the others cleared: nothing to guard against
+
+    // Last line of defence for the speakers: nothing that is not a number, nothing beyond full scale. The channels
+    // after the first two are cleared, and stay so.
+    for (int channel = 0; channel < 2; ++channel)
     {
         auto* samples = buffer.getWritePointer (channel);
         for (int i = 0; i < numSamples; ++i)
@@ -265,7 +275,7 @@ void AudioEngine::render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mi
     }
 }
 
-void AudioEngine::renderSubBlock (juce::AudioBuffer<float>& output, int start, int length,
+bool AudioEngine::renderSubBlock (juce::AudioBuffer<float>& output, int start, int length,
                                   const TransportInfo& transport) noexcept
 {
     clock.process (length, transport);
@@ -278,12 +288,9 @@ void AudioEngine::renderSubBlock (juce::AudioBuffer<float>& output, int start, i
         drumRatchets.clear();
     const bool hostSynced = clock.isHostSynced();
 
-    // Clearing the whole buffer marks it clear, so a silent engine skips the work next time.
-    if (length == trackBuffer.getNumSamples())
-        trackBuffer.clear();
-    else
-        for (int channel = 0; channel < Mixer::numStrips; ++channel)
-            trackBuffer.clear (channel, 0, length);
+    // Only what the last sub-block wrote needs clearing; a silent kit wrote nothing.
+    for (size_t channel = 0; channel < Mixer::numStrips; ++channel)
+        std::fill_n (trackBuffer.getWritePointer ((int) channel), std::exchange (trackWritten[channel], 0), 0.0f);
 
     // Walk the sub-block from event to event so every note and hit starts on its own sample.
     int eventIndex = 0;
@@ -341,23 +348,35 @@ void AudioEngine::renderSubBlock (juce::AudioBuffer<float>& output, int start, i
 
     juce::AudioBuffer<float> synthTrack (trackBuffer.getArrayOfWritePointers(), 1, length);
     synthDistortion.process (synthTrack);
+    trackWritten[0] = length;
 
+    // A track nothing wrote to is silence, which the mixer need not look through.
     Mixer::Tracks tracks;
-    for (int channel = 0; channel < Mixer::numStrips; ++channel)
+    for (size_t channel = 0; channel < Mixer::numStrips; ++channel)
     {
-        tracks.buffers[(size_t) channel] = trackBuffer.getReadPointer (channel);
-        tracks.lengths[(size_t) channel] = length;
+        tracks.buffers[channel] = trackWritten[channel] > 0 ? trackBuffer.getReadPointer ((int) channel) : nullptr;
+        tracks.lengths[channel] = length;
     }
 
     float* outputChannels[] = { output.getWritePointer (0, start), output.getWritePointer (1, start) };
     juce::AudioBuffer<float> outputView (outputChannels, 2, length);
-    mixer.process (tracks, outputView, length);
+    return mixer.process (tracks, outputView, length);
 }
 
 void AudioEngine::renderVoices (int start, int from, int to) noexcept
 {
     const int count = to - from;
     synthVoice.render (trackBuffer.getWritePointer (0, from), count, synthMidi, start + from);
+
+    // A kit with no voice sounding would add nothing to its tracks.
+    bool drumsSounding = false;
+    for (int i = 0; i < numDrumInstruments && ! drumsSounding; ++i)
+        drumsSounding = drumKit.isSounding (static_cast<DrumInstrument> (i));
+    if (! drumsSounding)
+        return;
+
+    for (size_t channel = 1; channel < Mixer::numStrips; ++channel)
+        trackWritten[channel] = to;
     drumKit.render (trackBuffer.getWritePointer (1, from), trackBuffer.getWritePointer (2, from),
                     trackBuffer.getWritePointer (3, from), trackBuffer.getWritePointer (4, from),
                     trackBuffer.getWritePointer (5, from), trackBuffer.getWritePointer (6, from),

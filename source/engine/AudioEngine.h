@@ -66,8 +66,8 @@ private:
     void playSynthPreview (int numSamples) noexcept;
 
     // One piece of at most blockSize samples starting at sample start of the host block; the transport's position
-    // is already advanced to that sample.
-    void renderSubBlock (juce::AudioBuffer<float>& output, int start, int length,
+    // is already advanced to that sample. True when the piece is +0 throughout (see Mixer::process).
+    bool renderSubBlock (juce::AudioBuffer<float>& output, int start, int length,
                          const TransportInfo& transport) noexcept;
 
     // Voices from sample `from` to `to` of the current sub-block; start is the sub-block's place in the host block.
@@ -97,6 +97,7 @@ private:
     SongPlayer songPlayer { patternBank };
     Mixer mixer;
     juce::AudioBuffer<float> trackBuffer { Mixer::numStrips, 0 };
+    std::array<int, Mixer::numStrips> trackWritten {}; // per track: the samples from 0 that may not be +0
 
     // MIDI program changes 0..63 of the current host block (sample position, pattern), in order. A block with more
     // keeps the last ones, which are the ones that count.

@@ -30,6 +30,10 @@ class Delay : public Effect
     // Only zeros in the line and the loop filter: silence in changes nothing.
     bool isEmpty() const noexcept;
 
+    // Only zeros in the line, and a loop filter that silence does not move: silence in changes nothing but where
+    // the line is written and how far a crossfade has gone.
+    bool isResting() const noexcept;
+
     // The delay the time setting asks for, in whole samples that fit the line.
     int32_t targetDelay() const noexcept;
 
@@ -43,8 +47,8 @@ public:
 
     void process (juce::AudioBuffer<float>& buffer) override;
 
-    // For numSamples of silence in: when the line is empty, moves on exactly as process would (its output is
-    // silence) and returns true; otherwise returns false and changes nothing.
+    // For numSamples of +0 in: when the line rests, moves on exactly as process would (its output is +0) and
+    // returns true; otherwise returns false and changes nothing.
     bool passSilence (int numSamples) noexcept;
 
     float getMix() const noexcept { return mix; }

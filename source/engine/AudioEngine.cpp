@@ -4,7 +4,9 @@
 #include "sequencer/DemoPatterns.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -14,11 +16,7 @@ namespace
 {
 constexpr size_t midiBufferBytes = 4096;
 
-// The bottom of every volume control means silence, not just very quiet.
-float decibelsToGain (float decibels) noexcept
-{
-    return decibels > -59.9f ? std::pow (10.0f, decibels * 0.05f) : 0.0f;
-}
+bool sameBits (float a, float b) noexcept { return std::bit_cast<uint32_t> (a) == std::bit_cast<uint32_t> (b); }
 
 // Channel-10 note numbers to instruments; -1 plays nothing.
 constexpr std::array<int8_t, 128> makeDrumNoteMap()
@@ -165,7 +163,7 @@ void AudioEngine::updateParameters() noexcept
     {
         const auto& source = stripParameters[j];
         auto& strip = mix.strips[j];
-        strip.gain = juce::jlimit (0.0f, 2.0f, decibelsToGain (source.volume->load()));
+        strip.gain = juce::jlimit (0.0f, 2.0f, stripGains[j] (source.volume->load()));
         strip.pan = juce::jlimit (-1.0f, 1.0f, source.pan->load());
         strip.mute = source.mute->load() > 0.5f;
         strip.solo = source.solo->load() > 0.5f;
@@ -182,17 +180,25 @@ void AudioEngine::updateParameters() noexcept
     mix.delayTime = juce::jlimit (0.001f, 2.0f, (float) (secondsPerBeat * delayTimeQuarterNotes[delayIndex]));
     mix.delayFeedback = juce::jlimit (0.0f, 0.95f, delayFeedbackParameter->load());
 
-    mix.masterGain = decibelsToGain (masterVolumeParameter->load());
+    mix.masterGain = masterGain (masterVolumeParameter->load());
     mixer.setSettings (mix);
 
     for (size_t i = 0; i < drumVoiceParameters.size(); ++i)
     {
         const auto& voice = drumVoiceParameters[i];
-        drumKit.setVoiceSettings (static_cast<DrumInstrument> (i),
-                                  { .tune = juce::jlimit (-12.0f, 12.0f, voice.tune->load()),
-                                    .decay = juce::jlimit (0.0f, 1.0f, voice.decay->load()),
-                                    .gain = juce::jlimit (0.0f, 2.0f, decibelsToGain (voice.level->load())),
-                                    .tone = voice.tone != nullptr ? juce::jlimit (0.0f, 1.0f, voice.tone->load()) : 0.5f });
+        const DrumKit::VoiceSettings settings {
+            .tune = juce::jlimit (-12.0f, 12.0f, voice.tune->load()),
+            .decay = juce::jlimit (0.0f, 1.0f, voice.decay->load()),
+            .gain = juce::jlimit (0.0f, 2.0f, drumGains[i] (voice.level->load())),
+            .tone = voice.tone != nullptr ? juce::jlimit (0.0f, 1.0f, voice.tone->load()) : 0.5f
+        };
+
+        // The knobs mostly stand still; the kit hears of them only when one moves.
+        const auto instrument = static_cast<DrumInstrument> (i);
+        const auto& current = drumKit.getVoiceSettings (instrument);
+        if (! (sameBits (settings.tune, current.tune) && sameBits (settings.decay, current.decay)
+               && sameBits (settings.gain, current.gain) && sameBits (settings.tone, current.tone)))
+            drumKit.setVoiceSettings (instrument, settings);
     }
 }
 

@@ -17,6 +17,10 @@
 
 #include <array>
 #include <atomic>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 
 // Everything that sounds. Owned by the processor; prepare, reset and render run on the audio side.
 class AudioEngine
@@ -166,6 +170,28 @@ private:
         std::atomic<float>* tone; // none for a voice without a tone control
     };
     std::array<DrumVoiceHandles, numDrumInstruments> drumVoiceParameters {};
+
+    // A volume control's gain, worked out again only when the control has moved.
+    struct DecibelsToGain
+    {
+        float decibels = std::numeric_limits<float>::quiet_NaN();
+        float gain = 0.0f;
+
+        float operator() (float newDecibels) noexcept
+        {
+            if (std::bit_cast<uint32_t> (newDecibels) != std::bit_cast<uint32_t> (decibels))
+            {
+                decibels = newDecibels;
+                // The bottom of every volume control means silence, not just very quiet.
+                gain = decibels > -59.9f ? std::pow (10.0f, decibels * 0.05f) : 0.0f;
+            }
+            return gain;
+        }
+    };
+
+    DecibelsToGain masterGain;
+    std::array<DecibelsToGain, Mixer::numStrips> stripGains;
+    std::array<DecibelsToGain, numDrumInstruments> drumGains;
 
     // Set by prepare: the first block starts every smoother on the values it reads. Hosts often hand over the
     // values that a block is to start with only after prepare, with a restored state or with that block itself.

@@ -54,6 +54,11 @@ void ReverbTank::setSampleRate (double sampleRate)
             shortestLoop = std::min (shortestLoop, loop.size);
     shortestLoop = std::max (1, shortestLoop);
 
+    snapGains (sampleRate);
+}
+
+void ReverbTank::snapGains (double sampleRate) noexcept
+{
     constexpr double smoothTime = 0.01;
     for (auto* smoother : { &damping, &feedback, &dryGain, &wetGain1, &wetGain2 })
         smoother->reset (sampleRate, smoothTime);

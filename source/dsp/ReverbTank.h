@@ -19,6 +19,10 @@ public:
     // Sizes the loops for the rate (allocating only when a size changes) and clears them; the gains stop gliding.
     void setSampleRate (double sampleRate);
 
+    // What setSampleRate does to the gains alone: they jump to their targets and glide at this rate from then on.
+    // On loops already clear, the same as setSampleRate at the rate they are sized for.
+    void snapGains (double sampleRate) noexcept;
+
     // The gains glide to the new settings over 10 ms.
     void setParameters (const Parameters& newParameters);
     const Parameters& getParameters() const noexcept { return parameters; }

@@ -129,6 +129,16 @@ constexpr bool undenormalises = []
     JUCE_UNDENORMALISE (x);
     return x == 0.0f;
 }();
+
+// The next n values of a gain; one that has stopped gliding gives its target every time.
+void nextValues (juce::SmoothedValue<float>& smoother, float* values, int n) noexcept
+{
+    if (smoother.isSmoothing())
+        for (int i = 0; i < n; ++i)
+            values[i] = smoother.getNextValue();
+    else
+        std::fill_n (values, n, smoother.getTargetValue());
+}
 } // namespace
 
 template <size_t numLanes>
@@ -239,25 +249,28 @@ void ReverbTank::process (float* left, float* right, int numSamples) noexcept
         const auto n = std::min (chunkLimit, numSamples - offset);
 
         for (int i = 0; i < n; ++i)
-        {
             input[i] = (numChannels == 2 ? left[offset + i] + right[offset + i] : left[offset + i]) * gain;
-            damp[i] = damping.getNextValue();
-            feedbackLevel[i] = feedback.getNextValue();
-        }
+        nextValues (damping, damp, n);
+        nextValues (feedback, feedbackLevel, n);
 
         // Every comb's outputs for the chunk, and their sum in the framework's order: 0 + comb 1 + comb 2 ...
         for (size_t c = 0; c < numChannels; ++c)
         {
-            auto* sum = out[c];
-            std::fill (sum, sum + n, 0.0f);
             for (size_t j = 0; j < numCombs; ++j)
             {
                 auto& loop = channels[c][j];
                 auto* line = combLines[c * numCombs + j].data();
                 forEachRun (loop.buffer.data(), loop.size, loop.index, n,
                             [line] (const float* data, int from, int count) { std::copy_n (data, count, line + from); });
-                for (int i = 0; i < n; ++i)
-                    sum[i] += line[i];
+            }
+
+            const auto* lines = combLines.data() + c * numCombs;
+            for (int i = 0; i < n; ++i)
+            {
+                auto sum = 0.0f;
+                for (size_t j = 0; j < numCombs; ++j)
+                    sum += lines[j][(size_t) i];
+                out[c][i] = sum;
             }
         }
 
@@ -303,13 +316,10 @@ void ReverbTank::process (float* left, float* right, int numSamples) noexcept
             }
         }
 
-        for (int i = 0; i < n; ++i)
-        {
-            dry[i] = dryGain.getNextValue();
-            wet1[i] = wetGain1.getNextValue();
-            if constexpr (numChannels == 2)
-                wet2[i] = wetGain2.getNextValue();
-        }
+        nextValues (dryGain, dry, n);
+        nextValues (wetGain1, wet1, n);
+        if constexpr (numChannels == 2)
+            nextValues (wetGain2, wet2, n);
 
         if constexpr (numChannels == 2)
         {

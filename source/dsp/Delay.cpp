@@ -24,6 +24,7 @@ void Delay::prepare (double newSampleRate, int)
     bufferRight.resize (length, 0.0f);
     writePosition = 0;
     fadeLength = std::max (1, static_cast<int32_t> (sampleRate * 0.02));
+    loopCoefficient = 1.0f - std::exp ((dampingFrequency / static_cast<float> (sampleRate)) * -6.2831855f);
     readDelay = fadeFromDelay = targetDelay();
     fadeLeft = 0;
 
@@ -71,6 +72,60 @@ void Delay::setFeedback (float amount) noexcept
     feedback = std::clamp (amount, 0.0f, 0.95f);
 }
 
+bool Delay::isResting() const noexcept
+{
+    // With denormals flushed, the loop filter can stop short of zero: a value so small that the filter's step and
+    // its feedback are flushed away stays there for ever without changing anything the line or the output get.
+    const auto stays = [this] (float filter)
+    {
+        return std::bit_cast<uint32_t> ((0.0f - filter) * loopCoefficient + filter) == std::bit_cast<uint32_t> (filter)
+            && isPositiveZero (filter * feedback + 0.0f);
+    };
+    return silentRun >= static_cast<int32_t> (bufferLeft.size()) && std::isfinite (feedback) && std::isfinite (mix)
+        && stays (filterLeft) && stays (filterRight);
+}
+
+bool Delay::passSilence (int numSamples) noexcept
+{
+    const auto length = static_cast<int> (bufferLeft.size());
+    if (length < 2)
+        return true; // process would leave the silence alone
+
+    numSamples = std::max (0, numSamples);
+    const auto target = targetDelay();
+
+    if (isEmpty())
+    {
+        readDelay = target;
+        fadeLeft = 0;
+    }
+    else if (isResting())
+    {
+        // Only the crossfade's count moves on, sample by sample as process would move it.
+        for (int remaining = numSamples; remaining > 0;)
+        {
+            if (fadeLeft == 0 && readDelay != target)
+            {
+                fadeFromDelay = readDelay;
+                readDelay = target;
+                fadeLeft = fadeLength;
+            }
+            if (fadeLeft == 0)
+                break;
+            const auto step = std::min (fadeLeft, remaining);
+            fadeLeft -= step;
+            remaining -= step;
+        }
+    }
+    else
+    {
+        return false;
+    }
+
+    writePosition = static_cast<int32_t> ((writePosition + static_cast<int64_t> (numSamples)) % length);
+    return true;
+}
+
 void Delay::process (juce::AudioBuffer<float>& buffer)
 {
     const auto length = static_cast<int> (bufferLeft.size());
@@ -79,7 +134,7 @@ void Delay::process (juce::AudioBuffer<float>& buffer)
     if (length < 2 || buffer.getNumChannels() < 1)
         return;
 
-    const auto a = 1.0f - std::exp ((dampingFrequency / static_cast<float> (sampleRate)) * -6.2831855f);
+    const auto a = loopCoefficient;
     const auto dry = 1.0f - mix;
 
     auto* left = buffer.getWritePointer (0);
@@ -89,18 +144,17 @@ void Delay::process (juce::AudioBuffer<float>& buffer)
     const auto target = targetDelay();
 
     // An empty line sounds the same through any tap: a new time takes effect at once.
-    if (isEmpty())
+    const auto empty = isEmpty();
+    if (empty)
     {
         readDelay = target;
         fadeLeft = 0;
-
-        // Silence into an empty line comes out as the same silence and writes only zeros: just move on.
-        if (allPositiveZero (left, numSamples) && allPositiveZero (right, numSamples))
-        {
-            writePosition = static_cast<int32_t> ((writePosition + static_cast<int64_t> (numSamples)) % length);
-            return;
-        }
     }
+
+    // Silence into a resting line comes out as the same silence and writes only zeros: just move on.
+    if ((empty || isResting()) && allPositiveZero (left, numSamples) && allPositiveZero (right, numSamples)
+        && passSilence (numSamples))
+        return;
 
     const auto tap = [&] (int32_t delaySamples)
     {

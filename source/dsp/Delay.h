@@ -18,6 +18,7 @@ class Delay : public Effect
     float feedback = 0.4f;          // [0, 0.95]
     float mix = 0.3f;               // [0, 1]
     float dampingFrequency = 8000.0f;
+    float loopCoefficient = 1.0f;   // of the loop's low-pass at the prepared rate
     float filterLeft = 0.0f;
     float filterRight = 0.0f;
     int32_t silentRun = 0;          // +0 pairs written since the last other one, up to the line length
@@ -28,6 +29,10 @@ class Delay : public Effect
 
     // Only zeros in the line and the loop filter: silence in changes nothing.
     bool isEmpty() const noexcept;
+
+    // Only zeros in the line, and a loop filter that silence does not move: silence in changes nothing but where
+    // the line is written and how far a crossfade has gone.
+    bool isResting() const noexcept;
 
     // The delay the time setting asks for, in whole samples that fit the line.
     int32_t targetDelay() const noexcept;
@@ -41,6 +46,10 @@ public:
     void setFeedback (float amount) noexcept;
 
     void process (juce::AudioBuffer<float>& buffer) override;
+
+    // For numSamples of +0 in: when the line rests, moves on exactly as process would (its output is +0) and
+    // returns true; otherwise returns false and changes nothing.
+    bool passSilence (int numSamples) noexcept;
 
     float getMix() const noexcept { return mix; }
     float getDelayTime() const noexcept { return delayTime; }

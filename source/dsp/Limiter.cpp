@@ -119,7 +119,6 @@ void Limiter::reset()
     writePosition = 0;
     historyLeft.fill (0.0f);
     historyRight.fill (0.0f);
-    historyPosition = 0;
     previousIntervalPeak = 0.0f;
     quietRun = windowLength;
     minimumFront = 0;
@@ -129,6 +128,7 @@ void Limiter::reset()
     std::fill (rampValues.begin(), rampValues.end(), 1.0f);
     rampSum = static_cast<double> (rampLength);
     rampPosition = 0;
+    steadyRun = rampLength;
     gain = 1.0f;
     silentRun = lookahead + windowLength;
 }
@@ -160,49 +160,32 @@ float Limiter::truePeakAfter (const float* windowLeft, const float* windowRight)
     return peak;
 }
 
-void Limiter::processSample (float xl, float xr, float& outLeft, float& outRight) noexcept
+float Limiter::stepGain (float request) noexcept
 {
-    // The interpolation window x[n - 15] .. x[n] of each channel, judging sample m = n - 8 and its neighbours.
-    historyLeft[(size_t) historyPosition] = historyLeft[(size_t) (historyPosition + windowLength)] = xl;
-    historyRight[(size_t) historyPosition] = historyRight[(size_t) (historyPosition + windowLength)] = xr;
-    historyPosition = (historyPosition + 1) % windowLength;
-    const auto* windowLeft = historyLeft.data() + historyPosition;
-    const auto* windowRight = historyRight.data() + historyPosition;
-
-    // Only while some input in the window is loud enough could an interpolated value pass the ceiling.
-    quietRun = std::max (std::abs (xl), std::abs (xr)) * tapSum > threshold * headroom ? 0 : std::min (quietRun + 1, windowLength);
-    const auto judged = std::max (std::abs (windowLeft[reach - 1]), std::abs (windowRight[reach - 1]));
-    const auto after = quietRun >= windowLength ? judged
-                                                : std::max (judged, truePeakAfter (windowLeft, windowRight));
-    const auto peak = std::max (previousIntervalPeak, after);
-    previousIntervalPeak = after;
-
-    // A 4x estimate can fall short of the true peak by what lies between its points: 0.05 dB for a peak at 7 kHz.
-    // The gain aims that much under the ceiling, so the guard below has nothing left to cut.
-    const auto aim = threshold * headroom;
-    const auto request = peak > aim ? aim / peak : 1.0f;
-
     // Hold: the lowest request of the ramp's length, from a queue that only keeps requests that can still matter.
     const auto capacity = rampLength + 1;
-    while (minimumSize > 0 && minimumValue[(size_t) ((minimumFront + minimumSize - 1) % capacity)] >= request)
+    const auto wrap = [capacity] (int32_t index) { return index >= capacity ? index - capacity : index; };
+    while (minimumSize > 0 && minimumValue[(size_t) wrap (minimumFront + minimumSize - 1)] >= request)
         --minimumSize;
     if (request < 1.0f)
     {
-        const auto back = (minimumFront + minimumSize) % capacity;
+        const auto back = wrap (minimumFront + minimumSize);
         minimumAt[(size_t) back] = sampleCount;
         minimumValue[(size_t) back] = request;
         ++minimumSize;
     }
     while (minimumSize > 0 && minimumAt[(size_t) minimumFront] <= sampleCount - rampLength)
     {
-        minimumFront = (minimumFront + 1) % capacity;
+        minimumFront = wrap (minimumFront + 1);
         --minimumSize;
     }
     ++sampleCount;
     const auto held = minimumSize > 0 ? minimumValue[(size_t) minimumFront] : 1.0f;
 
     // Falls at once, rises over 80 ms.
+    const auto previous = released;
     released = held < released ? held : (held - released) * releaseCoefficient + released;
+    steadyRun = std::bit_cast<uint32_t> (released) == std::bit_cast<uint32_t> (previous) ? std::min (steadyRun + 1, rampLength) : 1;
 
     // The average of the ramp's length turns each fall into a straight ramp that is complete when the peak leaves
     // the delay line.
@@ -212,18 +195,111 @@ void Limiter::processSample (float xl, float xr, float& outLeft, float& outRight
     if (++rampPosition == rampLength)
         rampPosition = 0;
     gain = static_cast<float> (rampSum / rampLength);
+    return gain;
+}
 
-    const auto position = static_cast<size_t> (writePosition);
-    const auto dl = delayLeft[position];
-    const auto dr = delayRight[position];
-    delayLeft[position] = xl;
-    delayRight[position] = xr;
-    if (++writePosition == lookahead)
-        writePosition = 0;
+bool Limiter::isSteady() const noexcept
+{
+    // The whole ramp holds the released value, no request waits and a request of 1 would not move the release: each
+    // further request of 1 leaves every value as it is and only moves the counts on.
+    return minimumSize == 0 && steadyRun >= rampLength && released <= 1.0f
+        && std::bit_cast<uint32_t> ((1.0f - released) * releaseCoefficient + released) == std::bit_cast<uint32_t> (released);
+}
+
+void Limiter::processChunk (float* left, float* right, int n) noexcept
+{
+    // Stage by stage over the chunk, each stage doing per sample what the plain loop does, in its order.
+    alignas (16) float windowLeft[maxChunk + windowLength - 1], windowRight[maxChunk + windowLength - 1];
+    alignas (16) float requests[maxChunk], gains[maxChunk], delayedLeft[maxChunk], delayedRight[maxChunk];
+
+    // The input behind the last windowLength - 1 samples before it: sample i's window is [i, i + windowLength).
+    std::copy (historyLeft.begin(), historyLeft.end(), windowLeft);
+    std::copy (historyRight.begin(), historyRight.end(), windowRight);
+    std::copy_n (left, n, windowLeft + windowLength - 1);
+    std::copy_n (right != nullptr ? right : left, n, windowRight + windowLength - 1);
+    std::copy_n (windowLeft + n, windowLength - 1, historyLeft.begin());
+    std::copy_n (windowRight + n, windowLength - 1, historyRight.begin());
+
+    // The true peak around each judged sample, and the gain it asks for.
+    const auto aim = threshold * headroom;
+    for (int i = 0; i < n; ++i)
+    {
+        const auto* wl = windowLeft + i;
+        const auto* wr = windowRight + i;
+        const auto xl = wl[windowLength - 1];
+        const auto xr = wr[windowLength - 1];
+
+        // Only while some input in the window is loud enough could an interpolated value pass the ceiling.
+        quietRun = std::max (std::abs (xl), std::abs (xr)) * tapSum > aim ? 0 : std::min (quietRun + 1, windowLength);
+        const auto judged = std::max (std::abs (wl[reach - 1]), std::abs (wr[reach - 1]));
+        const auto after = quietRun >= windowLength ? judged : std::max (judged, truePeakAfter (wl, wr));
+        const auto peak = std::max (previousIntervalPeak, after);
+        previousIntervalPeak = after;
+
+        // A 4x estimate can fall short of the true peak by what lies between its points: 0.05 dB for a peak at
+        // 7 kHz. The gain aims that much under the ceiling, so the guard below has nothing left to cut.
+        requests[i] = peak > aim ? aim / peak : 1.0f;
+    }
+
+    // Hold, release and ramp; a steady gain that requests of 1 leave alone is skipped over.
+    for (int i = 0; i < n;)
+    {
+        if (isSteady() && requests[i] == 1.0f)
+        {
+            int run = 1;
+            while (i + run < n && requests[i + run] == 1.0f)
+                ++run;
+            std::fill_n (gains + i, run, gain);
+            sampleCount += run;
+            rampPosition += run;
+            while (rampPosition >= rampLength)
+                rampPosition -= rampLength;
+            i += run;
+            continue;
+        }
+
+        gains[i] = stepGain (requests[i]);
+        ++i;
+    }
+
+    // The delay line: a chunk is never longer than it, so every sample read here was written before the chunk.
+    const auto first = std::min (n, lookahead - writePosition);
+    std::copy_n (delayLeft.data() + writePosition, first, delayedLeft);
+    std::copy_n (delayRight.data() + writePosition, first, delayedRight);
+    std::copy_n (delayLeft.data(), n - first, delayedLeft + first);
+    std::copy_n (delayRight.data(), n - first, delayedRight + first);
+    std::copy_n (windowLeft + windowLength - 1, first, delayLeft.data() + writePosition);
+    std::copy_n (windowRight + windowLength - 1, first, delayRight.data() + writePosition);
+    std::copy_n (windowLeft + windowLength - 1 + first, n - first, delayLeft.data());
+    std::copy_n (windowRight + windowLength - 1 + first, n - first, delayRight.data());
+    writePosition += n;
+    if (writePosition >= lookahead)
+        writePosition -= lookahead;
+
+    // Pairs of +0 in a row, counted up to what the delay and the interpolation hold.
+    int lastSound = -1;
+    for (int i = 0; i < n; ++i)
+        if (! isPositiveZero (windowLeft[windowLength - 1 + i]) || ! isPositiveZero (windowRight[windowLength - 1 + i]))
+            lastSound = i;
+    const auto silentCap = lookahead + windowLength;
+    silentRun = lastSound < 0 ? std::min (silentRun + n, silentCap) : std::min (n - 1 - lastSound, silentCap);
 
     // A last guard; the gain has already brought every sample under the ceiling.
-    outLeft = std::min (std::max (gain * dl, -threshold), threshold);
-    outRight = std::min (std::max (gain * dr, -threshold), threshold);
+    for (int i = 0; i < n; ++i)
+        left[i] = std::min (std::max (gains[i] * delayedLeft[i], -threshold), threshold);
+    if (right != nullptr)
+        for (int i = 0; i < n; ++i)
+            right[i] = std::min (std::max (gains[i] * delayedRight[i], -threshold), threshold);
+}
+
+bool Limiter::passSilence (int numSamples) noexcept
+{
+    if (delayLeft.empty())
+        return true;
+    if (! isAtRest())
+        return false;
+    sampleCount += std::max (0, numSamples);
+    return true;
 }
 
 void Limiter::process (juce::AudioBuffer<float>& buffer)
@@ -242,15 +318,7 @@ void Limiter::process (juce::AudioBuffer<float>& buffer)
         return;
     }
 
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const auto xl = left[i];
-        const auto xr = right != nullptr ? right[i] : xl;
-        float outLeft, outRight;
-        processSample (xl, xr, outLeft, outRight);
-        silentRun = isPositiveZero (xl) && isPositiveZero (xr) ? std::min (silentRun + 1, lookahead + windowLength) : 0;
-        left[i] = outLeft;
-        if (right != nullptr)
-            right[i] = outRight;
-    }
+    const auto chunk = std::min (maxChunk, lookahead);
+    for (int offset = 0; offset < numSamples; offset += chunk)
+        processChunk (left + offset, right != nullptr ? right + offset : nullptr, std::min (chunk, numSamples - offset));
 }

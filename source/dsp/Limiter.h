@@ -26,6 +26,10 @@ public:
 
     void process (juce::AudioBuffer<float>& buffer) override;
 
+    // For numSamples of +0 in: when the limiter is at rest (or unprepared), moves on exactly as process would, whose
+    // output is then the same +0s, and returns true; otherwise returns false and changes nothing.
+    bool passSilence (int numSamples) noexcept;
+
     // Samples the output lags the input; the processor reports it as its latency.
     int getLookahead() const noexcept { return lookahead; }
     // Samples over which the gain ramps down ahead of a peak (and holds after it).
@@ -39,8 +43,14 @@ public:
     static const InterpolationTaps& interpolationTaps() noexcept;
 
 private:
-    void processSample (float xl, float xr, float& outLeft, float& outRight) noexcept;
+    static constexpr int maxChunk = 64;
+
+    // At most min (maxChunk, lookahead) samples, in place; right is nullptr for mono.
+    void processChunk (float* left, float* right, int n) noexcept;
     float truePeakAfter (const float* windowLeft, const float* windowRight) const noexcept;
+    // One request through the hold, the release and the ramp average; returns the new gain.
+    float stepGain (float request) noexcept;
+    bool isSteady() const noexcept;
     bool isAtRest() const noexcept;
 
     double sampleRate = 44100.0;
@@ -52,10 +62,9 @@ private:
     std::vector<float> delayRight;
     int32_t writePosition = 0;     // oldest sample: read, then overwritten
 
-    // The newest 2 x reach input samples of each channel, written twice so the window is always contiguous.
-    std::array<float, 4 * interpolationReach> historyLeft {};
-    std::array<float, 4 * interpolationReach> historyRight {};
-    int32_t historyPosition = 0;
+    // The newest 2 x reach - 1 input samples of each channel, oldest first: the window of the next sample without it.
+    std::array<float, 2 * interpolationReach - 1> historyLeft {};
+    std::array<float, 2 * interpolationReach - 1> historyRight {};
     float previousIntervalPeak = 0.0f; // true peak between the sample being judged and the one before it
     int32_t quietRun = 0;              // inputs in a row too quiet to be interpolated past the ceiling
 
@@ -71,6 +80,7 @@ private:
     std::vector<float> rampValues; // the last rampLength released values, averaged into the gain
     double rampSum = 0.0;          // their sum; exact, since they are floats in a narrow range
     int32_t rampPosition = 0;
+    int32_t steadyRun = 1;         // the last values written to the ramp that equal released, up to rampLength
     float gain = 1.0f;             // applied to the sample leaving the delay line
     int32_t silentRun = 0;         // +0 pairs in a row, up to what the delay and interpolation hold
 };

@@ -15,8 +15,12 @@ void Reverb::prepare (double newSampleRate, int)
 
 void Reverb::restartOnSettings()
 {
-    // Setting the rate again puts the gliding gains on their targets and clears the loops.
-    reverb.setSampleRate (sampleRate);
+    // Setting the rate again puts the gliding gains on their targets and clears the loops; loops already clear
+    // need only the gains, which spares the first block after prepare writing the whole tank again.
+    if (cleared)
+        reverb.snapGains (sampleRate);
+    else
+        reverb.setSampleRate (sampleRate);
     silentSamples = 0;
     cleared = true;
     samplesSinceSettingsChanged = settleSamples;

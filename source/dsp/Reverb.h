@@ -48,6 +48,10 @@ public:
     // Mono or stereo; other channel counts pass through unchanged.
     void process (juce::AudioBuffer<float>& buffer) override;
 
+    // For a block known to be silent: when the loops are clear and no gain glides, process would leave its zeros
+    // as they are and change nothing, so this returns true and skips it. Otherwise false, and nothing happens.
+    bool passSilence() const noexcept { return cleared && samplesSinceSettingsChanged >= settleSamples; }
+
     const juce::Reverb::Parameters& getParameters() const noexcept { return reverb.getParameters(); }
     float getRoomSize() const noexcept { return roomSize; }
     float getDamping() const noexcept { return damping; }

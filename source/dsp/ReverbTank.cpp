@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <limits>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 
 void ReverbTank::Loop::setSize (int newSize)
 {
@@ -54,6 +58,11 @@ void ReverbTank::setSampleRate (double sampleRate)
             shortestLoop = std::min (shortestLoop, loop.size);
     shortestLoop = std::max (1, shortestLoop);
 
+    snapGains (sampleRate);
+}
+
+void ReverbTank::snapGains (double sampleRate) noexcept
+{
     constexpr double smoothTime = 0.01;
     for (auto* smoother : { &damping, &feedback, &dryGain, &wetGain1, &wetGain2 })
         smoother->reset (sampleRate, smoothTime);
@@ -111,14 +120,119 @@ void forEachRun (float* data, int size, int index, int count, Body&& body) noexc
 }
 } // namespace
 
+namespace
+{
+// Whether the framework's JUCE_UNDENORMALISE does anything here; it is empty on some processors.
+constexpr bool undenormalises = []
+{
+    float x = 1.0e-30f;
+    JUCE_UNDENORMALISE (x);
+    return x == 0.0f;
+}();
+
+// The next n values of a gain; one that has stopped gliding gives its target every time.
+void nextValues (juce::SmoothedValue<float>& smoother, float* values, int n) noexcept
+{
+    if (smoother.isSmoothing())
+        for (int i = 0; i < n; ++i)
+            values[i] = smoother.getNextValue();
+    else
+        std::fill_n (values, n, smoother.getTargetValue());
+}
+} // namespace
+
+template <size_t numLanes>
+void ReverbTank::runCombs (int n, const float* input, const float* damp, const float* feedbackLevel) noexcept
+{
+    // Lane k is comb k % 8 of channel k / 8. Each lane does the framework's comb arithmetic in its order: the damping
+    // memory and the value written back for every sample of the chunk, from the outputs gathered in combLines.
+#if defined(__SSE2__)
+    constexpr size_t groups = numLanes / 4;
+    const int rounded = (n + 3) & ~3; // the rows past n are transposed to no effect
+
+    // Sample by sample, all lanes side by side: the chunk turned from lane-major to sample-major, 4 x 4 at a time.
+    for (size_t g = 0; g < groups; ++g)
+        for (int i = 0; i < rounded; i += 4)
+        {
+            auto r0 = _mm_load_ps (combLines[4 * g].data() + i);
+            auto r1 = _mm_load_ps (combLines[4 * g + 1].data() + i);
+            auto r2 = _mm_load_ps (combLines[4 * g + 2].data() + i);
+            auto r3 = _mm_load_ps (combLines[4 * g + 3].data() + i);
+            _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+            _mm_store_ps (&bySample[(size_t) i][4 * g], r0);
+            _mm_store_ps (&bySample[(size_t) i + 1][4 * g], r1);
+            _mm_store_ps (&bySample[(size_t) i + 2][4 * g], r2);
+            _mm_store_ps (&bySample[(size_t) i + 3][4 * g], r3);
+        }
+
+    __m128 last[groups];
+    for (size_t g = 0; g < groups; ++g)
+        last[g] = _mm_load_ps (&combLast[4 * g]);
+
+    const auto one = _mm_set1_ps (1.0f);
+    const auto tenth = _mm_set1_ps (0.1f);
+    for (int i = 0; i < n; ++i)
+    {
+        const auto d = _mm_set1_ps (damp[i]);
+        const auto oneMinusD = _mm_sub_ps (one, d);
+        const auto f = _mm_set1_ps (feedbackLevel[i]);
+        const auto in = _mm_set1_ps (input[i]);
+        auto* row = bySample[(size_t) i].data();
+
+        for (size_t g = 0; g < groups; ++g)
+        {
+            const auto output = _mm_load_ps (row + 4 * g);
+            auto l = _mm_add_ps (_mm_mul_ps (output, oneMinusD), _mm_mul_ps (last[g], d));
+            if constexpr (undenormalises)
+                l = _mm_sub_ps (_mm_add_ps (l, tenth), tenth);
+            last[g] = l;
+
+            auto temp = _mm_add_ps (in, _mm_mul_ps (l, f));
+            if constexpr (undenormalises)
+                temp = _mm_sub_ps (_mm_add_ps (temp, tenth), tenth);
+            _mm_store_ps (row + 4 * g, temp);
+        }
+    }
+
+    for (size_t g = 0; g < groups; ++g)
+        _mm_store_ps (&combLast[4 * g], last[g]);
+
+    for (size_t g = 0; g < groups; ++g)
+        for (int i = 0; i < rounded; i += 4)
+        {
+            auto r0 = _mm_load_ps (&bySample[(size_t) i][4 * g]);
+            auto r1 = _mm_load_ps (&bySample[(size_t) i + 1][4 * g]);
+            auto r2 = _mm_load_ps (&bySample[(size_t) i + 2][4 * g]);
+            auto r3 = _mm_load_ps (&bySample[(size_t) i + 3][4 * g]);
+            _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+            _mm_store_ps (combLines[4 * g].data() + i, r0);
+            _mm_store_ps (combLines[4 * g + 1].data() + i, r1);
+            _mm_store_ps (combLines[4 * g + 2].data() + i, r2);
+            _mm_store_ps (combLines[4 * g + 3].data() + i, r3);
+        }
+#else
+    for (int i = 0; i < n; ++i)
+        for (size_t k = 0; k < numLanes; ++k)
+        {
+            auto& line = combLines[k];
+            const float output = line[(size_t) i];
+            combLast[k] = (output * (1.0f - damp[i])) + (combLast[k] * damp[i]);
+            JUCE_UNDENORMALISE (combLast[k]);
+            float temp = input[i] + (combLast[k] * feedbackLevel[i]);
+            JUCE_UNDENORMALISE (temp);
+            line[(size_t) i] = temp;
+        }
+#endif
+}
+
 // A chunk is never longer than the shortest loop, so nothing a loop writes in a chunk is read back in the same chunk:
 // every loop's outputs for the whole chunk are in its buffer before the chunk starts. That lets the comb outputs be
-// summed and the all-passes run a whole chunk at a time, in vector registers, while only the combs' damping memories
-// go sample by sample (eight of them side by side). Per sample every operation is the framework's, in its order.
+// gathered, summed and run through the combs' damping memories a whole chunk at a time, all sixteen combs side by
+// side in vector registers, and the all-passes run a chunk at a time too. Per sample every operation is the
+// framework's, in its order.
 template <size_t numChannels>
 void ReverbTank::process (float* left, float* right, int numSamples) noexcept
 {
-    constexpr int maxChunk = 64;
     alignas (16) float input[maxChunk], damp[maxChunk], feedbackLevel[maxChunk], dry[maxChunk], wet1[maxChunk],
         wet2[maxChunk];
     alignas (16) float out[numChannels][maxChunk];
@@ -126,67 +240,57 @@ void ReverbTank::process (float* left, float* right, int numSamples) noexcept
 
     const auto chunkLimit = std::min (maxChunk, shortestLoop);
 
+    for (size_t c = 0; c < numChannels; ++c)
+        for (size_t j = 0; j < numCombs; ++j)
+            combLast[c * numCombs + j] = channels[c][j].last;
+
     for (int offset = 0; offset < numSamples; offset += chunkLimit)
     {
         const auto n = std::min (chunkLimit, numSamples - offset);
 
         for (int i = 0; i < n; ++i)
-        {
             input[i] = (numChannels == 2 ? left[offset + i] + right[offset + i] : left[offset + i]) * gain;
-            damp[i] = damping.getNextValue();
-            feedbackLevel[i] = feedback.getNextValue();
+        nextValues (damping, damp, n);
+        nextValues (feedback, feedbackLevel, n);
+
+        // Every comb's outputs for the chunk, and their sum in the framework's order: 0 + comb 1 + comb 2 ...
+        for (size_t c = 0; c < numChannels; ++c)
+        {
+            for (size_t j = 0; j < numCombs; ++j)
+            {
+                auto& loop = channels[c][j];
+                auto* line = combLines[c * numCombs + j].data();
+                forEachRun (loop.buffer.data(), loop.size, loop.index, n,
+                            [line] (const float* data, int from, int count) { std::copy_n (data, count, line + from); });
+            }
+
+            const auto* lines = combLines.data() + c * numCombs;
+            for (int i = 0; i < n; ++i)
+            {
+                auto sum = 0.0f;
+                for (size_t j = 0; j < numCombs; ++j)
+                    sum += lines[j][(size_t) i];
+                out[c][i] = sum;
+            }
         }
+
+        runCombs<numChannels * numCombs> (n, input, damp, feedbackLevel);
 
         for (size_t c = 0; c < numChannels; ++c)
         {
             auto& loops = channels[c];
             auto* sum = out[c];
 
-            // The combs' outputs, summed in the framework's order: 0 + comb 1 + comb 2 ...
-            std::fill (sum, sum + n, 0.0f);
-            for (size_t j = 0; j < numCombs; ++j)
-                forEachRun (loops[j].buffer.data(), loops[j].size, loops[j].index, n,
-                            [sum] (const float* data, int from, int count)
-                            {
-                                for (int i = 0; i < count; ++i)
-                                    sum[from + i] += data[i];
-                            });
-
-            // The combs' damping memories and the values they write back, eight loops side by side.
-            float* data[numCombs];
-            int index[numCombs], size[numCombs];
-            float last[numCombs];
+            // What the combs write back.
             for (size_t j = 0; j < numCombs; ++j)
             {
-                data[j] = loops[j].buffer.data();
-                index[j] = loops[j].index;
-                size[j] = loops[j].size;
-                last[j] = loops[j].last;
-            }
-
-            for (int i = 0; i < n; ++i)
-            {
-                const auto d = damp[i];
-                const auto f = feedbackLevel[i];
-                const auto in = input[i];
-                for (size_t j = 0; j < numCombs; ++j)
-                {
-                    const float output = data[j][index[j]];
-                    last[j] = (output * (1.0f - d)) + (last[j] * d);
-                    JUCE_UNDENORMALISE (last[j]);
-
-                    float temp = in + (last[j] * f);
-                    JUCE_UNDENORMALISE (temp);
-                    data[j][index[j]] = temp;
-                    if (++index[j] == size[j])
-                        index[j] = 0;
-                }
-            }
-
-            for (size_t j = 0; j < numCombs; ++j)
-            {
-                loops[j].index = index[j];
-                loops[j].last = last[j];
+                auto& loop = loops[j];
+                const auto* line = combLines[c * numCombs + j].data();
+                forEachRun (loop.buffer.data(), loop.size, loop.index, n,
+                            [line] (float* data, int from, int count) { std::copy_n (line + from, count, data); });
+                loop.index += n;
+                if (loop.index >= loop.size)
+                    loop.index -= loop.size;
             }
 
             // The all-passes in series, each over the whole chunk.
@@ -206,17 +310,16 @@ void ReverbTank::process (float* left, float* right, int numSamples) noexcept
                                     sum[from + i] = bufferedValue - x;
                                 }
                             });
-                loop.index = (loop.index + n) % loop.size;
+                loop.index += n;
+                if (loop.index >= loop.size)
+                    loop.index -= loop.size;
             }
         }
 
-        for (int i = 0; i < n; ++i)
-        {
-            dry[i] = dryGain.getNextValue();
-            wet1[i] = wetGain1.getNextValue();
-            if constexpr (numChannels == 2)
-                wet2[i] = wetGain2.getNextValue();
-        }
+        nextValues (dryGain, dry, n);
+        nextValues (wetGain1, wet1, n);
+        if constexpr (numChannels == 2)
+            nextValues (wetGain2, wet2, n);
 
         if constexpr (numChannels == 2)
         {
@@ -234,4 +337,8 @@ void ReverbTank::process (float* left, float* right, int numSamples) noexcept
                 io[0][offset + i] = out[0][i] * wet1[i] + io[0][offset + i] * dry[i];
         }
     }
+
+    for (size_t c = 0; c < numChannels; ++c)
+        for (size_t j = 0; j < numCombs; ++j)
+            channels[c][j].last = combLast[c * numCombs + j];
 }

@@ -19,6 +19,10 @@ public:
     // Sizes the loops for the rate (allocating only when a size changes) and clears them; the gains stop gliding.
     void setSampleRate (double sampleRate);
 
+    // What setSampleRate does to the gains alone: they jump to their targets and glide at this rate from then on.
+    // On loops already clear, the same as setSampleRate at the rate they are sized for.
+    void snapGains (double sampleRate) noexcept;
+
     // The gains glide to the new settings over 10 ms.
     void setParameters (const Parameters& newParameters);
     const Parameters& getParameters() const noexcept { return parameters; }
@@ -49,6 +53,20 @@ private:
 
     template <size_t numChannels>
     void process (float* left, float* right, int numSamples) noexcept;
+
+    // The damping memories of numLanes combs over n samples; see the .cpp.
+    template <size_t numLanes>
+    void runCombs (int n, const float* input, const float* damp, const float* feedbackLevel) noexcept;
+
+    // A chunk of samples, at most this long, is processed stage by stage.
+    static constexpr int maxChunk = 64;
+
+    // Scratch for a chunk: each comb's outputs and then what it writes back, lane by lane (comb j of channel c in
+    // lane 8c + j); the same turned sample by sample; the damping memories while a block runs. Zeroed, so the unused
+    // tail of a chunk is never uninitialised memory.
+    alignas (16) std::array<std::array<float, maxChunk>, 2 * numCombs> combLines {};
+    alignas (16) std::array<std::array<float, 2 * numCombs>, maxChunk> bySample {};
+    alignas (16) std::array<float, 2 * numCombs> combLast {};
 
     Parameters parameters;
     float gain = 0.015f;

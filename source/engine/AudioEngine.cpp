@@ -4,7 +4,9 @@
 #include "sequencer/DemoPatterns.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -14,11 +16,7 @@ namespace
 {
 constexpr size_t midiBufferBytes = 4096;
 
-// The bottom of every volume control means silence, not just very quiet.
-float decibelsToGain (float decibels) noexcept
-{
-    return decibels > -59.9f ? std::pow (10.0f, decibels * 0.05f) : 0.0f;
-}
+bool sameBits (float a, float b) noexcept { return std::bit_cast<uint32_t> (a) == std::bit_cast<uint32_t> (b); }
 
 // Channel-10 note numbers to instruments; -1 plays nothing.
 constexpr std::array<int8_t, 128> makeDrumNoteMap()
@@ -135,6 +133,7 @@ void AudioEngine::prepareModules()
     synthDistortion.prepare (sampleRate, blockSize);
     mixer.prepare (sampleRate, blockSize);
     trackBuffer.clear();
+    trackWritten.fill (0);
 }
 
 void AudioEngine::warmUp()
@@ -208,7 +207,7 @@ void AudioEngine::updateParameters() noexcept
     {
         const auto& source = stripParameters[j];
         auto& strip = mix.strips[j];
-        strip.gain = juce::jlimit (0.0f, 2.0f, decibelsToGain (source.volume->load()));
+        strip.gain = juce::jlimit (0.0f, 2.0f, stripGains[j] (source.volume->load()));
         strip.pan = juce::jlimit (-1.0f, 1.0f, source.pan->load());
         strip.mute = source.mute->load() > 0.5f;
         strip.solo = source.solo->load() > 0.5f;
@@ -225,17 +224,25 @@ void AudioEngine::updateParameters() noexcept
     mix.delayTime = juce::jlimit (0.001f, 2.0f, (float) (secondsPerBeat * delayTimeQuarterNotes[delayIndex]));
     mix.delayFeedback = juce::jlimit (0.0f, 0.95f, delayFeedbackParameter->load());
 
-    mix.masterGain = decibelsToGain (masterVolumeParameter->load());
+    mix.masterGain = masterGain (masterVolumeParameter->load());
     mixer.setSettings (mix);
 
     for (size_t i = 0; i < drumVoiceParameters.size(); ++i)
     {
         const auto& voice = drumVoiceParameters[i];
-        drumKit.setVoiceSettings (static_cast<DrumInstrument> (i),
-                                  { .tune = juce::jlimit (-12.0f, 12.0f, voice.tune->load()),
-                                    .decay = juce::jlimit (0.0f, 1.0f, voice.decay->load()),
-                                    .gain = juce::jlimit (0.0f, 2.0f, decibelsToGain (voice.level->load())),
-                                    .tone = voice.tone != nullptr ? juce::jlimit (0.0f, 1.0f, voice.tone->load()) : 0.5f });
+        const DrumKit::VoiceSettings settings {
+            .tune = juce::jlimit (-12.0f, 12.0f, voice.tune->load()),
+            .decay = juce::jlimit (0.0f, 1.0f, voice.decay->load()),
+            .gain = juce::jlimit (0.0f, 2.0f, drumGains[i] (voice.level->load())),
+            .tone = voice.tone != nullptr ? juce::jlimit (0.0f, 1.0f, voice.tone->load()) : 0.5f
+        };
+
+        // The knobs mostly stand still; the kit hears of them only when one moves.
+        const auto instrument = static_cast<DrumInstrument> (i);
+        const auto& current = drumKit.getVoiceSettings (instrument);
+        if (! (sameBits (settings.tune, current.tune) && sameBits (settings.decay, current.decay)
+               && sameBits (settings.gain, current.gain) && sameBits (settings.tone, current.tone)))
+            drumKit.setVoiceSettings (instrument, settings);
     }
 }
 
@@ -243,11 +250,15 @@ void AudioEngine::render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mi
 {
     const int numSamples = buffer.getNumSamples();
 
-    if (! buffer.hasBeenCleared())
-        buffer.clear();
-
+    // The mixer writes the first two channels whole; only the others need clearing.
     if (buffer.getNumChannels() < 2 || numSamples == 0)
+    {
+        buffer.clear();
         return;
+    }
+    if (! buffer.hasBeenCleared())
+        for (int channel = 2; channel < buffer.getNumChannels(); ++channel)
+            buffer.clear (channel, 0, numSamples);
 
     updateParameters();
 
@@ -289,15 +300,20 @@ void AudioEngine::render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mi
     playSynthPreview (numSamples);
 
     // Blocks longer than prepared are played in pieces, each seeing the host position at its own first sample.
+    bool silent = true;
     for (int start = 0; start < numSamples; start += blockSize)
     {
         auto subTransport = transport;
         subTransport.ppqPosition += start * transport.hostBpm / (sampleRate * 60.0);
-        renderSubBlock (buffer, start, juce::jmin (blockSize, numSamples - start), subTransport);
+        silent = renderSubBlock (buffer, start, juce::jmin (blockSize, numSamples - start), subTransport) && silent;
     }
 
-    // Last line of defence for the speakers: nothing that is not a number, nothing beyond full scale.
-    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+    if (silent)
+        return; // +0 on the mix channels, the others cleared: nothing to guard against
+
+    // Last line of defence for the speakers: nothing that is not a number, nothing beyond full scale. The channels
+    // after the first two are cleared, and stay so.
+    for (int channel = 0; channel < 2; ++channel)
     {
         auto* samples = buffer.getWritePointer (channel);
         for (int i = 0; i < numSamples; ++i)
@@ -309,7 +325,7 @@ void AudioEngine::render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mi
     }
 }
 
-void AudioEngine::renderSubBlock (juce::AudioBuffer<float>& output, int start, int length,
+bool AudioEngine::renderSubBlock (juce::AudioBuffer<float>& output, int start, int length,
                                   const TransportInfo& transport) noexcept
 {
     clock.process (length, transport);
@@ -322,12 +338,9 @@ void AudioEngine::renderSubBlock (juce::AudioBuffer<float>& output, int start, i
         drumRatchets.clear();
     const bool hostSynced = clock.isHostSynced();
 
-    // Clearing the whole buffer marks it clear, so a silent engine skips the work next time.
-    if (length == trackBuffer.getNumSamples())
-        trackBuffer.clear();
-    else
-        for (int channel = 0; channel < Mixer::numStrips; ++channel)
-            trackBuffer.clear (channel, 0, length);
+    // Only what the last sub-block wrote needs clearing; a silent kit wrote nothing.
+    for (size_t channel = 0; channel < Mixer::numStrips; ++channel)
+        std::fill_n (trackBuffer.getWritePointer ((int) channel), std::exchange (trackWritten[channel], 0), 0.0f);
 
     // Walk the sub-block from event to event so every note and hit starts on its own sample.
     int eventIndex = 0;
@@ -385,23 +398,35 @@ void AudioEngine::renderSubBlock (juce::AudioBuffer<float>& output, int start, i
 
     juce::AudioBuffer<float> synthTrack (trackBuffer.getArrayOfWritePointers(), 1, length);
     synthDistortion.process (synthTrack);
+    trackWritten[0] = length;
 
+    // A track nothing wrote to is silence, which the mixer need not look through.
     Mixer::Tracks tracks;
-    for (int channel = 0; channel < Mixer::numStrips; ++channel)
+    for (size_t channel = 0; channel < Mixer::numStrips; ++channel)
     {
-        tracks.buffers[(size_t) channel] = trackBuffer.getReadPointer (channel);
-        tracks.lengths[(size_t) channel] = length;
+        tracks.buffers[channel] = trackWritten[channel] > 0 ? trackBuffer.getReadPointer ((int) channel) : nullptr;
+        tracks.lengths[channel] = length;
     }
 
     float* outputChannels[] = { output.getWritePointer (0, start), output.getWritePointer (1, start) };
     juce::AudioBuffer<float> outputView (outputChannels, 2, length);
-    mixer.process (tracks, outputView, length);
+    return mixer.process (tracks, outputView, length);
 }
 
 void AudioEngine::renderVoices (int start, int from, int to) noexcept
 {
     const int count = to - from;
     synthVoice.render (trackBuffer.getWritePointer (0, from), count, synthMidi, start + from);
+
+    // A kit with no voice sounding would add nothing to its tracks.
+    bool drumsSounding = false;
+    for (int i = 0; i < numDrumInstruments && ! drumsSounding; ++i)
+        drumsSounding = drumKit.isSounding (static_cast<DrumInstrument> (i));
+    if (! drumsSounding)
+        return;
+
+    for (size_t channel = 1; channel < Mixer::numStrips; ++channel)
+        trackWritten[channel] = to;
     drumKit.render (trackBuffer.getWritePointer (1, from), trackBuffer.getWritePointer (2, from),
                     trackBuffer.getWritePointer (3, from), trackBuffer.getWritePointer (4, from),
                     trackBuffer.getWritePointer (5, from), trackBuffer.getWritePointer (6, from),

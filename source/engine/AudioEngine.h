@@ -17,6 +17,10 @@
 
 #include <array>
 #include <atomic>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 
 // Everything that sounds. Owned by the processor; prepare, reset and render run on the audio side.
 class AudioEngine
@@ -72,8 +76,8 @@ private:
     void playSynthPreview (int numSamples) noexcept;
 
     // One piece of at most blockSize samples starting at sample start of the host block; the transport's position
-    // is already advanced to that sample.
-    void renderSubBlock (juce::AudioBuffer<float>& output, int start, int length,
+    // is already advanced to that sample. True when the piece is +0 throughout (see Mixer::process).
+    bool renderSubBlock (juce::AudioBuffer<float>& output, int start, int length,
                          const TransportInfo& transport) noexcept;
 
     // Voices from sample `from` to `to` of the current sub-block; start is the sub-block's place in the host block.
@@ -106,6 +110,7 @@ private:
     Mixer mixer;
     juce::AudioBuffer<float> trackBuffer { Mixer::numStrips, 0 };
     juce::AudioBuffer<float> warmUpOutput { 2, 0 };
+    std::array<int, Mixer::numStrips> trackWritten {}; // per track: the samples from 0 that may not be +0
 
     // MIDI program changes 0..63 of the current host block (sample position, pattern), in order. A block with more
     // keeps the last ones, which are the ones that count.
@@ -174,6 +179,28 @@ private:
         std::atomic<float>* tone; // none for a voice without a tone control
     };
     std::array<DrumVoiceHandles, numDrumInstruments> drumVoiceParameters {};
+
+    // A volume control's gain, worked out again only when the control has moved.
+    struct DecibelsToGain
+    {
+        float decibels = std::numeric_limits<float>::quiet_NaN();
+        float gain = 0.0f;
+
+        float operator() (float newDecibels) noexcept
+        {
+            if (std::bit_cast<uint32_t> (newDecibels) != std::bit_cast<uint32_t> (decibels))
+            {
+                decibels = newDecibels;
+                // The bottom of every volume control means silence, not just very quiet.
+                gain = decibels > -59.9f ? std::pow (10.0f, decibels * 0.05f) : 0.0f;
+            }
+            return gain;
+        }
+    };
+
+    DecibelsToGain masterGain;
+    std::array<DecibelsToGain, Mixer::numStrips> stripGains;
+    std::array<DecibelsToGain, numDrumInstruments> drumGains;
 
     // Set by prepare: the first block starts every smoother on the values it reads. Hosts often hand over the
     // values that a block is to start with only after prepare, with a restored state or with that block itself.

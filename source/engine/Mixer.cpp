@@ -1,7 +1,10 @@
 #include "engine/Mixer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <utility>
 
 namespace
 {
@@ -92,12 +95,12 @@ void Mixer::snapSmoothing()
     reverb.restartOnSettings();
 }
 
-void Mixer::process (const Tracks& tracks, juce::AudioBuffer<float>& output, int numSamples)
+bool Mixer::process (const Tracks& tracks, juce::AudioBuffer<float>& output, int numSamples)
 {
     numSamples = std::min (numSamples, output.getNumSamples());
 
     if (numSamples <= 0 || output.getNumChannels() < 2)
-        return;
+        return false;
 
     const auto anySolo = std::any_of (strips.begin(), strips.end(), [] (const MixerStrip& s) { return s.solo; });
 
@@ -113,16 +116,23 @@ void Mixer::process (const Tracks& tracks, juce::AudioBuffer<float>& output, int
 
     // Strip by strip, each adding into the four sums in strip order, which gives every sample the same sum as
     // adding the strips up sample by sample. The sums start at +0, so they can never become -0: a strip whose
-    // contribution is zero leaves them bit for bit as they are and can be left out.
-    std::fill_n (left, numSamples, 0.0f);
-    std::fill_n (right, numSamples, 0.0f);
-    std::fill_n (reverbLeft, numSamples, 0.0f);
-    std::fill_n (delayLeft, numSamples, 0.0f);
+    // contribution is zero leaves them bit for bit as they are and can be left out, and so can an effect return
+    // of +0. They are cleared only once some strip adds to them.
+    bool summing = false;
+    const auto startSums = [&]
+    {
+        if (! std::exchange (summing, true))
+            for (auto* sum : { left, right, reverbLeft, delayLeft })
+                std::fill_n (sum, numSamples, 0.0f);
+    };
 
     const auto capturing = stemCapture != nullptr && stemCapture->buffer.getNumChannels() == 2 * StemCapture::numStems
                         && stemCapture->written + numSamples <= stemCapture->buffer.getNumSamples();
     const auto stemChannel = [this, capturing] (int channel) -> float*
     { return capturing ? stemCapture->buffer.getWritePointer (channel, stemCapture->written) : nullptr; };
+
+    if (capturing)
+        startSums();
 
     for (size_t j = 0; j < strips.size(); ++j)
     {
@@ -136,11 +146,12 @@ void Mixer::process (const Tracks& tracks, juce::AudioBuffer<float>& output, int
         if (! isFinite (strip))
         {
             // Not a number in a setting spreads into every sum even from silence: take the long way.
+            startSums();
             mixStripSampleBySample (j, audible, x, length, left, right, reverbLeft, delayLeft, numSamples, stemLeft, stemRight);
             continue;
         }
 
-        if (! audible || std::all_of (x, x + length, [] (float sample) { return sample == 0.0f; }))
+        if (! audible || isSilent (x, length))
         {
             if (capturing)
             {
@@ -153,6 +164,8 @@ void Mixer::process (const Tracks& tracks, juce::AudioBuffer<float>& output, int
                 smoother->skip (numSamples);
             continue;
         }
+
+        startSums();
 
         if (strip.gain.isSettled() && strip.pan.isSettled() && strip.reverbSend.isSettled() && strip.delaySend.isSettled())
         {
@@ -187,11 +200,25 @@ void Mixer::process (const Tracks& tracks, juce::AudioBuffer<float>& output, int
         mixStripSampleBySample (j, audible, x, length, left, right, reverbLeft, delayLeft, numSamples, stemLeft, stemRight);
     }
 
-    std::copy_n (reverbLeft, numSamples, reverbRight);
-    std::copy_n (delayLeft, numSamples, delayRight);
+    // With nothing sent, an effect at rest would only turn silence into the same silence.
+    const auto reverbAtRest = ! summing && reverb.passSilence();
+    const auto delayAtRest = ! summing && delay.passSilence (numSamples);
 
-    reverb.process (reverbBus);
-    delay.process (delayBus);
+    if (! reverbAtRest)
+    {
+        if (! summing)
+            std::fill_n (reverbLeft, numSamples, 0.0f);
+        std::copy_n (reverbLeft, numSamples, reverbRight);
+        reverb.process (reverbBus);
+    }
+
+    if (! delayAtRest)
+    {
+        if (! summing)
+            std::fill_n (delayLeft, numSamples, 0.0f);
+        std::copy_n (delayLeft, numSamples, delayRight);
+        delay.process (delayBus);
+    }
 
     if (capturing)
     {
@@ -203,15 +230,37 @@ void Mixer::process (const Tracks& tracks, juce::AudioBuffer<float>& output, int
         stemCapture->written += numSamples;
     }
 
-    juce::FloatVectorOperations::add (left, reverbLeft, numSamples);
-    juce::FloatVectorOperations::add (left, delayLeft, numSamples);
-    juce::FloatVectorOperations::add (right, reverbRight, numSamples);
-    juce::FloatVectorOperations::add (right, delayRight, numSamples);
+    const auto silent = ! summing && reverbAtRest && delayAtRest;
+    if (! summing)
+    {
+        std::fill_n (left, numSamples, 0.0f);
+        std::fill_n (right, numSamples, 0.0f);
+    }
+
+    if (! reverbAtRest)
+    {
+        juce::FloatVectorOperations::add (left, reverbLeft, numSamples);
+        juce::FloatVectorOperations::add (right, reverbRight, numSamples);
+    }
+
+    if (! delayAtRest)
+    {
+        juce::FloatVectorOperations::add (left, delayLeft, numSamples);
+        juce::FloatVectorOperations::add (right, delayRight, numSamples);
+    }
 
     if (master.isSettled())
     {
-        juce::FloatVectorOperations::multiply (left, master.current, numSamples);
-        juce::FloatVectorOperations::multiply (right, master.current, numSamples);
+        // +0 times a gain that is +0 or positive stays +0.
+        if (! (silent && std::bit_cast<uint32_t> (master.current) < 0x7f800000u))
+        {
+            juce::FloatVectorOperations::multiply (left, master.current, numSamples);
+            juce::FloatVectorOperations::multiply (right, master.current, numSamples);
+        }
+        else if (limiter.passSilence (numSamples))
+        {
+            return true;
+        }
     }
     else
     {
@@ -226,6 +275,7 @@ void Mixer::process (const Tracks& tracks, juce::AudioBuffer<float>& output, int
     // A view of exactly this sub-block; it refers to the output's channels and allocates nothing.
     juce::AudioBuffer<float> mixed (output.getArrayOfWritePointers(), 2, numSamples);
     limiter.process (mixed);
+    return false;
 }
 
 void Mixer::mixStripSampleBySample (size_t j, bool audible, const float* x, int length, float* left, float* right,
@@ -267,6 +317,26 @@ const Mixer::PanLaw& Mixer::panLawFor (size_t j, float pan) noexcept
         law = { pan, std::cos (theta), std::sin (theta) };
     }
     return law;
+}
+
+bool Mixer::isSilent (const float* samples, int numSamples) noexcept
+{
+    // Chunks OR-ed together without a branch, so the compiler can vectorise them; sound is mostly found in the first.
+    constexpr int chunk = 32;
+    int i = 0;
+    for (; i + chunk <= numSamples; i += chunk)
+    {
+        uint32_t bits = 0;
+        for (int k = 0; k < chunk; ++k)
+            bits |= std::bit_cast<uint32_t> (samples[i + k]) << 1; // the sign left out: -0 is silence too
+        if (bits != 0)
+            return false;
+    }
+
+    uint32_t bits = 0;
+    for (; i < numSamples; ++i)
+        bits |= std::bit_cast<uint32_t> (samples[i]) << 1;
+    return bits == 0;
 }
 
 bool Mixer::isFinite (const MixerStrip& strip) noexcept

@@ -78,8 +78,9 @@ public:
     // prepare and the first block.
     void snapSmoothing();
 
-    // Writes numSamples of the mix of the tracks over the first two channels of output.
-    void process (const Tracks& tracks, juce::AudioBuffer<float>& output, int numSamples);
+    // Writes numSamples of the mix of the tracks over the first two channels of output. True when that is +0
+    // throughout because nothing came in and every effect is at rest.
+    bool process (const Tracks& tracks, juce::AudioBuffer<float>& output, int numSamples);
 
     // Where process also writes the stems; nullptr (the default) for none. Set between blocks, on the thread that
     // processes.
@@ -127,4 +128,5 @@ private:
                                  float* right, float* reverbSum, float* delaySum, int numSamples,
                                  float* stemLeft, float* stemRight) noexcept;
     static bool isFinite (const MixerStrip& strip) noexcept;
+    static bool isSilent (const float* samples, int numSamples) noexcept; // every sample +0 or -0
 };

@@ -184,50 +184,70 @@ TEST (Delay, SilenceIntoAnEmptyLineMatchesThePlainLoopToTheBit)
 {
     // Pairs of bursts far enough apart for the echoes to die out and the whole line to empty, so the silence
     // between them is skipped; the echoes of the next pair must still land exactly where the plain loop puts them.
-    // The gap inside a pair is silence too, but with an echo still on its way through the line.
-    constexpr int lineLength = 88200;
-    const float seconds = 0.05f, feedback = 0.3f, mix = 0.7f;
-    auto delay = preparedDelay (seconds, feedback);
-    delay.setMix (mix);
-
-    std::vector<float> lineLeft (lineLength, 0.0f), lineRight (lineLength, 0.0f);
-    float filterLeft = 0.0f, filterRight = 0.0f;
-    int position = 0;
-    const int delaySamples = (int) ((double) seconds * 44100.0);
-    const float a = 1.0f - std::exp ((8000.0f / 44100.0f) * -6.2831855f);
-
-    juce::Random random (5);
-    const int blocks[] = { 512, 1000, 33, 4096, 1 };
-    int at = 0;
-    for (int block = 0; at < 16 * lineLength; ++block)
+    // The gap inside a pair is silence too, but with an echo still on its way through the line. With denormals
+    // flushed, as on the audio thread, the loop filter can stop just short of zero; the line must rest all the same.
+    for (const bool flushDenormals : { false, true })
     {
-        const int n = blocks[block % 5];
-        juce::AudioBuffer<float> buffer (2, n), expected (2, n);
-        for (int i = 0; i < n; ++i, ++at)
-        {
-            const auto phase = at % (4 * lineLength);
-            const bool burst = phase < 500 || (phase >= 1500 && phase < 1600);
-            buffer.setSample (0, i, burst ? random.nextFloat() - 0.5f : 0.0f);
-            buffer.setSample (1, i, burst ? random.nextFloat() - 0.5f : 0.0f);
+        SCOPED_TRACE (flushDenormals ? "denormals flushed" : "denormals kept");
+        juce::ScopedNoDenormals noDenormals;
+        if (! flushDenormals)
+            juce::FloatVectorOperations::disableDenormalisedNumberSupport (false);
 
-            auto read = position - delaySamples;
-            if (read < 0)
-                read += lineLength;
-            const auto yl = lineLeft[(size_t) read], yr = lineRight[(size_t) read];
-            filterLeft = (yl - filterLeft) * a + filterLeft;
-            filterRight = (yr - filterRight) * a + filterRight;
-            lineLeft[(size_t) position] = filterLeft * feedback + buffer.getSample (0, i);
-            lineRight[(size_t) position] = filterRight * feedback + buffer.getSample (1, i);
-            expected.setSample (0, i, (1.0f - mix) * buffer.getSample (0, i) + yl * mix);
-            expected.setSample (1, i, (1.0f - mix) * buffer.getSample (1, i) + yr * mix);
-            position = (position + 1) % lineLength;
+        constexpr int lineLength = 88200;
+        const float seconds = 0.05f, feedback = 0.3f, mix = 0.7f;
+        auto delay = preparedDelay (seconds, feedback);
+        delay.setMix (mix);
+
+        std::vector<float> lineLeft (lineLength, 0.0f), lineRight (lineLength, 0.0f);
+        float filterLeft = 0.0f, filterRight = 0.0f;
+        int position = 0;
+        const int delaySamples = (int) ((double) seconds * 44100.0);
+        const float a = 1.0f - std::exp ((8000.0f / 44100.0f) * -6.2831855f);
+
+        juce::Random random (5);
+        const int blocks[] = { 512, 1000, 33, 4096, 1 };
+        int at = 0;
+        int blocksBeforeBursts = 0, restingBeforeBursts = 0;
+        for (int block = 0; at < 16 * lineLength; ++block)
+        {
+            const int n = blocks[block % 5];
+            juce::AudioBuffer<float> buffer (2, n), expected (2, n);
+            for (int i = 0; i < n; ++i, ++at)
+            {
+                const auto phase = at % (4 * lineLength);
+                const bool burst = phase < 500 || (phase >= 1500 && phase < 1600);
+                buffer.setSample (0, i, burst ? random.nextFloat() - 0.5f : 0.0f);
+                buffer.setSample (1, i, burst ? random.nextFloat() - 0.5f : 0.0f);
+
+                auto read = position - delaySamples;
+                if (read < 0)
+                    read += lineLength;
+                const auto yl = lineLeft[(size_t) read], yr = lineRight[(size_t) read];
+                filterLeft = (yl - filterLeft) * a + filterLeft;
+                filterRight = (yr - filterRight) * a + filterRight;
+                lineLeft[(size_t) position] = filterLeft * feedback + buffer.getSample (0, i);
+                lineRight[(size_t) position] = filterRight * feedback + buffer.getSample (1, i);
+                expected.setSample (0, i, (1.0f - mix) * buffer.getSample (0, i) + yl * mix);
+                expected.setSample (1, i, (1.0f - mix) * buffer.getSample (1, i) + yr * mix);
+                position = (position + 1) % lineLength;
+            }
+
+            // Just before the next pair the line has long been silent; passing no samples changes nothing.
+            if (at % (4 * lineLength) > 3 * lineLength + lineLength / 2)
+            {
+                ++blocksBeforeBursts;
+                restingBeforeBursts += delay.passSilence (0) ? 1 : 0;
+            }
+
+            delay.process (buffer);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < n; ++i)
+                    ASSERT_EQ (std::bit_cast<uint32_t> (buffer.getSample (c, i)), std::bit_cast<uint32_t> (expected.getSample (c, i)))
+                        << "channel " << c << ", sample " << at - n + i;
         }
 
-        delay.process (buffer);
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < n; ++i)
-                ASSERT_EQ (std::bit_cast<uint32_t> (buffer.getSample (c, i)), std::bit_cast<uint32_t> (expected.getSample (c, i)))
-                    << "channel " << c << ", sample " << at - n + i;
+        EXPECT_GT (blocksBeforeBursts, 100);
+        EXPECT_EQ (restingBeforeBursts, blocksBeforeBursts) << "the line rests in the long silences";
     }
 }
 

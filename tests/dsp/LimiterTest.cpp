@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 namespace
@@ -243,78 +244,108 @@ TEST (Limiter, ResetClearsTheDelayLineAndTheGain)
     EXPECT_EQ (limiter.getGain(), 1.0f);
 }
 
-// The limiter written out plainly for one channel, brute force where the class keeps running stores: the
-// interpolation from the full history, the hold as the minimum of the last 66 requests, the average as a fresh sum.
+// The limiter written out plainly, brute force where the class keeps running stores: the interpolation from the
+// full history of both channels, the hold as the minimum of the last rampLength requests, the average as a fresh sum.
 struct PlainLimiter
 {
     float threshold;
     float releaseCoefficient;
-    std::vector<float> input;             // every sample so far
+    int rampLength;
+    std::vector<float> left, right;       // every sample so far
     std::vector<float> requests, releasedValues;
     float previousInterval = 0.0f, released = 1.0f;
 
-    float process (float x)
+    std::pair<float, float> process (float xl, float xr)
     {
-        input.push_back (x);
-        const auto n = (int) input.size() - 1;
-        const auto at = [&] (int i) { return i >= 0 ? input[(size_t) i] : 0.0f; };
+        left.push_back (xl);
+        right.push_back (xr);
+        const auto n = (int) left.size() - 1;
+        const auto at = [] (const std::vector<float>& x, int i) { return i >= 0 ? x[(size_t) i] : 0.0f; };
 
-        auto after = std::abs (at (n - 8));
+        auto after = std::max (std::abs (at (left, n - 8)), std::abs (at (right, n - 8)));
         for (const auto& phase : Limiter::interpolationTaps())
-        {
-            float value = 0.0f;
-            for (int i = 0; i < 16; ++i)
-                value += phase[(size_t) i] * at (n - 15 + i);
-            after = std::max (after, std::abs (value));
-        }
+            for (const auto* x : { &left, &right })
+            {
+                float value = 0.0f;
+                for (int i = 0; i < 16; ++i)
+                    value += phase[(size_t) i] * at (*x, n - 15 + i);
+                after = std::max (after, std::abs (value));
+            }
         const auto peak = std::max (previousInterval, after);
         previousInterval = after;
         const auto aim = threshold * headroom;
         requests.push_back (peak > aim ? aim / peak : 1.0f);
 
         float held = 1.0f;
-        for (int i = std::max (0, (int) requests.size() - 66); i < (int) requests.size(); ++i)
+        for (int i = std::max (0, (int) requests.size() - rampLength); i < (int) requests.size(); ++i)
             held = std::min (held, requests[(size_t) i]);
         released = held < released ? held : (held - released) * releaseCoefficient + released;
         releasedValues.push_back (released);
 
         double sum = 0.0;
-        for (int i = (int) releasedValues.size() - 66; i < (int) releasedValues.size(); ++i)
+        for (int i = (int) releasedValues.size() - rampLength; i < (int) releasedValues.size(); ++i)
             sum += i >= 0 ? (double) releasedValues[(size_t) i] : 1.0;
-        const auto gain = (float) (sum / 66);
-        return std::min (std::max (gain * at (n - 73), -threshold), threshold);
+        const auto gain = (float) (sum / rampLength);
+        const auto lookahead = rampLength - 1 + 8;
+        const auto limit = [&] (float x) { return std::min (std::max (gain * x, -threshold), threshold); };
+        return { limit (at (left, n - lookahead)), limit (at (right, n - lookahead)) };
     }
 };
 
 TEST (Limiter, MatchesThePlainLimiterToTheBitAcrossLongSilences)
 {
-    // Bursts every 60000 samples, the rest silence: the silence after the release has settled is skipped, and the
-    // limiter must come out of it exactly where the plain loop does.
-    Limiter limiter;
-    limiter.prepare (44100.0, 512);
-    limiter.setThreshold (masterCeiling);
-    PlainLimiter plain { masterCeiling, limiter.getReleaseCoefficient(), {}, {}, {} };
-
-    juce::Random random (3);
-    const int blocks[] = { 512, 7, 300, 1, 512, 64 };
-    int at = 0;
-    for (int block = 0; at < 200000; ++block)
+    // Every 60000 samples a loud burst, then noise under the ceiling long enough for the release to settle, then
+    // silence: the settled stretches where nothing asks for less gain and the silence are skipped, and the limiter
+    // must come out of them exactly where the plain loop does, at any rate and block size, in mono and stereo.
+    struct Case
     {
-        const int n = blocks[block % 6];
-        juce::AudioBuffer<float> mono (1, n);
-        std::vector<float> expected;
-        for (int i = 0; i < n; ++i, ++at)
-        {
-            const auto phase = at % 60000;
-            const auto x = phase < 3000 ? (random.nextFloat() - 0.5f) * (phase < 1500 ? 6.0f : 1.0f) : 0.0f;
-            mono.setSample (0, i, x);
-            expected.push_back (plain.process (x));
-        }
+        double sampleRate;
+        bool stereo;
+    };
 
-        limiter.process (mono);
-        for (int i = 0; i < n; ++i)
-            ASSERT_EQ (std::bit_cast<uint32_t> (mono.getSample (0, i)), std::bit_cast<uint32_t> (expected[(size_t) i]))
-                << "sample " << at - n + i;
+    for (const auto& c : { Case { 44100.0, false }, Case { 44100.0, true }, Case { 22050.0, true }, Case { 96000.0, true } })
+    {
+        SCOPED_TRACE (testing::Message() << c.sampleRate << " Hz, " << (c.stereo ? "stereo" : "mono"));
+
+        Limiter limiter;
+        limiter.prepare (c.sampleRate, 512);
+        limiter.setThreshold (masterCeiling);
+        PlainLimiter plain { masterCeiling, limiter.getReleaseCoefficient(), limiter.getRampLength(), {}, {}, {}, {} };
+
+        juce::Random random (3);
+        const int blocks[] = { 512, 7, 300, 1, 4096, 64 };
+        const int channels = c.stereo ? 2 : 1;
+        int at = 0;
+        for (int block = 0; at < 150000; ++block)
+        {
+            const int n = blocks[block % 6];
+            juce::AudioBuffer<float> buffer (channels, n);
+            std::vector<std::pair<float, float>> expected;
+            for (int i = 0; i < n; ++i, ++at)
+            {
+                const auto phase = at % 60000;
+                const auto level = phase < 1500 ? 6.0f : 1.0f;
+                const auto next = [&] { return phase < 45000 ? (random.nextFloat() - 0.5f) * level : 0.0f; };
+                const auto xl = next();
+                const auto xr = c.stereo ? next() : xl;
+                buffer.setSample (0, i, xl);
+                if (c.stereo)
+                    buffer.setSample (1, i, xr);
+                expected.push_back (plain.process (xl, xr));
+            }
+
+            limiter.process (buffer);
+            for (int i = 0; i < n; ++i)
+            {
+                ASSERT_EQ (std::bit_cast<uint32_t> (buffer.getSample (0, i)), std::bit_cast<uint32_t> (expected[(size_t) i].first))
+                    << "left, sample " << at - n + i;
+                if (c.stereo)
+                {
+                    ASSERT_EQ (std::bit_cast<uint32_t> (buffer.getSample (1, i)), std::bit_cast<uint32_t> (expected[(size_t) i].second))
+                        << "right, sample " << at - n + i;
+                }
+            }
+        }
+        EXPECT_LT (limiter.getGain(), 1.0f) << "the release never quite gets back to 1";
     }
-    EXPECT_LT (limiter.getGain(), 1.0f) << "the release never quite gets back to 1";
 }

@@ -248,3 +248,55 @@ TEST (Reverb, TailEndsOnTheSameSampleAtEveryBlockSize)
     }
     EXPECT_LT (lastSounding, total - 4096) << "the tail has been cleared within the render";
 }
+
+TEST (Reverb, RestartPutsTheGainsOnTheirSettingsAndLeavesTheLoopsEmpty)
+{
+    // Whether the loops held a tail or were already clear, the reverb restarted on new settings must play what a
+    // fresh framework reverberator on those settings plays, bit for bit.
+    for (const bool withTail : { true, false })
+    {
+        SCOPED_TRACE (withTail ? "restarted with a tail ringing" : "restarted empty");
+
+        Reverb reverb;
+        reverb.setMix (1.0f);
+        reverb.setRoomSize (0.8f);
+        reverb.prepare (44100.0, 512);
+
+        juce::Random random (9);
+        juce::AudioBuffer<float> buffer (2, 512);
+        const auto fillWithNoise = [&]
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 512; ++i)
+                    buffer.setSample (c, i, random.nextFloat() - 0.5f);
+        };
+
+        if (withTail)
+        {
+            fillWithNoise();
+            reverb.process (buffer);
+        }
+
+        reverb.setMix (0.6f);
+        reverb.setRoomSize (0.3f);
+        reverb.setDamping (0.9f);
+        reverb.restartOnSettings();
+
+        juce::Reverb reference;
+        reference.setParameters (reverb.getParameters());
+        reference.setSampleRate (44100.0);
+
+        for (int block = 0; block < 40; ++block)
+        {
+            fillWithNoise();
+            juce::AudioBuffer<float> expected (buffer);
+            reverb.process (buffer);
+            reference.processStereo (expected.getWritePointer (0), expected.getWritePointer (1), 512);
+
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 512; ++i)
+                    ASSERT_EQ (std::bit_cast<uint32_t> (buffer.getSample (c, i)), std::bit_cast<uint32_t> (expected.getSample (c, i)))
+                        << "block " << block << ", channel " << c << ", sample " << i;
+        }
+    }
+}

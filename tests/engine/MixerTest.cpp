@@ -502,3 +502,62 @@ TEST (Mixer, MatchesThePlainSampleBySampleMixToTheBit)
                     << expected.getSample (c, i);
     }
 }
+
+TEST (Mixer, SilenceAfterTheTailsIsPassedOverAndSoundComesBackAsThePlainMixPlaysIt)
+{
+    // Bursts of noise into both effects, each followed by seconds of nothing: the tails ring out, the effects come
+    // to rest and the silence is skipped, and the next burst must still come out to the bit as the plain mix plays it.
+    // Denormals are flushed, as on the audio thread, so the tails can end.
+    juce::ScopedNoDenormals noDenormals;
+    Mixer::Settings settings;
+    settings.strips[2] = strip (1.0f, 0.4f, 0.8f, 0.5f);
+    settings.strips[5] = strip (0.5f, -0.7f, 0.3f, 0.9f);
+    settings.masterGain = 0.7f;
+    settings.delayTime = 0.01f; // short echoes, which die out within the gaps
+
+    Mixer mixer;
+    mixer.setSettings (settings);
+    mixer.prepare (44100.0, 512);
+    PlainMixer plain (mixer);
+
+    juce::Random random (5);
+    std::vector<float> noise (512);
+    juce::AudioBuffer<float> out (2, 512), expected (2, 512);
+    const int lengths[] = { 512, 300, 64, 1 };
+    int silentBlocks = 0;
+
+    for (int block = 0, at = 0; at < 3 * 400000; ++block)
+    {
+        const int n = lengths[block % 4];
+        const auto burst = at % 400000 < 2000;
+        at += n;
+
+        for (auto& sample : noise)
+            sample = random.nextFloat() - 0.5f;
+
+        std::vector<const float*> pointers (Mixer::numStrips, nullptr);
+        std::vector<int> trackLengths (Mixer::numStrips, n);
+        Mixer::Tracks tracks;
+        if (burst)
+            pointers[2] = pointers[5] = tracks.buffers[2] = tracks.buffers[5] = noise.data();
+        tracks.lengths.fill (n);
+
+        const auto silent = mixer.process (tracks, out, n);
+        plain.process (pointers, trackLengths, expected.getWritePointer (0), expected.getWritePointer (1), n);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < n; ++i)
+            {
+                ASSERT_EQ (std::bit_cast<uint32_t> (out.getSample (c, i)), std::bit_cast<uint32_t> (expected.getSample (c, i)))
+                    << "block " << block << ", channel " << c << ", sample " << i;
+                if (silent)
+                {
+                    ASSERT_EQ (std::bit_cast<uint32_t> (out.getSample (c, i)), 0u) << "silence is +0";
+                }
+            }
+
+        silentBlocks += silent ? 1 : 0;
+    }
+
+    EXPECT_GT (silentBlocks, 1000) << "the silence between the bursts is passed over";
+}

@@ -27,22 +27,28 @@ class DiodeLadderFilter : public DSPModule
     HalfBandFilter upsampler;
     HalfBandFilter downsampler;
 
-    // The per-sample numbers both steps at the doubled rate share.
+public:
+    // The longest stretch processStretch works out in one go; longer ones are taken in pieces.
+    static constexpr int maxStretch = 64;
+
+private:
+    // The per-sample numbers both steps at the doubled rate share. They depend on the cutoff and the feedback only,
+    // so a whole stretch of them is worked out ahead of the ladder, in loops the compiler vectorises.
     struct Coefficients
     {
-        float G, G2, G3, G4;   // one-pole gain of a stage and its powers
-        float stageMemoryGain; // 1 / (1 + g): how much of its memory a stage passes on
-        float loopSolution;    // 1 / (1 + k G^4): solves the feedback loop without a unit delay
+        using Row = std::array<float, maxStretch>;
+        Row G, G4;           // one-pole gain of a stage and its fourth power
+        Row stageMemoryGain; // 1 / (1 + g): how much of its memory a stage passes on
+        Row w0, w1, w2, w3;  // weights of the memories in the saturator's input (see processPiece)
+        Row memoryGain0, memoryGain1, memoryGain2, memoryGain3; // what a unit of the saturator's output adds to each
+        Row feedbackOfOutput;
+        Row first, second;   // the input at the doubled rate, times 1 / (1 + k G^4)
+        Row out1, out2;      // the ladder's output at the doubled rate
     };
 
-    // What a step's memories and last output come to before the saturator's share is added.
-    struct Step
-    {
-        std::array<float, 4> memoryBase;
-        float outputBase;
-    };
+    Coefficients scratch;
 
-    static Step step (const std::array<float, 4>& memories, const Coefficients& c) noexcept;
+    void processPiece (const float* input, const float* cutoffHz, float* output, int numSamples) noexcept;
     void updateOutputGain() noexcept;
 
 public:
@@ -55,6 +61,10 @@ public:
     void setDrive (float factor);
 
     float process (float input);
+
+    // The same as setCutoff (cutoffHz[i]) and output[i] = process (input[i]) for each i, with the resonance and
+    // drive held.
+    void processStretch (const float* input, const float* cutoffHz, float* output, int numSamples) noexcept;
 
     float getCutoff() const noexcept { return cutoff; }
     float getResonance() const noexcept { return resonance; }

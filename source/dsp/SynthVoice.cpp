@@ -175,7 +175,7 @@ void SynthVoice::render (float* out, int numSamples, const juce::MidiBuffer& mid
     auto event = midi.findNextSamplePosition (startSample);
     const auto end = midi.cend();
 
-    for (int i = 0; i < numSamples; ++i)
+    for (int i = 0; i < numSamples;)
     {
         for (; event != end; ++event)
         {
@@ -185,16 +185,30 @@ void SynthVoice::render (float* out, int numSamples, const juce::MidiBuffer& mid
             handleMidiEvent (metadata.data, metadata.numBytes);
         }
 
+        const int until = event != end ? std::min (numSamples, (*event).samplePosition - startSample) : numSamples;
+
         // Idle: everything stays frozen, so the next note picks up the oscillator where this one left it. Only the
         // settings glide on, up to the next MIDI event; a settled smoother skips its steps.
         if (! ampEnvelope.isActive())
         {
-            const int until = event != end ? std::min (numSamples, (*event).samplePosition - startSample) : numSamples;
             skipSmoothers (until - i);
-            i = until - 1; // the loop's own step brings i to the event's sample
+            i = until;
             continue;
         }
 
+        i += renderStretch (out + i, std::min (until - i, DiodeLadderFilter::maxStretch));
+    }
+}
+
+int SynthVoice::renderStretch (float* out, int maxSamples) noexcept
+{
+    // The ladder works a stretch at a time, so what feeds it is gathered first. A stretch ends where the
+    // amplifier falls idle, and a setting still gliding (which may move the resonance or the drive) may only
+    // step on its first sample, so the ladder sees the same resonance and drive throughout.
+    std::array<float, DiodeLadderFilter::maxStretch> source, cutoffs, filtered, amp, gain;
+    int n = 0;
+    while (n < maxSamples && (n == 0 || settingsSettled))
+    {
         stepSmoothers();
 
         if (sliding)
@@ -208,22 +222,31 @@ void SynthVoice::render (float* out, int numSamples, const juce::MidiBuffer& mid
             }
         }
 
+        const auto j = static_cast<size_t> (n);
         oscillator.setFrequency (tuneRatio.current * currentFrequency);
-        const float s = oscillator.process();
-        const float e = filterEnvelope.process();
+        source[j] = oscillator.process();
         // An envelope value of 1 opens the filter by five octaves.
-        filter.setCutoff (std::exp2 (5.0f * e) * cutoff.current);
-        const float filtered = filter.process (s);
+        cutoffs[j] = std::exp2 (5.0f * filterEnvelope.process()) * cutoff.current;
+        amp[j] = ampEnvelope.process();
+        gain[j] = accentGain.step();
+        ++n;
 
+        if (! ampEnvelope.isActive())
+            break;
+    }
+
+    filter.processStretch (source.data(), cutoffs.data(), filtered.data(), n);
+
+    for (size_t j = 0; j < static_cast<size_t> (n); ++j)
+    {
         // What the saturating ladder makes of an uneven wave carries an offset; it is taken out before the
         // amplifier, so the notes never gate it into thumps.
-        const float y = filtered - dcBlockerInput + dcBlockerCoefficient * dcBlockerOutput;
-        dcBlockerInput = filtered;
+        const float y = filtered[j] - dcBlockerInput + dcBlockerCoefficient * dcBlockerOutput;
+        dcBlockerInput = filtered[j];
         dcBlockerOutput = y;
-        const float a = ampEnvelope.process();
-
-        out[i] += a * y * accentGain.step();
+        out[j] += amp[j] * y * gain[j];
     }
+    return n;
 }
 
 void SynthVoice::handleMidiEvent (const juce::uint8* data, int numBytes)

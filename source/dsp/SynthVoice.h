@@ -81,6 +81,9 @@ public:
     const AccentEnvelope& getFilterEnvelope() const noexcept { return filterEnvelope; }
 
 private:
+    // Renders up to maxSamples (at most DiodeLadderFilter::maxStretch) with no MIDI event among them; returns how
+    // many it rendered, at least one.
+    int renderStretch (float* out, int maxSamples) noexcept;
     void handleMidiEvent (const juce::uint8* data, int numBytes);
     void midiNoteOn (int note, int velocity);
     void midiNoteOff (int note);

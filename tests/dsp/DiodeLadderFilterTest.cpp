@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <tuple>
 #include <vector>
@@ -270,4 +272,32 @@ TEST (DiodeLadderFilter, StaysBoundedAndFallsSilentAtEveryRateAndDrive)
                 EXPECT_LT (loudest, 3.0f);
                 EXPECT_LT (tail, 1e-6f);
             }
+}
+
+TEST (DiodeLadderFilter, StretchMatchesSampleBySampleProcessingToTheBit)
+{
+    // A swept cutoff that runs past both ends of its range, over more samples than one stretch holds.
+    struct Case { double rate; float resonance, drive; int length; };
+    const Case cases[] = { { 44100.0, 1.0f, 1.0f, 200 }, { 96000.0, 0.6f, 4.0f, 129 }, { 22050.0, 0.0f, 1.0f, 1 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.rate);
+        auto single = preparedFilter (c.rate, 1000.0f, c.resonance, c.drive);
+        auto stretch = preparedFilter (c.rate, 1000.0f, c.resonance, c.drive);
+
+        std::vector<float> input, cutoffs, expected, seen ((size_t) c.length);
+        for (int i = 0; i < c.length; ++i)
+        {
+            input.push_back (std::sin (0.07f * (float) i) + ((i / 10) % 2 == 0 ? 0.8f : -0.8f));
+            cutoffs.push_back (std::exp2 (3.0f + 14.0f * (float) i / 100.0f)); // 8 Hz and up, well past 0.45 x rate
+            single.setCutoff (cutoffs.back());
+            expected.push_back (single.process (input.back()));
+        }
+        stretch.processStretch (input.data(), cutoffs.data(), seen.data(), c.length);
+
+        for (size_t i = 0; i < seen.size(); ++i)
+            ASSERT_EQ (std::bit_cast<uint32_t> (seen[i]), std::bit_cast<uint32_t> (expected[i])) << "sample " << i;
+        EXPECT_EQ (stretch.getCutoff(), single.getCutoff());
+        EXPECT_EQ (stretch.getStageState(), single.getStageState());
+    }
 }

@@ -522,11 +522,21 @@ TEST (SynthVoiceMidi, OtherMessagesAndChannelsAreHandledAlike)
 TEST (SynthVoiceMidi, OneLongRenderSoundsLikeSampleBySampleRenders)
 {
     // Idle stretches (where only the cutoff glides, towards a target that moves while nothing sounds) broken by
-    // notes that arrive mid-span: rendering all of it at once must give the very samples that rendering one sample
-    // at a time gives.
+    // notes that arrive mid-span, and the resonance and drive gliding while a note sounds: rendering all of it at
+    // once must give the very samples that rendering one sample at a time gives.
     const auto midi = midiOf ({ { on (40), 700 }, { off (40), 1500 }, { on (52, 110), 12000 }, { on (55), 12100 },
                                 { off (52), 12300 }, { off (55), 12400 }, { on (47), 20000 }, { off (47), 20100 } });
     constexpr int length = 24000;
+    const auto changeSettings = [] (SynthVoiceFixture& f, int sample)
+    {
+        if (sample == 5000)
+            f.set (&Settings::cutoff, 2500.0f);
+        if (sample == 12050)
+        {
+            f.set (&Settings::resonance, 0.95f);
+            f.set (&Settings::drive, 3.0f);
+        }
+    };
 
     SynthVoiceFixture whole, pieces;
     for (auto* f : { &whole, &pieces })
@@ -538,18 +548,21 @@ TEST (SynthVoiceMidi, OneLongRenderSoundsLikeSampleBySampleRenders)
     std::vector<float> expected (length, 0.0f);
     for (int i = 0; i < length; ++i)
     {
-        if (i == 5000)
-            pieces.set (&Settings::cutoff, 2500.0f);
+        changeSettings (pieces, i);
         pieces.voice.render (expected.data() + i, 1, midi, i);
     }
 
-    auto seen = whole.render (5000, midi);
-    whole.set (&Settings::cutoff, 2500.0f);
-    const auto rest = whole.render (length - 5000, midi, 5000);
-    seen.insert (seen.end(), rest.begin(), rest.end());
+    std::vector<float> seen;
+    for (const auto& [from, to] : { std::pair { 0, 5000 }, { 5000, 12050 }, { 12050, length } })
+    {
+        changeSettings (whole, from);
+        const auto part = whole.render (to - from, midi, from);
+        seen.insert (seen.end(), part.begin(), part.end());
+    }
 
     for (int i = 0; i < length; ++i)
         ASSERT_EQ (std::bit_cast<uint32_t> (seen[(size_t) i]), std::bit_cast<uint32_t> (expected[(size_t) i])) << "sample " << i;
     EXPECT_EQ (whole.voice.getCutoffSmoothed(), pieces.voice.getCutoffSmoothed());
+    EXPECT_EQ (whole.voice.getFilter().getResonance(), 0.95f);
     EXPECT_GT (peak (seen), 0.0f);
 }

@@ -98,9 +98,32 @@ void DrumKit::render (float* kickTrack, float* snareTrack, float* hatsTrack, flo
 
         renderInto (DI::Kick, kick);
         renderInto (DI::Snare, snare);
-        renderInto (DI::ClosedHat, closedHat);
-        renderInto (DI::OpenHat, openHat);
-        renderInto (DI::Clap, clap);
+
+        // Each hat and the clap waits on its own filter from one sample to the next. When more than one sounds they
+        // share a loop, so those waits overlap instead of adding up; each still takes its samples in its own order.
+        const bool closedSounds = closedHat.isActive(), openSounds = openHat.isActive(), clapSounds = clap.isActive();
+        if ((closedSounds ? 1 : 0) + (openSounds ? 1 : 0) + (clapSounds ? 1 : 0) >= 2)
+        {
+            auto* closedOut = scratch[static_cast<size_t> (DI::ClosedHat)].data();
+            auto* openOut = scratch[static_cast<size_t> (DI::OpenHat)].data();
+            auto* clapOut = scratch[static_cast<size_t> (DI::Clap)].data();
+            for (int i = 0; i < n; ++i)
+            {
+                // A voice that was silent from the start only writes zeros, which are never read.
+                closedOut[i] = closedHat.process();
+                openOut[i] = openHat.process();
+                clapOut[i] = clap.process();
+            }
+            sounding[static_cast<size_t> (DI::ClosedHat)] = closedSounds;
+            sounding[static_cast<size_t> (DI::OpenHat)] = openSounds;
+            sounding[static_cast<size_t> (DI::Clap)] = clapSounds;
+        }
+        else
+        {
+            renderInto (DI::ClosedHat, closedHat);
+            renderInto (DI::OpenHat, openHat);
+            renderInto (DI::Clap, clap);
+        }
         renderInto (DI::LowTom, lowTom);
         renderInto (DI::MidTom, midTom);
         renderInto (DI::HighTom, highTom);

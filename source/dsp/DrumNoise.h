@@ -2,13 +2,14 @@
 
 #include "dsp/DrumSynthesis.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
 // White noise in [-1, 1). Seeded once, at construction: neither prepare nor reset restarts its sequence.
 //
 // The words are those of std::mt19937 with the same seed, in the same order, so the noise is exactly the standard
-// generator's. They are made 624 at a time, twisted, tempered and scaled in plain loops the compiler vectorises,
+// generator's. They are twisted, tempered and scaled a piece at a time in plain loops the compiler vectorises,
 // instead of one call with its own bookkeeping per sample.
 class DrumNoise
 {
@@ -22,13 +23,18 @@ public:
 
     float next()
     {
-        if (used == length)
-            refill();
+        if (used == ready)
+            makeMore();
         return values[used++];
     }
 
 private:
     static constexpr std::uint32_t length = 624, shift = 397;
+
+    // A whole round of 624 at once would cost one block in ten a burst of work; a piece at a time keeps every
+    // block's share the same.
+    static constexpr std::uint32_t piece = 48;
+    static_assert (length % piece == 0);
 
     static std::uint32_t twisted (std::uint32_t word, std::uint32_t nextWord, std::uint32_t farWord)
     {
@@ -36,18 +42,24 @@ private:
         return farWord ^ (y >> 1) ^ ((y & 1u) != 0 ? 0x9908b0dfu : 0u);
     }
 
-    void refill()
+    void makeMore()
     {
-        // Each word takes the next old one and one 397 on: the first 227 still find that one old, the rest find
-        // it already twisted, as in the generator's own order.
-        std::uint32_t i = 0;
-        for (; i < length - shift; ++i)
-            state[i] = twisted (state[i], state[i + 1], state[i + shift]);
-        for (; i < length - 1; ++i)
-            state[i] = twisted (state[i], state[i + 1], state[i + shift - length]);
-        state[length - 1] = twisted (state[length - 1], state[0], state[shift - 1]);
+        if (ready == length)
+            ready = used = 0;
 
-        for (std::uint32_t k = 0; k < length; ++k)
+        // The words are twisted in place and in order, as in the generator itself, so taking them a piece at a
+        // time changes none of them. Each takes the next old one and one 397 on: the first 227 still find that one
+        // old, the rest find it already twisted.
+        const auto begin = ready, end = ready + piece;
+        std::uint32_t i = begin;
+        for (; i < std::min (end, length - shift); ++i)
+            state[i] = twisted (state[i], state[i + 1], state[i + shift]);
+        for (; i < std::min (end, length - 1); ++i)
+            state[i] = twisted (state[i], state[i + 1], state[i + shift - length]);
+        if (i == length - 1)
+            state[length - 1] = twisted (state[length - 1], state[0], state[shift - 1]);
+
+        for (std::uint32_t k = begin; k < end; ++k)
         {
             auto y = state[k];
             y ^= y >> 11;
@@ -56,10 +68,11 @@ private:
             y ^= y >> 18;
             values[k] = drumNoiseFromWord (y, -1.0f, 1.0f);
         }
-        used = 0;
+        ready = end;
     }
 
     std::array<std::uint32_t, length> state {};
     std::array<float, length> values {};
-    std::uint32_t used = length;
+    std::uint32_t used = length;  // the next value to hand out
+    std::uint32_t ready = length; // values made so far in this round
 };

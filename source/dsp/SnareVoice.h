@@ -35,11 +35,18 @@ public:
 
     int render (float* out, int numSamples)
     {
-        return renderWith (out, numSamples, 0.7f, [this] (float n)
-                           { return resonator.process (n * noiseScale) * noiseAmplitude * 1.2f; });
+        return renderWith (out, numSamples, 0.7f, [this] (float n) { return noisePart (n); });
     }
 
+    // render() in two halves, for a caller that runs this voice sample by sample beside others: step() once per
+    // sample, then finish() over those samples (at most runLength of them).
+    void step() { stepWith ([this] (float n) { return noisePart (n); }); }
+    void finish (float* out, int numSamples) { finishWith (out, numSamples, 0.7f); }
+    using ToneAndNoiseDrum::runLength;
+
 private:
+    float noisePart (float n) { return resonator.process (n * noiseScale) * noiseAmplitude * 1.2f; }
+
     static constexpr float resonatorCentre = 1000.0f;
     static constexpr float resonatorQ = std::bit_cast<float> (0x3F0CCCCCu); // just below 0.55
 

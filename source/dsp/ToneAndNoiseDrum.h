@@ -90,6 +90,33 @@ protected:
         return done;
     }
 
+    // The same work as renderWith, for a caller that runs this voice sample by sample beside others: stepWith takes
+    // one sample's envelopes, noise and noise part (nothing once the hit is over), finishWith then makes the sines
+    // of the samples stepped since the last finishWith, at most runLength of them, and zeros after them.
+    static constexpr int runLength = 128;
+
+    template <typename NoisePart>
+    void stepWith (NoisePart&& noisePart)
+    {
+        if (! active)
+            return;
+
+        const auto x = advance();
+        runPhases[(size_t) runCount] = phase;
+        runToneAmplitudes[(size_t) runCount] = toneAmplitude;
+        runNoiseParts[(size_t) runCount] = noisePart (x);
+        stopIfSilent();
+        ++runCount;
+    }
+
+    void finishWith (float* out, int numSamples, float toneWeight)
+    {
+        for (int i = 0; i < runCount; ++i)
+            out[i] = drumSine (runPhases[(size_t) i]) * runToneAmplitudes[(size_t) i] * toneWeight + runNoiseParts[(size_t) i];
+        std::fill (out + runCount, out + numSamples, 0.0f);
+        runCount = 0;
+    }
+
     void stopIfSilent()
     {
         if (toneAmplitude < drumSilenceThreshold && noiseAmplitude < drumSilenceThreshold)
@@ -107,5 +134,8 @@ private:
     float toneMultiplier = 0.0f;
     float noiseMultiplier = 0.0f;
     DrumSettingCache tuningCache, toneDecayCache, noiseDecayCache;
+    std::array<double, runLength> runPhases;
+    std::array<float, runLength> runToneAmplitudes, runNoiseParts;
+    int runCount = 0;
     DrumNoise noise;
 };

@@ -82,6 +82,7 @@ void DrumKit::render (float* kickTrack, float* snareTrack, float* hatsTrack, flo
                       float* cymbalTrack, float* percTrack, int numSamples)
 {
     using DI = DrumInstrument;
+    static_assert (SnareVoice::runLength >= scratchLength, "the snare keeps a whole stretch when run beside others");
 
     // Voice by voice over short stretches: each voice sees the same samples in the same order as it would sample
     // by sample, and the tracks get the same sums, in the same order, as before.
@@ -97,10 +98,40 @@ void DrumKit::render (float* kickTrack, float* snareTrack, float* hatsTrack, flo
         };
 
         renderInto (DI::Kick, kick);
-        renderInto (DI::Snare, snare);
-        renderInto (DI::ClosedHat, closedHat);
-        renderInto (DI::OpenHat, openHat);
-        renderInto (DI::Clap, clap);
+
+        // The snare, each hat and the clap wait on their own filter from one sample to the next. When more than one
+        // sounds they share a loop, so those waits overlap instead of adding up; each voice still takes its samples
+        // in its own order.
+        const bool snareSounds = snare.isActive(), closedSounds = closedHat.isActive(),
+                   openSounds = openHat.isActive(), clapSounds = clap.isActive();
+        if ((snareSounds ? 1 : 0) + (closedSounds ? 1 : 0) + (openSounds ? 1 : 0) + (clapSounds ? 1 : 0) >= 2)
+        {
+            auto* closedOut = scratch[static_cast<size_t> (DI::ClosedHat)].data();
+            auto* openOut = scratch[static_cast<size_t> (DI::OpenHat)].data();
+            auto* clapOut = scratch[static_cast<size_t> (DI::Clap)].data();
+            for (int i = 0; i < n; ++i)
+            {
+                // A voice that was silent from the start steps nothing and writes only zeros, which are never read.
+                snare.step();
+                closedOut[i] = closedHat.process();
+                openOut[i] = openHat.process();
+                clapOut[i] = clap.process();
+            }
+            if (snareSounds)
+                snare.finish (scratch[static_cast<size_t> (DI::Snare)].data(), n);
+            sounding[static_cast<size_t> (DI::Snare)] = snareSounds;
+            sounding[static_cast<size_t> (DI::ClosedHat)] = closedSounds;
+            sounding[static_cast<size_t> (DI::OpenHat)] = openSounds;
+            sounding[static_cast<size_t> (DI::Clap)] = clapSounds;
+        }
+        else
+        {
+            renderInto (DI::Snare, snare);
+            renderInto (DI::ClosedHat, closedHat);
+            renderInto (DI::OpenHat, openHat);
+            renderInto (DI::Clap, clap);
+        }
+
         renderInto (DI::LowTom, lowTom);
         renderInto (DI::MidTom, midTom);
         renderInto (DI::HighTom, highTom);

@@ -121,7 +121,7 @@ private:
         incrementsKnown = true;
     }
 
-    const std::array<float, N> nominal;
+    std::array<float, N> nominal; // fixed at construction; not const, so a voice can be copied back over itself
     std::array<float, N> frequency;
     std::array<double, N> phase {};
     double sampleRate = 44100.0;

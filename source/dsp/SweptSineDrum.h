@@ -131,7 +131,7 @@ private:
         return n;
     }
 
-    const Shape shape;
+    Shape shape; // fixed at construction; not const, so a voice can be copied back over itself
     float frequency;
     double phase = 0.0;
     float pitchEnvelope = 0.0f;

@@ -128,7 +128,7 @@ protected:
     float noiseAmplitude = 0.0f;
 
 private:
-    const float restingHz;
+    float restingHz; // fixed at construction; not const, so a voice can be copied back over itself
     float frequency;
     double phaseIncrement = 0.0; // follows the pitch and the rate; worked out per hit and tuning, not per sample
     float toneMultiplier = 0.0f;

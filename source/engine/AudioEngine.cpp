@@ -140,9 +140,9 @@ void AudioEngine::warmUp()
 {
     // A first block would otherwise run code and read tables the processor has not touched since it was loaded, at
     // up to twice a steady block's cost. Every voice and the mix play one short block into scratch here; the prepare
-    // that follows starts them all afresh, so what is heard does not change. The voices warm up on a synth and a
-    // kit of their own: a voice remembers its last note and the kit's noise runs on from one hit to the next, also
-    // across prepare, and neither may move here.
+    // that follows starts them all afresh, so what is heard does not change. The synth warms up on a voice of its
+    // own, since a voice remembers its last note across prepare; the kit puts its voices back as they were, since
+    // its noise runs on from one hit to the next, also across prepare.
     const int length = std::min (blockSize, 256);
 
     warmUpVoice.prepare (sampleRate, blockSize);
@@ -151,12 +151,9 @@ void AudioEngine::warmUp()
     warmUpVoice.render (trackBuffer.getWritePointer (0), length, synthMidi, 0);
     synthMidi.clear();
 
-    warmUpKit.prepare (sampleRate, blockSize);
-    for (int instrument = 0; instrument < numDrumInstruments; ++instrument)
-        warmUpKit.trigger (static_cast<DrumInstrument> (instrument), 1.0f, 0.0f, 0.5f);
-    warmUpKit.render (trackBuffer.getWritePointer (1), trackBuffer.getWritePointer (2), trackBuffer.getWritePointer (3),
-                      trackBuffer.getWritePointer (4), trackBuffer.getWritePointer (5), trackBuffer.getWritePointer (6),
-                      trackBuffer.getWritePointer (7), length);
+    drumKit.warmUp (trackBuffer.getWritePointer (1), trackBuffer.getWritePointer (2), trackBuffer.getWritePointer (3),
+                    trackBuffer.getWritePointer (4), trackBuffer.getWritePointer (5), trackBuffer.getWritePointer (6),
+                    trackBuffer.getWritePointer (7), length);
 
     juce::AudioBuffer<float> synthTrack (trackBuffer.getArrayOfWritePointers(), 1, length);
     synthDistortion.process (synthTrack);

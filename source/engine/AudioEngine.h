@@ -99,8 +99,7 @@ private:
     juce::MidiBuffer drumMidi;
     SynthVoice synthVoice;
     DrumKit drumKit;
-    SynthVoice warmUpVoice; // these two only ever play in warmUp
-    DrumKit warmUpKit;
+    SynthVoice warmUpVoice; // only ever plays in warmUp
     SynthStepPlayer synthStepPlayer;
     DrumStepPlayer drumStepPlayer;
     DrumRatchets drumRatchets;

@@ -1,5 +1,7 @@
 #include "engine/DrumKit.h"
 
+#include <memory>
+
 #include <algorithm>
 #include <initializer_list>
 
@@ -175,4 +177,17 @@ void DrumKit::render (float* kickTrack, float* snareTrack, float* hatsTrack, flo
         if (anyOf ({ DI::Rimshot, DI::Cowbell, DI::Maracas, DI::Claves }))
             addInto (percTrack + start, n, of (DI::Rimshot), of (DI::Cowbell), of (DI::Maracas), of (DI::Claves));
     }
+}
+
+void DrumKit::warmUp (float* kickTrack, float* snareTrack, float* hatsTrack, float* clapTrack, float* tomsTrack,
+                      float* cymbalTrack, float* percTrack, int numSamples)
+{
+    using Copies = decltype (std::apply ([] (auto&... voice) { return std::tuple (voice...); }, allVoices()));
+    const auto saved = std::make_unique<Copies> (allVoices());
+
+    for (int instrument = 0; instrument < numDrumInstruments; ++instrument)
+        trigger (static_cast<DrumInstrument> (instrument), 1.0f, 0.0f, 0.5f);
+    render (kickTrack, snareTrack, hatsTrack, clapTrack, tomsTrack, cymbalTrack, percTrack, numSamples);
+
+    allVoices() = *saved;
 }

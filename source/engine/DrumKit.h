@@ -14,6 +14,7 @@
 #include "engine/DrumInstrument.h"
 
 #include <array>
+#include <tuple>
 
 // The sixteen drum voices, one per instrument, and their routing into mixer strips 2 to 8.
 class DrumKit
@@ -47,6 +48,11 @@ public:
     // Plays one instrument; values outside the sixteen instruments are ignored. A closed hat chokes the open one.
     void trigger (DrumInstrument instrument, float level, float tuning, float decay);
 
+    // Plays every instrument once into the tracks (as render does), then puts every voice back exactly as it was, its
+    // noise included: the next block finds the voices' memory warm and plays what it would have played anyway.
+    void warmUp (float* kickTrack, float* snareTrack, float* hatsTrack, float* clapTrack, float* tomsTrack,
+                 float* cymbalTrack, float* percTrack, int numSamples);
+
     // Adds numSamples of every voice into the tracks of strips 2 (KICK) to 8 (PERC).
     void render (float* kickTrack, float* snareTrack, float* hatsTrack, float* clapTrack, float* tomsTrack,
                  float* cymbalTrack, float* percTrack, int numSamples);
@@ -68,6 +74,12 @@ private:
     CongaVoice highConga { 370.0f };
     MaracasVoice maracas;
     ClavesVoice claves;
+
+    auto allVoices() noexcept
+    {
+        return std::tie (kick, snare, closedHat, openHat, clap, lowTom, midTom, highTom, cymbal, rimshot, cowbell,
+                         lowConga, midConga, highConga, maracas, claves);
+    }
 
     // Indexed by DrumInstrument.
     std::array<DrumVoice*, numDrumInstruments> voices;

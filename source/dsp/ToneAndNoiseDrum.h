@@ -61,38 +61,21 @@ protected:
     template <typename NoisePart>
     int renderWith (float* out, int numSamples, float toneWeight, NoisePart&& noisePart)
     {
-        constexpr int chunk = 64;
-        int done = 0;
-
-        while (done < numSamples && active)
+        int sounded = 0;
+        for (int start = 0; start < numSamples; start += runLength)
         {
-            const auto count = std::min (numSamples - done, chunk);
-            std::array<double, chunk> phases;
-            std::array<float, chunk> toneAmplitudes, noiseParts;
-            int n = 0;
-
-            while (n < count && active)
-            {
-                const auto x = advance();
-                phases[(size_t) n] = phase;
-                toneAmplitudes[(size_t) n] = toneAmplitude;
-                noiseParts[(size_t) n] = noisePart (x);
-                stopIfSilent();
-                ++n;
-            }
-
-            for (int i = 0; i < n; ++i)
-                out[done + i] = drumSine (phases[(size_t) i]) * toneAmplitudes[(size_t) i] * toneWeight + noiseParts[(size_t) i];
-            done += n;
+            const auto count = std::min (numSamples - start, runLength);
+            for (int i = 0; i < count && active; ++i)
+                stepWith (noisePart);
+            sounded += runCount;
+            finishWith (out + start, count, toneWeight);
         }
-
-        std::fill (out + done, out + numSamples, 0.0f);
-        return done;
+        return sounded;
     }
 
-    // The same work as renderWith, for a caller that runs this voice sample by sample beside others: stepWith takes
-    // one sample's envelopes, noise and noise part (nothing once the hit is over), finishWith then makes the sines
-    // of the samples stepped since the last finishWith, at most runLength of them, and zeros after them.
+    // The same work one sample at a time, for a caller that runs this voice beside others: stepWith takes one
+    // sample's envelopes, noise and noise part (nothing once the hit is over), finishWith then makes the sines of
+    // the samples stepped since the last finishWith, at most runLength of them, and zeros after them.
     static constexpr int runLength = 128;
 
     template <typename NoisePart>

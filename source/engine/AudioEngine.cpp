@@ -155,16 +155,8 @@ void AudioEngine::warmUp()
                     trackBuffer.getWritePointer (4), trackBuffer.getWritePointer (5), trackBuffer.getWritePointer (6),
                     trackBuffer.getWritePointer (7), length);
 
-    juce::AudioBuffer<float> synthTrack (trackBuffer.getArrayOfWritePointers(), 1, length);
-    synthDistortion.process (synthTrack);
-
-    Mixer::Tracks tracks;
-    for (int channel = 0; channel < Mixer::numStrips; ++channel)
-    {
-        tracks.buffers[(size_t) channel] = trackBuffer.getReadPointer (channel);
-        tracks.lengths[(size_t) channel] = length;
-    }
-    mixer.process (tracks, warmUpOutput, length);
+    trackWritten.fill (length);
+    mixTracks (warmUpOutput, length);
 }
 
 void AudioEngine::reset()
@@ -393,6 +385,13 @@ bool AudioEngine::renderSubBlock (juce::AudioBuffer<float>& output, int start, i
 
     applyProgramChanges (start + length);
 
+    float* outputChannels[] = { output.getWritePointer (0, start), output.getWritePointer (1, start) };
+    juce::AudioBuffer<float> outputView (outputChannels, 2, length);
+    return mixTracks (outputView, length);
+}
+
+bool AudioEngine::mixTracks (juce::AudioBuffer<float>& output, int length) noexcept
+{
     juce::AudioBuffer<float> synthTrack (trackBuffer.getArrayOfWritePointers(), 1, length);
     synthDistortion.process (synthTrack);
     trackWritten[0] = length;
@@ -404,10 +403,7 @@ bool AudioEngine::renderSubBlock (juce::AudioBuffer<float>& output, int start, i
         tracks.buffers[channel] = trackWritten[channel] > 0 ? trackBuffer.getReadPointer ((int) channel) : nullptr;
         tracks.lengths[channel] = length;
     }
-
-    float* outputChannels[] = { output.getWritePointer (0, start), output.getWritePointer (1, start) };
-    juce::AudioBuffer<float> outputView (outputChannels, 2, length);
-    return mixer.process (tracks, outputView, length);
+    return mixer.process (tracks, output, length);
 }
 
 void AudioEngine::renderVoices (int start, int from, int to) noexcept

@@ -80,6 +80,10 @@ private:
     bool renderSubBlock (juce::AudioBuffer<float>& output, int start, int length,
                          const TransportInfo& transport) noexcept;
 
+    // The synth's insert over its track, then the first `length` samples of the tracks mixed into output;
+    // true when the mix is +0 throughout (see Mixer::process).
+    bool mixTracks (juce::AudioBuffer<float>& output, int length) noexcept;
+
     // Voices from sample `from` to `to` of the current sub-block; start is the sub-block's place in the host block.
     void renderVoices (int start, int from, int to) noexcept;
 

@@ -277,7 +277,9 @@ TEST (Reverb, RestartPutsTheGainsOnTheirSettingsAndLeavesTheLoopsEmpty)
             reverb.process (buffer);
         }
 
-        reverb.setMix (0.6f);
+        // Every gain lands well away from the framework's defaults, which a fresh reverberator starts from: newer
+        // framework versions ignore a new target within rounding of the old one.
+        reverb.setMix (0.7f);
         reverb.setRoomSize (0.3f);
         reverb.setDamping (0.9f);
         reverb.restartOnSettings();

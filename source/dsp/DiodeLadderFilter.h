@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 
 // Four one-pole low-pass stages in a negative feedback loop, solved without a unit delay, with a tanh saturator
 // at the ladder's input. It runs at twice the sample rate, so what the saturator adds above half the rate is
@@ -33,7 +34,9 @@ public:
 
 private:
     // The per-sample numbers both steps at the doubled rate share. They depend on the cutoff and the feedback only,
-    // so a whole stretch of them is worked out ahead of the ladder, in loops the compiler vectorises.
+    // so they are worked out a piece of coefficientsAhead samples ahead of the ladder, in loops the compiler
+    // vectorises.
+    static constexpr size_t coefficientsAhead = 16;
     struct Coefficients
     {
         using Row = std::array<float, maxStretch>;
@@ -42,8 +45,7 @@ private:
         Row w0, w1, w2, w3;  // weights of the memories in the saturator's input (see processPiece)
         Row memoryGain0, memoryGain1, memoryGain2, memoryGain3; // what a unit of the saturator's output adds to each
         Row feedbackOfOutput;
-        Row first, second;   // the input at the doubled rate, times 1 / (1 + k G^4)
-        Row out1, out2;      // the ladder's output at the doubled rate
+        Row L;               // 1 / (1 + k G^4), the share of the input the saturator sees
     };
 
     Coefficients scratch;

@@ -1,5 +1,7 @@
 #include "dsp/SynthVoice.h"
 
+#include "dsp/TableExp2.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -237,15 +239,18 @@ int SynthVoice::renderStretch (float* out, int maxSamples) noexcept
 
     filter.processStretch (source.data(), cutoffs.data(), filtered.data(), n);
 
+    // What the saturating ladder makes of an uneven wave carries an offset; it is taken out before the amplifier, so
+    // the notes never gate it into thumps. Its memories stay in registers over the stretch.
+    float lastInput = dcBlockerInput, lastOutput = dcBlockerOutput;
     for (size_t j = 0; j < static_cast<size_t> (n); ++j)
     {
-        // What the saturating ladder makes of an uneven wave carries an offset; it is taken out before the
-        // amplifier, so the notes never gate it into thumps.
-        const float y = filtered[j] - dcBlockerInput + dcBlockerCoefficient * dcBlockerOutput;
-        dcBlockerInput = filtered[j];
-        dcBlockerOutput = y;
+        const float y = filtered[j] - lastInput + dcBlockerCoefficient * lastOutput;
+        lastInput = filtered[j];
+        lastOutput = y;
         out[j] += amp[j] * y * gain[j];
     }
+    dcBlockerInput = lastInput;
+    dcBlockerOutput = lastOutput;
     return n;
 }
 

@@ -228,7 +228,7 @@ int SynthVoice::renderStretch (float* out, int maxSamples) noexcept
         oscillator.setFrequency (tuneRatio.current * currentFrequency);
         source[j] = oscillator.process();
         // An envelope value of 1 opens the filter by five octaves.
-        cutoffs[j] = std::exp2 (5.0f * filterEnvelope.process()) * cutoff.current;
+        cutoffs[j] = tableExp2 (5.0f * filterEnvelope.process()) * cutoff.current;
         amp[j] = ampEnvelope.process();
         gain[j] = accentGain.step();
         ++n;

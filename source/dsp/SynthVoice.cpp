@@ -207,7 +207,7 @@ int SynthVoice::renderStretch (float* out, int maxSamples) noexcept
     // The ladder works a stretch at a time, so what feeds it is gathered first. A stretch ends where the
     // amplifier falls idle, and a setting still gliding (which may move the resonance or the drive) may only
     // step on its first sample, so the ladder sees the same resonance and drive throughout.
-    std::array<float, DiodeLadderFilter::maxStretch> source, cutoffs, filtered, amp, gain;
+    std::array<float, DiodeLadderFilter::maxStretch> source, cutoffs, amp, gain;
     int n = 0;
     while (n < maxSamples && (n == 0 || settingsSettled))
     {
@@ -237,18 +237,18 @@ int SynthVoice::renderStretch (float* out, int maxSamples) noexcept
             break;
     }
 
-    filter.processStretch (source.data(), cutoffs.data(), filtered.data(), n);
-
     // What the saturating ladder makes of an uneven wave carries an offset; it is taken out before the amplifier, so
-    // the notes never gate it into thumps. Its memories stay in registers over the stretch.
+    // the notes never gate it into thumps. The blocker takes each sample as the ladder hands it over, its memories in
+    // registers.
     float lastInput = dcBlockerInput, lastOutput = dcBlockerOutput;
-    for (size_t j = 0; j < static_cast<size_t> (n); ++j)
+    const float pole = dcBlockerCoefficient;
+    filter.processStretch (source.data(), cutoffs.data(), n, [&] (size_t j, float filtered)
     {
-        const float y = filtered[j] - lastInput + dcBlockerCoefficient * lastOutput;
-        lastInput = filtered[j];
+        const float y = filtered - lastInput + pole * lastOutput;
+        lastInput = filtered;
         lastOutput = y;
         out[j] += amp[j] * y * gain[j];
-    }
+    });
     dcBlockerInput = lastInput;
     dcBlockerOutput = lastOutput;
     return n;

@@ -21,6 +21,8 @@ private:
     float attackIncrement = 0.0f;    // all three stay 0 until prepare
     float decayCoefficient = 0.0f;
     float releaseCoefficient = 0.0f;
+    // The exponential stages aim this far past their goal so that they reach it in finite time.
+    static constexpr float threshold = 0.0001f;
 
 public:
     void prepare (double newSampleRate, int maximumBlockSize) override;
@@ -28,8 +30,56 @@ public:
 
     void noteOn() override;
     void noteOff() override;
-    float process() override;
-    bool isActive() const override;
+    // Inline: the voice takes both every sample.
+    float process() override
+    {
+        switch (stage)
+        {
+            case Idle:
+                level = 0.0f;
+                return 0.0f;
+
+            case Attack:
+                level += attackIncrement;
+                if (level >= 1.0f)
+                {
+                    level = 1.0f;
+                    stage = Decay;
+                    return 1.0f;
+                }
+                return level;
+
+            case Decay:
+                level -= (level - sustain + threshold) * decayCoefficient;
+                if (level <= sustain + threshold)
+                {
+                    level = sustain;
+                    stage = Sustain;
+                    return sustain;
+                }
+                return level;
+
+            case Sustain:
+                // Re-read every sample so a sustain change is heard at once.
+                level = sustain;
+                return level;
+
+            case Release:
+                level -= (level + threshold) * releaseCoefficient;
+                if (level <= threshold)
+                {
+                    stage = Idle;
+                    level = 0.0f;
+                    return 0.0f;
+                }
+                return level;
+
+            default:
+                return level;
+        }
+    }
+
+    bool isActive() const override { return stage != Idle; }
 
     void setAttack (float seconds);
     void setDecay (float seconds);

@@ -8,7 +8,6 @@ namespace
 // -4.6: falls to 1% (e^-4.6) in the given time.
 constexpr float toOnePercent = -4.6f;
 constexpr float accentedDecaySeconds = 0.02f;
-constexpr float silence = 0.0001f;
 } // namespace
 
 void AccentEnvelope::prepare (double newSampleRate, int)
@@ -42,8 +41,6 @@ void AccentEnvelope::noteOn()
 
 void AccentEnvelope::noteOff() {}
 
-bool AccentEnvelope::isActive() const { return stage != Idle; }
-
 void AccentEnvelope::setDecay (float seconds)
 {
     decayTime = std::max (0.001f, seconds);
@@ -71,38 +68,5 @@ void AccentEnvelope::trigger (bool accent, float accentLevel, float resonance)
     {
         activeDecayMultiplier = decayMultiplier;
         peak = amount;
-    }
-}
-
-float AccentEnvelope::process()
-{
-    switch (stage)
-    {
-        case Idle:
-            level = 0.0f;
-            return 0.0f;
-
-        case Attack:
-            level = (peak - level + 0.001f) * attackCoefficient + level;
-            if (level >= peak * 0.99f)
-            {
-                level = peak;
-                stage = Decay;
-                return peak;
-            }
-            return level;
-
-        case Decay:
-            level *= activeDecayMultiplier;
-            if (level < silence)
-            {
-                stage = Idle;
-                level = 0.0f;
-                return 0.0f;
-            }
-            return level;
-
-        default:
-            return level;
     }
 }

@@ -22,6 +22,7 @@ private:
     float attackCoefficient = 0.0f;
     float decayMultiplier = 0.0f;       // normal decay, per sample
     float activeDecayMultiplier = 0.0f; // the decay now running, normal or accented
+    static constexpr float silence = 0.0001f; // the decay ends below this
 
 public:
     void prepare (double newSampleRate, int maximumBlockSize) override;
@@ -29,8 +30,41 @@ public:
 
     void noteOn() override;
     void noteOff() override;
-    float process() override;
-    bool isActive() const override;
+    // Inline: the voice takes both every sample.
+    float process() override
+    {
+        switch (stage)
+        {
+            case Idle:
+                level = 0.0f;
+                return 0.0f;
+
+            case Attack:
+                level = (peak - level + 0.001f) * attackCoefficient + level;
+                if (level >= peak * 0.99f)
+                {
+                    level = peak;
+                    stage = Decay;
+                    return peak;
+                }
+                return level;
+
+            case Decay:
+                level *= activeDecayMultiplier;
+                if (level < silence)
+                {
+                    stage = Idle;
+                    level = 0.0f;
+                    return 0.0f;
+                }
+                return level;
+
+            default:
+                return level;
+        }
+    }
+
+    bool isActive() const override { return stage != Idle; }
 
     // The normal decay; a running accented decay keeps its own rate.
     void setDecay (float seconds);

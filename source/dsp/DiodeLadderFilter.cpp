@@ -1,8 +1,5 @@
 #include "dsp/DiodeLadderFilter.h"
 
-#include "dsp/RationalTan.h"
-#include "dsp/RationalTanh.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -64,116 +61,13 @@ void DiodeLadderFilter::updateOutputGain() noexcept
 float DiodeLadderFilter::process (float input)
 {
     float output;
-    processPiece (&input, &cutoff, &output, 1);
+    processPiece (&input, &cutoff, 1, [&output] (size_t, float y) { output = y; });
     return output;
 }
 
 void DiodeLadderFilter::processStretch (const float* input, const float* cutoffHz, float* output, int numSamples) noexcept
 {
     for (int done = 0; done < numSamples; done += maxStretch)
-        processPiece (input + done, cutoffHz + done, output + done, std::min (maxStretch, numSamples - done));
-}
-
-// Every number here goes through the same float operations in the same order as when the ladder worked sample by
-// sample; only their grouping into loops differs, so the output is the same to the bit.
-void DiodeLadderFilter::processPiece (const float* input, const float* cutoffHz, float* output, int n) noexcept
-{
-    auto& c = scratch;
-    const float k = feedback;
-    const float lowest = 20.0f;
-    const float highest = highestCutoff;
-    const float rate = twiceRate;
-
-    // std::max (lowest, std::min (hz, highest)) as in setCutoff, spelt out and in a loop of its own so that both
-    // loops vectorise (the clamp's branches would otherwise end up around the multiplications below).
-    for (int i = 0; i < n; ++i)
-    {
-        const float wanted = cutoffHz[i];
-        const float below = highest < wanted ? highest : wanted;
-        c.first[static_cast<size_t> (i)] = lowest < below ? below : lowest;
-    }
-    cutoff = c.first[static_cast<size_t> (n - 1)];
-
-    // Prewarped for the doubled rate the ladder runs at; both of its steps share the cutoff.
-    for (size_t j = 0; j < static_cast<size_t> (n); ++j)
-    {
-        const float g = rationalTan (c.first[j] * 3.1415927f / rate);
-        const float G = g / (1.0f + g);
-        const float G2 = G * G;
-        const float G3 = G2 * G;
-        const float G4 = G2 * G2;
-        const float m = 1.0f / (1.0f + g);
-        // The loop solved without a unit delay: the saturator sees x - k (r3 + G^4 x) L with L = 1 / (1 + k G^4),
-        // that is L x less a weighted sum of the memories, w_i = k L m G^(3 - i).
-        const float L = 1.0f / (1.0f + k * G4);
-        const float w3 = k * L * m;
-        const float w2 = w3 * G;
-        const float w1 = w2 * G;
-        c.G[j] = G;
-        c.G4[j] = G4;
-        c.stageMemoryGain[j] = m;
-        c.w3[j] = w3;
-        c.w2[j] = w2;
-        c.w1[j] = w1;
-        c.w0[j] = w1 * G;
-        // A memory moves by 2 G^(i+1) per unit of the saturator's output, so the weighted sum by 8 k L m G^4.
-        c.memoryGain0[j] = G + G;
-        c.memoryGain1[j] = G2 + G2;
-        c.memoryGain2[j] = G3 + G3;
-        c.memoryGain3[j] = G4 + G4;
-        c.feedbackOfOutput[j] = 8.0f * w3 * G4;
-        c.first[j] = L; // times the input below
-        c.second[j] = L;
-    }
-
-    const float inputScale = drive;
-    const float gain = inputGain;
-    for (int i = 0; i < n; ++i)
-    {
-        const auto j = static_cast<size_t> (i);
-        float first, second;
-        upsampler.interpolate (input[i] * inputScale * gain, first, second);
-        c.first[j] *= first;
-        c.second[j] *= second;
-    }
-
-    // One step of the ladder at the doubled rate is the stages' outputs with a silent ladder input (each its memory's
-    // share plus the earlier stages') and the saturator's share on top. The saturator's input and the new memories
-    // are the same linear functions of the memories and the input as when the stages are solved one after the other,
-    // only regrouped so that little waits for the saturator: the memories are one multiply-add of its output each,
-    // and the next step's saturator input one multiply-add of it. The rest is worked out while the saturator runs.
-    float s0 = stageState[0], s1 = stageState[1], s2 = stageState[2], s3 = stageState[3];
-    for (size_t j = 0; j < static_cast<size_t> (n); ++j)
-    {
-        const float G = c.G[j], m = c.stageMemoryGain[j], G4 = c.G4[j];
-        const float w0 = c.w0[j], w1 = c.w1[j], w2 = c.w2[j], w3 = c.w3[j];
-        const float g0 = c.memoryGain0[j], g1 = c.memoryGain1[j], g2 = c.memoryGain2[j], g3 = c.memoryGain3[j];
-
-        const float u1 = rationalTanhShallow (c.first[j] - ((w0 * s0 + w1 * s1) + (w2 * s2 + w3 * s3)));
-        float r0 = m * s0;
-        float r1 = G * r0 + m * s1;
-        float r2 = G * r1 + m * s2;
-        float r3 = G * r2 + m * s3;
-        // Trapezoidal integrators: the new memory is twice the stage's output (G^(i+1) u + r_i) less the old one.
-        const float b0 = r0 + r0 - s0, b1 = r1 + r1 - s1, b2 = r2 + r2 - s2, b3 = r3 + r3 - s3;
-        const float beforeSecond = c.second[j] - ((w0 * b0 + w1 * b1) + (w2 * b2 + w3 * b3));
-        c.out1[j] = G4 * u1 + r3;
-        const float t0 = g0 * u1 + b0, t1 = g1 * u1 + b1, t2 = g2 * u1 + b2, t3 = g3 * u1 + b3;
-
-        const float u2 = rationalTanhShallow (beforeSecond - c.feedbackOfOutput[j] * u1);
-        r0 = m * t0;
-        r1 = G * r0 + m * t1;
-        r2 = G * r1 + m * t2;
-        r3 = G * r2 + m * t3;
-        c.out2[j] = G4 * u2 + r3;
-        s0 = g0 * u2 + (r0 + r0 - t0);
-        s1 = g1 * u2 + (r1 + r1 - t1);
-        s2 = g2 * u2 + (r2 + r2 - t2);
-        s3 = g3 * u2 + (r3 + r3 - t3);
-    }
-    stageState = { s0, s1, s2, s3 };
-
-    const float lift = outputGain;
-    for (size_t j = 0; j < static_cast<size_t> (n); ++j)
-        output[j] = downsampler.decimate (c.out1[j], c.out2[j]) * lift;
+        processPiece (input + done, cutoffHz + done, std::min (maxStretch, numSamples - done),
+                      [to = output + done] (size_t i, float y) { to[i] = y; });
 }

@@ -1,5 +1,7 @@
 #include "dsp/SynthVoice.h"
 
+#include "dsp/TableExp2.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -205,7 +207,7 @@ int SynthVoice::renderStretch (float* out, int maxSamples) noexcept
     // The ladder works a stretch at a time, so what feeds it is gathered first. A stretch ends where the
     // amplifier falls idle, and a setting still gliding (which may move the resonance or the drive) may only
     // step on its first sample, so the ladder sees the same resonance and drive throughout.
-    std::array<float, DiodeLadderFilter::maxStretch> source, cutoffs, filtered, amp, gain;
+    std::array<float, DiodeLadderFilter::maxStretch> source, cutoffs, amp, gain;
     int n = 0;
     while (n < maxSamples && (n == 0 || settingsSettled))
     {
@@ -226,7 +228,7 @@ int SynthVoice::renderStretch (float* out, int maxSamples) noexcept
         oscillator.setFrequency (tuneRatio.current * currentFrequency);
         source[j] = oscillator.process();
         // An envelope value of 1 opens the filter by five octaves.
-        cutoffs[j] = std::exp2 (5.0f * filterEnvelope.process()) * cutoff.current;
+        cutoffs[j] = tableExp2 (5.0f * filterEnvelope.process()) * cutoff.current;
         amp[j] = ampEnvelope.process();
         gain[j] = accentGain.step();
         ++n;
@@ -235,17 +237,20 @@ int SynthVoice::renderStretch (float* out, int maxSamples) noexcept
             break;
     }
 
-    filter.processStretch (source.data(), cutoffs.data(), filtered.data(), n);
-
-    for (size_t j = 0; j < static_cast<size_t> (n); ++j)
+    // What the saturating ladder makes of an uneven wave carries an offset; it is taken out before the amplifier, so
+    // the notes never gate it into thumps. The blocker takes each sample as the ladder hands it over, its memories in
+    // registers.
+    float lastInput = dcBlockerInput, lastOutput = dcBlockerOutput;
+    const float pole = dcBlockerCoefficient;
+    filter.processStretch (source.data(), cutoffs.data(), n, [&] (size_t j, float filtered)
     {
-        // What the saturating ladder makes of an uneven wave carries an offset; it is taken out before the
-        // amplifier, so the notes never gate it into thumps.
-        const float y = filtered[j] - dcBlockerInput + dcBlockerCoefficient * dcBlockerOutput;
-        dcBlockerInput = filtered[j];
-        dcBlockerOutput = y;
+        const float y = filtered - lastInput + pole * lastOutput;
+        lastInput = filtered;
+        lastOutput = y;
         out[j] += amp[j] * y * gain[j];
-    }
+    });
+    dcBlockerInput = lastInput;
+    dcBlockerOutput = lastOutput;
     return n;
 }
 

@@ -284,6 +284,7 @@ TEST (DiodeLadderFilter, StretchMatchesSampleBySampleProcessingToTheBit)
         SCOPED_TRACE (c.rate);
         auto single = preparedFilter (c.rate, 1000.0f, c.resonance, c.drive);
         auto stretch = preparedFilter (c.rate, 1000.0f, c.resonance, c.drive);
+        auto handedOver = preparedFilter (c.rate, 1000.0f, c.resonance, c.drive);
 
         std::vector<float> input, cutoffs, expected, seen ((size_t) c.length);
         for (int i = 0; i < c.length; ++i)
@@ -294,10 +295,27 @@ TEST (DiodeLadderFilter, StretchMatchesSampleBySampleProcessingToTheBit)
             expected.push_back (single.process (input.back()));
         }
         stretch.processStretch (input.data(), cutoffs.data(), seen.data(), c.length);
+        // The same handed to a sink, a piece of at most maxStretch at a time, each sample in order and once.
+        std::vector<float> sunk;
+        for (int done = 0; done < c.length; done += DiodeLadderFilter::maxStretch)
+        {
+            const int piece = std::min (DiodeLadderFilter::maxStretch, c.length - done);
+            handedOver.processStretch (input.data() + done, cutoffs.data() + done, piece, [&] (size_t i, float y)
+            {
+                EXPECT_EQ (sunk.size(), (size_t) done + i);
+                sunk.push_back (y);
+            });
+        }
 
+        ASSERT_EQ (sunk.size(), seen.size());
         for (size_t i = 0; i < seen.size(); ++i)
+        {
             ASSERT_EQ (std::bit_cast<uint32_t> (seen[i]), std::bit_cast<uint32_t> (expected[i])) << "sample " << i;
+            ASSERT_EQ (std::bit_cast<uint32_t> (sunk[i]), std::bit_cast<uint32_t> (expected[i])) << "sample " << i;
+        }
         EXPECT_EQ (stretch.getCutoff(), single.getCutoff());
         EXPECT_EQ (stretch.getStageState(), single.getStageState());
+        EXPECT_EQ (handedOver.getCutoff(), single.getCutoff());
+        EXPECT_EQ (handedOver.getStageState(), single.getStageState());
     }
 }

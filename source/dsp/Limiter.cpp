@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <numbers>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 // Exactly +0: the only input that leaves a resting limiter as it is, bit for bit.
@@ -72,24 +76,78 @@ float largestTapSum()
 
 const float tapSum = largestTapSum();
 
-// The taps tap by tap, the three phases side by side (and a zero fourth), so each step of the interpolation is one
-// four-wide multiply-add per channel.
-struct TapsByTap
+// Each tap repeated across four lanes, phase by phase: the lanes hold four consecutive judged samples, so every step
+// of the interpolation is one four-wide multiply-add per phase and channel, six sums running side by side.
+struct TapLanes
 {
-    alignas (16) float values[2 * reach][4];
+    alignas (16) float values[3][windowLength][4];
 
-    TapsByTap()
+    TapLanes()
     {
-        for (int i = 0; i < windowLength; ++i)
-        {
-            for (int p = 0; p < 3; ++p)
-                values[i][p] = taps[(size_t) p][(size_t) i];
-            values[i][3] = 0.0f;
-        }
+        for (int p = 0; p < 3; ++p)
+            for (int i = 0; i < windowLength; ++i)
+                for (int lane = 0; lane < 4; ++lane)
+                    values[p][i][lane] = taps[(size_t) p][(size_t) i];
     }
 };
 
-const TapsByTap tapsByTap;
+const TapLanes tapLanes;
+
+// The true peak after each of `lanes` consecutive judged samples, the one whose window starts at windowLeft[s] and
+// windowRight[s] going to peaks[s]: the largest magnitude of the values a quarter, half and three quarters of the way
+// to the next sample, on both channels. Each value is summed tap by tap in order from +0, as a plain loop would.
+#if defined(__SSE2__)
+constexpr int narrowLanes = 4;
+
+void truePeaksNarrow (const float* windowLeft, const float* windowRight, float* peaks) noexcept
+{
+    __m128 left[3], right[3];
+    for (int p = 0; p < 3; ++p)
+        left[p] = right[p] = _mm_setzero_ps();
+    for (int i = 0; i < windowLength; ++i)
+    {
+        const auto wl = _mm_loadu_ps (windowLeft + i);
+        const auto wr = _mm_loadu_ps (windowRight + i);
+        for (int p = 0; p < 3; ++p)
+        {
+            const auto t = _mm_load_ps (tapLanes.values[p][i]);
+            left[p] = _mm_add_ps (left[p], _mm_mul_ps (t, wl));
+            right[p] = _mm_add_ps (right[p], _mm_mul_ps (t, wr));
+        }
+    }
+
+    // max (x, peak) keeps peak unless x is larger, as std::max ({ peak, ... }) does.
+    const auto magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    auto peak = _mm_setzero_ps();
+    for (int p = 0; p < 3; ++p)
+    {
+        peak = _mm_max_ps (_mm_and_ps (left[p], magnitude), peak);
+        peak = _mm_max_ps (_mm_and_ps (right[p], magnitude), peak);
+    }
+    _mm_storeu_ps (peaks, peak);
+}
+#else
+constexpr int narrowLanes = 4;
+
+void truePeaksNarrow (const float* windowLeft, const float* windowRight, float* peaks) noexcept
+{
+    for (int s = 0; s < narrowLanes; ++s)
+    {
+        float peak = 0.0f;
+        for (int p = 0; p < 3; ++p)
+        {
+            float left = 0.0f, right = 0.0f;
+            for (int i = 0; i < windowLength; ++i)
+            {
+                left += tapLanes.values[p][i][0] * windowLeft[s + i];
+                right += tapLanes.values[p][i][0] * windowRight[s + i];
+            }
+            peak = std::max ({ peak, std::abs (left), std::abs (right) });
+        }
+        peaks[s] = peak;
+    }
+}
+#endif
 
 // -0.05 dB.
 constexpr float headroom = 0.99426f;
@@ -142,60 +200,78 @@ bool Limiter::isAtRest() const noexcept
         && rampSum == static_cast<double> (released) * rampLength && released <= 1.0f;
 }
 
-float Limiter::truePeakAfter (const float* windowLeft, const float* windowRight) const noexcept
+void Limiter::updateGains (const float* requests, float* gains, int n) noexcept
 {
-    // The values a quarter, half and three quarters of the way from window[reach - 1] to window[reach], on both
-    // channels; each phase is summed tap by tap in order, as a plain loop would.
-    float left[4] = {}, right[4] = {};
-    for (int i = 0; i < windowLength; ++i)
-        for (int p = 0; p < 4; ++p)
-        {
-            left[p] += tapsByTap.values[i][p] * windowLeft[i];
-            right[p] += tapsByTap.values[i][p] * windowRight[i];
-        }
+    alignas (16) float releasedValues[maxChunk];
+    alignas (16) double sums[maxChunk];
 
-    float peak = 0.0f;
-    for (int p = 0; p < 3; ++p)
-        peak = std::max ({ peak, std::abs (left[p]), std::abs (right[p]) });
-    return peak;
-}
-
-float Limiter::stepGain (float request) noexcept
-{
     // Hold: the lowest request of the ramp's length, from a queue that only keeps requests that can still matter.
+    // Then the release, which falls at once and rises over 80 ms. Kept in locals, so the stores to the queue leave
+    // them in registers.
     const auto capacity = rampLength + 1;
     const auto wrap = [capacity] (int32_t index) { return index >= capacity ? index - capacity : index; };
-    while (minimumSize > 0 && minimumValue[(size_t) wrap (minimumFront + minimumSize - 1)] >= request)
-        --minimumSize;
-    if (request < 1.0f)
-    {
-        const auto back = wrap (minimumFront + minimumSize);
-        minimumAt[(size_t) back] = sampleCount;
-        minimumValue[(size_t) back] = request;
-        ++minimumSize;
-    }
-    while (minimumSize > 0 && minimumAt[(size_t) minimumFront] <= sampleCount - rampLength)
-    {
-        minimumFront = wrap (minimumFront + 1);
-        --minimumSize;
-    }
-    ++sampleCount;
-    const auto held = minimumSize > 0 ? minimumValue[(size_t) minimumFront] : 1.0f;
+    auto* queueAt = minimumAt.data();
+    auto* queueValue = minimumValue.data();
+    auto front = minimumFront;
+    auto size = minimumSize;
+    auto count = sampleCount;
+    auto value = released;
+    auto steady = steadyRun;
+    const auto coefficient = releaseCoefficient;
+    const auto length = rampLength;
 
-    // Falls at once, rises over 80 ms.
-    const auto previous = released;
-    released = held < released ? held : (held - released) * releaseCoefficient + released;
-    steadyRun = std::bit_cast<uint32_t> (released) == std::bit_cast<uint32_t> (previous) ? std::min (steadyRun + 1, rampLength) : 1;
+    for (int i = 0; i < n; ++i)
+    {
+        const auto request = requests[i];
+        while (size > 0 && queueValue[wrap (front + size - 1)] >= request)
+            --size;
+        if (request < 1.0f)
+        {
+            const auto back = wrap (front + size);
+            queueAt[back] = count;
+            queueValue[back] = request;
+            ++size;
+        }
+        while (size > 0 && queueAt[front] <= count - length)
+        {
+            front = wrap (front + 1);
+            --size;
+        }
+        ++count;
+        const auto held = size > 0 ? queueValue[front] : 1.0f;
+
+        const auto previous = value;
+        value = held < value ? held : (held - value) * coefficient + value;
+        steady = std::bit_cast<uint32_t> (value) == std::bit_cast<uint32_t> (previous) ? std::min (steady + 1, length) : 1;
+        releasedValues[i] = value;
+    }
+
+    minimumFront = front;
+    minimumSize = size;
+    sampleCount = count;
+    released = value;
+    steadyRun = steady;
 
     // The average of the ramp's length turns each fall into a straight ramp that is complete when the peak leaves
     // the delay line.
-    auto& oldest = rampValues[(size_t) rampPosition];
-    rampSum += static_cast<double> (released) - static_cast<double> (oldest);
-    oldest = released;
-    if (++rampPosition == rampLength)
-        rampPosition = 0;
-    gain = static_cast<float> (rampSum / rampLength);
-    return gain;
+    auto* ramp = rampValues.data();
+    auto sum = rampSum;
+    auto position = rampPosition;
+    for (int i = 0; i < n; ++i)
+    {
+        sum += static_cast<double> (releasedValues[i]) - static_cast<double> (ramp[position]);
+        ramp[position] = releasedValues[i];
+        if (++position == length)
+            position = 0;
+        sums[i] = sum;
+    }
+    rampSum = sum;
+    rampPosition = position;
+
+    const auto divisor = static_cast<double> (length);
+    for (int i = 0; i < n; ++i)
+        gains[i] = static_cast<float> (sums[i] / divisor);
+    gain = gains[n - 1];
 }
 
 bool Limiter::isSteady() const noexcept
@@ -208,31 +284,44 @@ bool Limiter::isSteady() const noexcept
 
 void Limiter::processChunk (float* left, float* right, int n) noexcept
 {
-    // Stage by stage over the chunk, each stage doing per sample what the plain loop does, in its order.
-    alignas (16) float windowLeft[maxChunk + windowLength - 1], windowRight[maxChunk + windowLength - 1];
+    // Stage by stage over the chunk, each stage doing per sample what the plain loop does, in its order. The windows
+    // have room for a last group of lanes that runs past the chunk; what it finds there is never used.
+    constexpr int pad = narrowLanes;
+    alignas (16) float windowLeft[maxChunk + windowLength - 1 + pad], windowRight[maxChunk + windowLength - 1 + pad];
     alignas (16) float requests[maxChunk], gains[maxChunk], delayedLeft[maxChunk], delayedRight[maxChunk];
+    alignas (16) float interpolated[maxChunk + pad];
+    bool loud[maxChunk];
 
     // The input behind the last windowLength - 1 samples before it: sample i's window is [i, i + windowLength).
     std::copy (historyLeft.begin(), historyLeft.end(), windowLeft);
     std::copy (historyRight.begin(), historyRight.end(), windowRight);
     std::copy_n (left, n, windowLeft + windowLength - 1);
     std::copy_n (right != nullptr ? right : left, n, windowRight + windowLength - 1);
+    std::fill_n (windowLeft + windowLength - 1 + n, pad, 0.0f);
+    std::fill_n (windowRight + windowLength - 1 + n, pad, 0.0f);
     std::copy_n (windowLeft + n, windowLength - 1, historyLeft.begin());
     std::copy_n (windowRight + n, windowLength - 1, historyRight.begin());
 
-    // The true peak around each judged sample, and the gain it asks for.
+    // Only while some input in the window is loud enough could an interpolated value pass the ceiling.
     const auto aim = threshold * headroom;
     for (int i = 0; i < n; ++i)
     {
-        const auto* wl = windowLeft + i;
-        const auto* wr = windowRight + i;
-        const auto xl = wl[windowLength - 1];
-        const auto xr = wr[windowLength - 1];
-
-        // Only while some input in the window is loud enough could an interpolated value pass the ceiling.
+        const auto xl = windowLeft[windowLength - 1 + i];
+        const auto xr = windowRight[windowLength - 1 + i];
         quietRun = std::max (std::abs (xl), std::abs (xr)) * tapSum > aim ? 0 : std::min (quietRun + 1, windowLength);
-        const auto judged = std::max (std::abs (wl[reach - 1]), std::abs (wr[reach - 1]));
-        const auto after = quietRun >= windowLength ? judged : std::max (judged, truePeakAfter (wl, wr));
+        loud[i] = quietRun < windowLength;
+    }
+
+    // The interpolation, a group of consecutive samples at a time, for every group where it counts.
+    for (int g = 0; g < n; g += narrowLanes)
+        if (std::any_of (loud + g, loud + std::min (n, g + narrowLanes), [] (bool b) { return b; }))
+            truePeaksNarrow (windowLeft + g, windowRight + g, interpolated + g);
+
+    // The true peak around each judged sample, and the gain it asks for.
+    for (int i = 0; i < n; ++i)
+    {
+        const auto judged = std::max (std::abs (windowLeft[reach - 1 + i]), std::abs (windowRight[reach - 1 + i]));
+        const auto after = loud[i] ? std::max (judged, interpolated[i]) : judged;
         const auto peak = std::max (previousIntervalPeak, after);
         previousIntervalPeak = after;
 
@@ -241,25 +330,18 @@ void Limiter::processChunk (float* left, float* right, int n) noexcept
         requests[i] = peak > aim ? aim / peak : 1.0f;
     }
 
-    // Hold, release and ramp; a steady gain that requests of 1 leave alone is skipped over.
-    for (int i = 0; i < n;)
+    if (isSteady() && std::all_of (requests, requests + n, [] (float r) { return r == 1.0f; }))
     {
-        if (isSteady() && requests[i] == 1.0f)
-        {
-            int run = 1;
-            while (i + run < n && requests[i + run] == 1.0f)
-                ++run;
-            std::fill_n (gains + i, run, gain);
-            sampleCount += run;
-            rampPosition += run;
-            while (rampPosition >= rampLength)
-                rampPosition -= rampLength;
-            i += run;
-            continue;
-        }
-
-        gains[i] = stepGain (requests[i]);
-        ++i;
+        // A steady gain that requests of 1 leave alone: only the counts move on.
+        std::fill_n (gains, n, gain);
+        sampleCount += n;
+        rampPosition += n;
+        while (rampPosition >= rampLength)
+            rampPosition -= rampLength;
+    }
+    else
+    {
+        updateGains (requests, gains, n);
     }
 
     // The delay line: a chunk is never longer than it, so every sample read here was written before the chunk.

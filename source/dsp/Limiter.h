@@ -47,9 +47,8 @@ private:
 
     // At most min (maxChunk, lookahead) samples, in place; right is nullptr for mono.
     void processChunk (float* left, float* right, int n) noexcept;
-    float truePeakAfter (const float* windowLeft, const float* windowRight) const noexcept;
-    // One request through the hold, the release and the ramp average; returns the new gain.
-    float stepGain (float request) noexcept;
+    // n requests through the hold, the release and the ramp average, each giving the gain of its sample.
+    void updateGains (const float* requests, float* gains, int n) noexcept;
     bool isSteady() const noexcept;
     bool isAtRest() const noexcept;
 

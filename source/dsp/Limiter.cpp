@@ -163,8 +163,8 @@ void Limiter::prepare (double newSampleRate, int)
     lookahead = rampLength - 1 + reach;
     delayLeft.assign (static_cast<size_t> (lookahead), 0.0f);
     delayRight.assign (static_cast<size_t> (lookahead), 0.0f);
-    minimumAt.assign (static_cast<size_t> (rampLength + 1), 0);
-    minimumValue.assign (static_cast<size_t> (rampLength + 1), 1.0f);
+    holdBlock.assign (static_cast<size_t> (rampLength), 1.0f);
+    holdSuffix.assign (static_cast<size_t> (rampLength + 1), 1.0f);
     rampValues.assign (static_cast<size_t> (rampLength), 1.0f);
     releaseCoefficient = 1.0f - std::exp (-1.0f / ((releaseTimeMs * 0.001f) * static_cast<float> (sampleRate)));
     reset();
@@ -179,9 +179,11 @@ void Limiter::reset()
     historyRight.fill (0.0f);
     previousIntervalPeak = 0.0f;
     quietRun = windowLength;
-    minimumFront = 0;
-    minimumSize = 0;
-    sampleCount = 0;
+    std::fill (holdSuffix.begin(), holdSuffix.end(), 1.0f);
+    holdOffset = 0;
+    holdPrefix = 1.0f;
+    holdClean = true;
+    lowAge = rampLength;
     released = 1.0f;
     std::fill (rampValues.begin(), rampValues.end(), 1.0f);
     rampSum = static_cast<double> (rampLength);
@@ -195,7 +197,7 @@ bool Limiter::isAtRest() const noexcept
 {
     // Nothing but +0 in the delay and the interpolation window, no request below 1 waiting, and a release that one
     // more step would not move and that has filled the whole ramp: silence in gives the same silence out.
-    return silentRun >= lookahead + windowLength && threshold > 0.0f && minimumSize == 0
+    return silentRun >= lookahead + windowLength && threshold > 0.0f && lowAge >= rampLength
         && std::bit_cast<uint32_t> ((1.0f - released) * releaseCoefficient + released) == std::bit_cast<uint32_t> (released)
         && rampSum == static_cast<double> (released) * rampLength && released <= 1.0f;
 }
@@ -205,52 +207,64 @@ void Limiter::updateGains (const float* requests, float* gains, int n) noexcept
     alignas (16) float releasedValues[maxChunk];
     alignas (16) double sums[maxChunk];
 
-    // Hold: the lowest request of the ramp's length, from a queue that only keeps requests that can still matter.
-    // Then the release, which falls at once and rises over 80 ms. Kept in locals, so the stores to the queue leave
-    // them in registers.
-    const auto capacity = rampLength + 1;
-    const auto wrap = [capacity] (int32_t index) { return index >= capacity ? index - capacity : index; };
-    auto* queueAt = minimumAt.data();
-    auto* queueValue = minimumValue.data();
-    auto front = minimumFront;
-    auto size = minimumSize;
-    auto count = sampleCount;
-    auto value = released;
-    auto steady = steadyRun;
-    const auto coefficient = releaseCoefficient;
+    // Hold: the lowest request of the ramp's length. Then the release, which falls at once and rises over 80 ms.
+    // Kept in locals, so the stores to the blocks leave them in registers.
     const auto length = rampLength;
+    auto* block = holdBlock.data();
+    auto* suffix = holdSuffix.data();
+    if (lowAge >= length && ! holdClean)
+    {
+        // Every held request is 1: the blocks may start afresh here.
+        std::fill_n (suffix, length + 1, 1.0f);
+        holdOffset = 0;
+        holdClean = true;
+    }
+    auto offset = holdOffset;
+    auto prefix = holdPrefix;
+    auto value = released;
+    const auto coefficient = releaseCoefficient;
 
     for (int i = 0; i < n; ++i)
     {
-        const auto request = requests[i];
-        while (size > 0 && queueValue[wrap (front + size - 1)] >= request)
-            --size;
-        if (request < 1.0f)
+        const auto request = requests[i] < 1.0f ? requests[i] : 1.0f;
+        block[offset] = request;
+        prefix = offset == 0 || ! (prefix < request) ? request : prefix;
+        const auto earlier = suffix[offset + 1];
+        const auto held = earlier < prefix ? earlier : prefix;
+        if (++offset == length)
         {
-            const auto back = wrap (front + size);
-            queueAt[back] = count;
-            queueValue[back] = request;
-            ++size;
+            for (int k = length - 1; k >= 0; --k)
+                suffix[k] = block[k] < suffix[k + 1] ? block[k] : suffix[k + 1];
+            offset = 0;
         }
-        while (size > 0 && queueAt[front] <= count - length)
-        {
-            front = wrap (front + 1);
-            --size;
-        }
-        ++count;
-        const auto held = size > 0 ? queueValue[front] : 1.0f;
 
-        const auto previous = value;
         value = held < value ? held : (held - value) * coefficient + value;
-        steady = std::bit_cast<uint32_t> (value) == std::bit_cast<uint32_t> (previous) ? std::min (steady + 1, length) : 1;
         releasedValues[i] = value;
     }
 
-    minimumFront = front;
-    minimumSize = size;
-    sampleCount = count;
+    int lastLow = n - 1;
+    while (lastLow >= 0 && ! (requests[lastLow] < 1.0f))
+        --lastLow;
+
+    // The run of unchanged released values goes on from before the chunk, or starts at its last change.
+    int lastChange = n - 1;
+    while (lastChange >= 0
+           && std::bit_cast<uint32_t> (releasedValues[lastChange]) == std::bit_cast<uint32_t> (lastChange > 0 ? releasedValues[lastChange - 1] : released))
+        --lastChange;
+    steadyRun = lastChange < 0 ? std::min (steadyRun + n, length) : std::min (n - lastChange, length);
+
+    holdOffset = offset;
+    holdPrefix = prefix;
+    if (lastLow >= 0)
+    {
+        holdClean = false;
+        lowAge = std::min (n - 1 - lastLow, length);
+    }
+    else
+    {
+        lowAge = std::min (lowAge + n, length);
+    }
     released = value;
-    steadyRun = steady;
 
     // The average of the ramp's length turns each fall into a straight ramp that is complete when the peak leaves
     // the delay line.
@@ -278,7 +292,7 @@ bool Limiter::isSteady() const noexcept
 {
     // The whole ramp holds the released value, no request waits and a request of 1 would not move the release: each
     // further request of 1 leaves every value as it is and only moves the counts on.
-    return minimumSize == 0 && steadyRun >= rampLength && released <= 1.0f
+    return lowAge >= rampLength && steadyRun >= rampLength && released <= 1.0f
         && std::bit_cast<uint32_t> ((1.0f - released) * releaseCoefficient + released) == std::bit_cast<uint32_t> (released);
 }
 
@@ -334,7 +348,6 @@ void Limiter::processChunk (float* left, float* right, int n) noexcept
     {
         // A steady gain that requests of 1 leave alone: only the counts move on.
         std::fill_n (gains, n, gain);
-        sampleCount += n;
         rampPosition += n;
         while (rampPosition >= rampLength)
             rampPosition -= rampLength;
@@ -374,14 +387,10 @@ void Limiter::processChunk (float* left, float* right, int n) noexcept
             right[i] = std::min (std::max (gains[i] * delayedRight[i], -threshold), threshold);
 }
 
-bool Limiter::passSilence (int numSamples) noexcept
+bool Limiter::passSilence (int) noexcept
 {
-    if (delayLeft.empty())
-        return true;
-    if (! isAtRest())
-        return false;
-    sampleCount += std::max (0, numSamples);
-    return true;
+    // At rest nothing counts the samples that pass: silence leaves every store as it is.
+    return delayLeft.empty() || isAtRest();
 }
 
 void Limiter::process (juce::AudioBuffer<float>& buffer)
@@ -395,8 +404,8 @@ void Limiter::process (juce::AudioBuffer<float>& buffer)
 
     if (isAtRest() && allPositiveZero (left, numSamples) && (right == nullptr || allPositiveZero (right, numSamples)))
     {
-        // Every store holds +0 or the settled gain, so only the sample count moves on.
-        sampleCount += numSamples;
+        // Every store holds +0 or the settled gain; no request below 1 is held, so where the hold's blocks begin
+        // does not matter.
         return;
     }
 

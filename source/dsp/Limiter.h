@@ -67,12 +67,15 @@ private:
     float previousIntervalPeak = 0.0f; // true peak between the sample being judged and the one before it
     int32_t quietRun = 0;              // inputs in a row too quiet to be interpolated past the ceiling
 
-    // Sliding minimum of the requested gains over the ramp: a queue of (sample count, request), rising from front.
-    std::vector<int64_t> minimumAt;
-    std::vector<float> minimumValue;
-    int32_t minimumFront = 0;
-    int32_t minimumSize = 0;
-    int64_t sampleCount = 0;
+    // Hold: the lowest request of the last rampLength, as the lower of two running minima over blocks of that
+    // length, one from the start of the current block and one from each place to the end of the block before
+    // (requests of 1 or more, and anything unordered, count as 1). Ties keep the later request.
+    std::vector<float> holdBlock;    // the current block's requests so far
+    std::vector<float> holdSuffix;   // minimum of the previous block from each place on; a 1 past its end
+    int32_t holdOffset = 0;          // place of the next request in the current block
+    float holdPrefix = 1.0f;         // minimum of the current block so far
+    bool holdClean = true;           // no request below 1 since the minima were last set to 1
+    int32_t lowAge = 0;              // requests since the last one below 1, up to rampLength
 
     float released = 1.0f;         // the held request, released towards 1 over 80 ms
     float releaseCoefficient = 0.001f;

@@ -9,6 +9,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__SSE2__) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define ONDREL_LIMITER_WIDE 1
+#include <immintrin.h>
+#endif
 
 namespace
 {
@@ -149,11 +153,65 @@ void truePeaksNarrow (const float* windowLeft, const float* windowRight, float* 
 }
 #endif
 
+#if ONDREL_LIMITER_WIDE
+// The same for eight samples, on processors that have eight-wide registers; the same operations in the same order
+// per value (multiply, then add: never fused), so the same bits.
+constexpr int wideLanes = 8;
+
+__attribute__ ((target ("avx2"))) void truePeaksWide (const float* windowLeft, const float* windowRight, float* peaks) noexcept
+{
+    __m256 left[3], right[3];
+    for (int p = 0; p < 3; ++p)
+        left[p] = right[p] = _mm256_setzero_ps();
+    for (int i = 0; i < windowLength; ++i)
+    {
+        const auto wl = _mm256_loadu_ps (windowLeft + i);
+        const auto wr = _mm256_loadu_ps (windowRight + i);
+        for (int p = 0; p < 3; ++p)
+        {
+            const auto t = _mm256_broadcast_ss (&tapLanes.values[p][i][0]);
+            left[p] = _mm256_add_ps (left[p], _mm256_mul_ps (t, wl));
+            right[p] = _mm256_add_ps (right[p], _mm256_mul_ps (t, wr));
+        }
+    }
+
+    const auto magnitude = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
+    auto peak = _mm256_setzero_ps();
+    for (int p = 0; p < 3; ++p)
+    {
+        peak = _mm256_max_ps (_mm256_and_ps (left[p], magnitude), peak);
+        peak = _mm256_max_ps (_mm256_and_ps (right[p], magnitude), peak);
+    }
+    _mm256_storeu_ps (peaks, peak);
+}
+
+bool hasWideRegisters() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2");
+}
+#else
+constexpr int wideLanes = narrowLanes;
+
+void truePeaksWide (const float* windowLeft, const float* windowRight, float* peaks) noexcept
+{
+    truePeaksNarrow (windowLeft, windowRight, peaks);
+}
+
+bool hasWideRegisters() noexcept { return false; }
+#endif
+
+const bool wideRegisters = hasWideRegisters();
+
 // -0.05 dB.
 constexpr float headroom = 0.99426f;
 } // namespace
 
 const Limiter::InterpolationTaps& Limiter::interpolationTaps() noexcept { return taps; }
+
+Limiter::Limiter() noexcept : wideInterpolation (wideRegisters) {}
+
+void Limiter::useWideInterpolation (bool wide) noexcept { wideInterpolation = wide && wideRegisters; }
 
 void Limiter::prepare (double newSampleRate, int)
 {
@@ -300,7 +358,7 @@ void Limiter::processChunk (float* left, float* right, int n) noexcept
 {
     // Stage by stage over the chunk, each stage doing per sample what the plain loop does, in its order. The windows
     // have room for a last group of lanes that runs past the chunk; what it finds there is never used.
-    constexpr int pad = narrowLanes;
+    constexpr int pad = wideLanes;
     alignas (16) float windowLeft[maxChunk + windowLength - 1 + pad], windowRight[maxChunk + windowLength - 1 + pad];
     alignas (16) float requests[maxChunk], gains[maxChunk], delayedLeft[maxChunk], delayedRight[maxChunk];
     alignas (16) float interpolated[maxChunk + pad];
@@ -327,9 +385,10 @@ void Limiter::processChunk (float* left, float* right, int n) noexcept
     }
 
     // The interpolation, a group of consecutive samples at a time, for every group where it counts.
-    for (int g = 0; g < n; g += narrowLanes)
-        if (std::any_of (loud + g, loud + std::min (n, g + narrowLanes), [] (bool b) { return b; }))
-            truePeaksNarrow (windowLeft + g, windowRight + g, interpolated + g);
+    const auto lanes = wideInterpolation ? wideLanes : narrowLanes;
+    for (int g = 0; g < n; g += lanes)
+        if (std::any_of (loud + g, loud + std::min (n, g + lanes), [] (bool b) { return b; }))
+            (wideInterpolation ? truePeaksWide : truePeaksNarrow) (windowLeft + g, windowRight + g, interpolated + g);
 
     // The true peak around each judged sample, and the gain it asks for.
     for (int i = 0; i < n; ++i)

@@ -19,6 +19,8 @@ public:
     static constexpr int interpolationReach = 8; // samples the interpolation looks ahead (and back)
     using InterpolationTaps = std::array<std::array<float, 2 * interpolationReach>, 3>;
 
+    Limiter() noexcept;
+
     void prepare (double newSampleRate, int maximumBlockSize) override;
     void reset() override;
 
@@ -38,6 +40,10 @@ public:
     float getGain() const noexcept { return gain; }
     float getReleaseCoefficient() const noexcept { return releaseCoefficient; }
 
+    // Whether the interpolation may use eight-wide registers where the processor has them (it does by default); the
+    // output is the same to the bit either way.
+    void useWideInterpolation (bool wide) noexcept;
+
     // The taps that give the values a quarter, half and three quarters of the way from x[n] to x[n + 1], applied to
     // x[n - 7] .. x[n + 8].
     static const InterpolationTaps& interpolationTaps() noexcept;
@@ -52,6 +58,7 @@ private:
     bool isSteady() const noexcept;
     bool isAtRest() const noexcept;
 
+    bool wideInterpolation = false;
     double sampleRate = 44100.0;
     float threshold = 1.0f;        // ceiling of the output's true peak
     float releaseTimeMs = 80.0f;

@@ -182,42 +182,49 @@ void Delay::processRun (float* left, float* right, int n) noexcept
     const auto dry = 1.0f - mix;
     const auto* inRight = right != nullptr ? right : left; // a mono channel feeds both lines
 
-    const auto read = [&] (int32_t delaySamples, float* toLeft, float* toRight)
+    // Where the run's reads do not wrap they are taken in place, otherwise gathered into the scratch given.
+    const auto read = [&] (int32_t delaySamples, float* scratchLeft, float* scratchRight) -> std::pair<const float*, const float*>
     {
         auto position = writePosition - delaySamples;
         if (position < 0)
             position += length;
-        const auto first = std::min (n, length - position);
-        std::copy_n (bufferLeft.data() + position, first, toLeft);
-        std::copy_n (bufferRight.data() + position, first, toRight);
-        std::copy_n (bufferLeft.data(), n - first, toLeft + first);
-        std::copy_n (bufferRight.data(), n - first, toRight + first);
+        if (n <= length - position)
+            return { bufferLeft.data() + position, bufferRight.data() + position };
+        const auto first = length - position;
+        std::copy_n (bufferLeft.data() + position, first, scratchLeft);
+        std::copy_n (bufferRight.data() + position, first, scratchRight);
+        std::copy_n (bufferLeft.data(), n - first, scratchLeft + first);
+        std::copy_n (bufferRight.data(), n - first, scratchRight + first);
+        return { scratchLeft, scratchRight };
     };
 
-    read (readDelay, yl, yr);
+    alignas (16) float scratchLeft[maxRun], scratchRight[maxRun];
+    auto [tapLeft, tapRight] = read (readDelay, scratchLeft, scratchRight);
 
     if (fadeLeft > 0)
     {
         // The run ends with the crossfade at the latest.
-        alignas (16) float xl[maxRun], xr[maxRun];
-        read (fadeFromDelay, xl, xr);
+        alignas (16) float fromLeft[maxRun], fromRight[maxRun];
+        const auto [xl, xr] = read (fadeFromDelay, fromLeft, fromRight);
         const auto from = fadeLeft;
         const auto span = static_cast<float> (fadeLength + 1);
         for (int k = 0; k < n; ++k)
         {
             const auto w = static_cast<float> (from - k) / span;
-            yl[k] += (xl[k] - yl[k]) * w;
-            yr[k] += (xr[k] - yr[k]) * w;
+            yl[k] = tapLeft[k] + (xl[k] - tapLeft[k]) * w;
+            yr[k] = tapRight[k] + (xr[k] - tapRight[k]) * w;
         }
         fadeLeft -= n;
+        tapLeft = yl;
+        tapRight = yr;
     }
 
     // The loop filter, the one recursion here.
     auto filteredLeft = filterLeft, filteredRight = filterRight;
     for (int k = 0; k < n; ++k)
     {
-        filteredLeft = (yl[k] - filteredLeft) * a + filteredLeft;
-        filteredRight = (yr[k] - filteredRight) * a + filteredRight;
+        filteredLeft = (tapLeft[k] - filteredLeft) * a + filteredLeft;
+        filteredRight = (tapRight[k] - filteredRight) * a + filteredRight;
         fl[k] = filteredLeft;
         fr[k] = filteredRight;
     }
@@ -237,6 +244,14 @@ void Delay::processRun (float* left, float* right, int n) noexcept
             lastSound = k;
     silentRun = lastSound < 0 ? std::min (silentRun + n, length) : std::min (n - 1 - lastSound, length);
 
+    // The blend before the writes: with a tap close to the line's length, the run writes over what it read.
+    // A mono channel is blended once; blending it as both sides would scale its dry part twice.
+    for (int k = 0; k < n; ++k)
+        left[k] = dry * left[k] + tapLeft[k] * mix;
+    if (right != nullptr)
+        for (int k = 0; k < n; ++k)
+            right[k] = dry * right[k] + tapRight[k] * mix;
+
     const auto first = std::min (n, length - writePosition);
     std::copy_n (fl, first, bufferLeft.data() + writePosition);
     std::copy_n (fr, first, bufferRight.data() + writePosition);
@@ -245,11 +260,4 @@ void Delay::processRun (float* left, float* right, int n) noexcept
     writePosition += n;
     if (writePosition >= length)
         writePosition -= length;
-
-    // A mono channel is blended once; blending it as both sides would scale its dry part twice.
-    for (int k = 0; k < n; ++k)
-        left[k] = dry * left[k] + yl[k] * mix;
-    if (right != nullptr)
-        for (int k = 0; k < n; ++k)
-            right[k] = dry * right[k] + yr[k] * mix;
 }

@@ -387,20 +387,44 @@ void Limiter::processChunk (float* left, float* right, int n) noexcept
     // The interpolation, a group of consecutive samples at a time, for every group where it counts.
     const auto lanes = wideInterpolation ? wideLanes : narrowLanes;
     for (int g = 0; g < n; g += lanes)
+    {
         if (std::any_of (loud + g, loud + std::min (n, g + lanes), [] (bool b) { return b; }))
             (wideInterpolation ? truePeaksWide : truePeaksNarrow) (windowLeft + g, windowRight + g, interpolated + g);
+        else
+            std::fill_n (interpolated + g, lanes, 0.0f); // never used, but never uninitialised either
+    }
 
-    // The true peak around each judged sample, and the gain it asks for.
+    // The true peak after each judged sample; the one before the chunk leads.
+    alignas (16) float afters[maxChunk + 1];
+    afters[0] = previousIntervalPeak;
     for (int i = 0; i < n; ++i)
     {
         const auto judged = std::max (std::abs (windowLeft[reach - 1 + i]), std::abs (windowRight[reach - 1 + i]));
-        const auto after = loud[i] ? std::max (judged, interpolated[i]) : judged;
-        const auto peak = std::max (previousIntervalPeak, after);
-        previousIntervalPeak = after;
+        afters[i + 1] = loud[i] ? std::max (judged, interpolated[i]) : judged;
+    }
+    previousIntervalPeak = afters[n];
 
-        // A 4x estimate can fall short of the true peak by what lies between its points: 0.05 dB for a peak at
-        // 7 kHz. The gain aims that much under the ceiling, so the guard below has nothing left to cut.
-        requests[i] = peak > aim ? aim / peak : 1.0f;
+    // The true peak around each judged sample, and the gain it asks for. A 4x estimate can fall short of the true
+    // peak by what lies between its points: 0.05 dB for a peak at 7 kHz. The gain aims that much under the ceiling,
+    // so the guard below has nothing left to cut.
+    int at = 0;
+#if defined(__SSE2__)
+    // Four at a time; a quotient where the peak is under the aim is worked out and thrown away.
+    const auto aimLanes = _mm_set1_ps (aim);
+    const auto one = _mm_set1_ps (1.0f);
+    for (; at + 4 <= n; at += 4)
+    {
+        // max (after, before) keeps before unless after is larger, as std::max (before, after) does.
+        const auto peak = _mm_max_ps (_mm_loadu_ps (afters + at + 1), _mm_loadu_ps (afters + at));
+        const auto over = _mm_cmpgt_ps (peak, aimLanes);
+        const auto quotient = _mm_div_ps (aimLanes, peak);
+        _mm_store_ps (requests + at, _mm_or_ps (_mm_and_ps (over, quotient), _mm_andnot_ps (over, one)));
+    }
+#endif
+    for (; at < n; ++at)
+    {
+        const auto peak = std::max (afters[at], afters[at + 1]);
+        requests[at] = peak > aim ? aim / peak : 1.0f;
     }
 
     if (isSteady() && std::all_of (requests, requests + n, [] (float r) { return r == 1.0f; }))

@@ -134,9 +134,6 @@ void Delay::process (juce::AudioBuffer<float>& buffer)
     if (length < 2 || buffer.getNumChannels() < 1)
         return;
 
-    const auto a = loopCoefficient;
-    const auto dry = 1.0f - mix;
-
     auto* left = buffer.getWritePointer (0);
     const auto stereo = buffer.getNumChannels() > 1;
     auto* right = stereo ? buffer.getWritePointer (1) : left;
@@ -156,15 +153,7 @@ void Delay::process (juce::AudioBuffer<float>& buffer)
         && passSilence (numSamples))
         return;
 
-    const auto tap = [&] (int32_t delaySamples)
-    {
-        auto readPosition = writePosition - delaySamples;
-        if (readPosition < 0)
-            readPosition += length;
-        return static_cast<size_t> (readPosition);
-    };
-
-    for (int i = 0; i < numSamples; ++i)
+    for (int i = 0; i < numSamples;)
     {
         // One crossfade at a time; a time that changed meanwhile starts the next one when it ends.
         if (fadeLeft == 0 && readDelay != target)
@@ -174,34 +163,101 @@ void Delay::process (juce::AudioBuffer<float>& buffer)
             fadeLeft = fadeLength;
         }
 
-        const auto to = tap (readDelay);
-        auto yl = bufferLeft[to];
-        auto yr = bufferRight[to];
-
+        // A run no longer than the taps' delays reads only what was written before it, and ends where the crossfade
+        // does, so each stage below can take the run whole.
+        auto run = std::min ({ numSamples - i, maxRun, static_cast<int> (readDelay) });
         if (fadeLeft > 0)
-        {
-            const auto from = tap (fadeFromDelay);
-            const auto w = static_cast<float> (fadeLeft) / static_cast<float> (fadeLength + 1);
-            yl += (bufferLeft[from] - yl) * w;
-            yr += (bufferRight[from] - yr) * w;
-            --fadeLeft;
-        }
-
-        filterLeft = (yl - filterLeft) * a + filterLeft;
-        filterRight = (yr - filterRight) * a + filterRight;
-
-        const auto wl = filterLeft * feedback + left[i];
-        const auto wr = filterRight * feedback + right[i];
-        bufferLeft[static_cast<size_t> (writePosition)] = wl;
-        bufferRight[static_cast<size_t> (writePosition)] = wr;
-        silentRun = isPositiveZero (wl) && isPositiveZero (wr) ? std::min (silentRun + 1, length) : 0;
-
-        // A mono channel is blended once; blending it as both sides would scale its dry part twice.
-        left[i] = dry * left[i] + yl * mix;
-        if (stereo)
-            right[i] = dry * right[i] + yr * mix;
-
-        if (++writePosition == length)
-            writePosition = 0;
+            run = std::min ({ run, static_cast<int> (fadeFromDelay), static_cast<int> (fadeLeft) });
+        processRun (left + i, stereo ? right + i : nullptr, run);
+        i += run;
     }
+}
+
+void Delay::processRun (float* left, float* right, int n) noexcept
+{
+    // Each stage does per sample what a plain loop over the samples does, in its order.
+    alignas (16) float yl[maxRun], yr[maxRun], fl[maxRun], fr[maxRun];
+    const auto length = static_cast<int> (bufferLeft.size());
+    const auto a = loopCoefficient;
+    const auto dry = 1.0f - mix;
+    const auto* inRight = right != nullptr ? right : left; // a mono channel feeds both lines
+
+    // Where the run's reads do not wrap they are taken in place, otherwise gathered into the scratch given.
+    const auto read = [&] (int32_t delaySamples, float* scratchLeft, float* scratchRight) -> std::pair<const float*, const float*>
+    {
+        auto position = writePosition - delaySamples;
+        if (position < 0)
+            position += length;
+        if (n <= length - position)
+            return { bufferLeft.data() + position, bufferRight.data() + position };
+        const auto first = length - position;
+        std::copy_n (bufferLeft.data() + position, first, scratchLeft);
+        std::copy_n (bufferRight.data() + position, first, scratchRight);
+        std::copy_n (bufferLeft.data(), n - first, scratchLeft + first);
+        std::copy_n (bufferRight.data(), n - first, scratchRight + first);
+        return { scratchLeft, scratchRight };
+    };
+
+    alignas (16) float scratchLeft[maxRun], scratchRight[maxRun];
+    auto [tapLeft, tapRight] = read (readDelay, scratchLeft, scratchRight);
+
+    if (fadeLeft > 0)
+    {
+        // The run ends with the crossfade at the latest.
+        alignas (16) float fromLeft[maxRun], fromRight[maxRun];
+        const auto [xl, xr] = read (fadeFromDelay, fromLeft, fromRight);
+        const auto from = fadeLeft;
+        const auto span = static_cast<float> (fadeLength + 1);
+        for (int k = 0; k < n; ++k)
+        {
+            const auto w = static_cast<float> (from - k) / span;
+            yl[k] = tapLeft[k] + (xl[k] - tapLeft[k]) * w;
+            yr[k] = tapRight[k] + (xr[k] - tapRight[k]) * w;
+        }
+        fadeLeft -= n;
+        tapLeft = yl;
+        tapRight = yr;
+    }
+
+    // The loop filter, the one recursion here.
+    auto filteredLeft = filterLeft, filteredRight = filterRight;
+    for (int k = 0; k < n; ++k)
+    {
+        filteredLeft = (tapLeft[k] - filteredLeft) * a + filteredLeft;
+        filteredRight = (tapRight[k] - filteredRight) * a + filteredRight;
+        fl[k] = filteredLeft;
+        fr[k] = filteredRight;
+    }
+    filterLeft = filteredLeft;
+    filterRight = filteredRight;
+
+    // What goes back into the line.
+    for (int k = 0; k < n; ++k)
+    {
+        fl[k] = fl[k] * feedback + left[k];
+        fr[k] = fr[k] * feedback + inRight[k];
+    }
+
+    int lastSound = -1;
+    for (int k = 0; k < n; ++k)
+        if (! isPositiveZero (fl[k]) || ! isPositiveZero (fr[k]))
+            lastSound = k;
+    silentRun = lastSound < 0 ? std::min (silentRun + n, length) : std::min (n - 1 - lastSound, length);
+
+    // The blend before the writes: with a tap close to the line's length, the run writes over what it read.
+    // A mono channel is blended once; blending it as both sides would scale its dry part twice.
+    for (int k = 0; k < n; ++k)
+        left[k] = dry * left[k] + tapLeft[k] * mix;
+    if (right != nullptr)
+        for (int k = 0; k < n; ++k)
+            right[k] = dry * right[k] + tapRight[k] * mix;
+
+    const auto first = std::min (n, length - writePosition);
+    std::copy_n (fl, first, bufferLeft.data() + writePosition);
+    std::copy_n (fr, first, bufferRight.data() + writePosition);
+    std::copy_n (fl + first, n - first, bufferLeft.data());
+    std::copy_n (fr + first, n - first, bufferRight.data());
+    writePosition += n;
+    if (writePosition >= length)
+        writePosition -= length;
 }

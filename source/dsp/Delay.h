@@ -37,6 +37,11 @@ class Delay : public Effect
     // The delay the time setting asks for, in whole samples that fit the line.
     int32_t targetDelay() const noexcept;
 
+    static constexpr int maxRun = 64;
+
+    // n samples, at most maxRun and none past the delays or the crossfade, in place; right is nullptr for mono.
+    void processRun (float* left, float* right, int n) noexcept;
+
 public:
     void prepare (double newSampleRate, int maximumBlockSize) override;
     void reset() override;

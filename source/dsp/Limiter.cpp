@@ -6,6 +6,14 @@
 #include <cstdint>
 #include <numbers>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__SSE2__) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define ONDREL_LIMITER_WIDE 1
+#include <immintrin.h>
+#endif
+
 namespace
 {
 // Exactly +0: the only input that leaves a resting limiter as it is, bit for bit.
@@ -72,30 +80,138 @@ float largestTapSum()
 
 const float tapSum = largestTapSum();
 
-// The taps tap by tap, the three phases side by side (and a zero fourth), so each step of the interpolation is one
-// four-wide multiply-add per channel.
-struct TapsByTap
+// Each tap repeated across four lanes, phase by phase: the lanes hold four consecutive judged samples, so every step
+// of the interpolation is one four-wide multiply-add per phase and channel, six sums running side by side.
+struct TapLanes
 {
-    alignas (16) float values[2 * reach][4];
+    alignas (16) float values[3][windowLength][4];
 
-    TapsByTap()
+    TapLanes()
     {
-        for (int i = 0; i < windowLength; ++i)
-        {
-            for (int p = 0; p < 3; ++p)
-                values[i][p] = taps[(size_t) p][(size_t) i];
-            values[i][3] = 0.0f;
-        }
+        for (int p = 0; p < 3; ++p)
+            for (int i = 0; i < windowLength; ++i)
+                for (int lane = 0; lane < 4; ++lane)
+                    values[p][i][lane] = taps[(size_t) p][(size_t) i];
     }
 };
 
-const TapsByTap tapsByTap;
+const TapLanes tapLanes;
+
+// The true peak after each of `lanes` consecutive judged samples, the one whose window starts at windowLeft[s] and
+// windowRight[s] going to peaks[s]: the largest magnitude of the values a quarter, half and three quarters of the way
+// to the next sample, on both channels. Each value is summed tap by tap in order from +0, as a plain loop would.
+#if defined(__SSE2__)
+constexpr int narrowLanes = 4;
+
+void truePeaksNarrow (const float* windowLeft, const float* windowRight, float* peaks) noexcept
+{
+    __m128 left[3], right[3];
+    for (int p = 0; p < 3; ++p)
+        left[p] = right[p] = _mm_setzero_ps();
+    for (int i = 0; i < windowLength; ++i)
+    {
+        const auto wl = _mm_loadu_ps (windowLeft + i);
+        const auto wr = _mm_loadu_ps (windowRight + i);
+        for (int p = 0; p < 3; ++p)
+        {
+            const auto t = _mm_load_ps (tapLanes.values[p][i]);
+            left[p] = _mm_add_ps (left[p], _mm_mul_ps (t, wl));
+            right[p] = _mm_add_ps (right[p], _mm_mul_ps (t, wr));
+        }
+    }
+
+    // max (x, peak) keeps peak unless x is larger, as std::max ({ peak, ... }) does.
+    const auto magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    auto peak = _mm_setzero_ps();
+    for (int p = 0; p < 3; ++p)
+    {
+        peak = _mm_max_ps (_mm_and_ps (left[p], magnitude), peak);
+        peak = _mm_max_ps (_mm_and_ps (right[p], magnitude), peak);
+    }
+    _mm_storeu_ps (peaks, peak);
+}
+#else
+constexpr int narrowLanes = 4;
+
+void truePeaksNarrow (const float* windowLeft, const float* windowRight, float* peaks) noexcept
+{
+    for (int s = 0; s < narrowLanes; ++s)
+    {
+        float peak = 0.0f;
+        for (int p = 0; p < 3; ++p)
+        {
+            float left = 0.0f, right = 0.0f;
+            for (int i = 0; i < windowLength; ++i)
+            {
+                left += tapLanes.values[p][i][0] * windowLeft[s + i];
+                right += tapLanes.values[p][i][0] * windowRight[s + i];
+            }
+            peak = std::max ({ peak, std::abs (left), std::abs (right) });
+        }
+        peaks[s] = peak;
+    }
+}
+#endif
+
+#if ONDREL_LIMITER_WIDE
+// The same for eight samples, on processors that have eight-wide registers; the same operations in the same order
+// per value (multiply, then add: never fused), so the same bits.
+constexpr int wideLanes = 8;
+
+__attribute__ ((target ("avx2"))) void truePeaksWide (const float* windowLeft, const float* windowRight, float* peaks) noexcept
+{
+    __m256 left[3], right[3];
+    for (int p = 0; p < 3; ++p)
+        left[p] = right[p] = _mm256_setzero_ps();
+    for (int i = 0; i < windowLength; ++i)
+    {
+        const auto wl = _mm256_loadu_ps (windowLeft + i);
+        const auto wr = _mm256_loadu_ps (windowRight + i);
+        for (int p = 0; p < 3; ++p)
+        {
+            const auto t = _mm256_broadcast_ss (&tapLanes.values[p][i][0]);
+            left[p] = _mm256_add_ps (left[p], _mm256_mul_ps (t, wl));
+            right[p] = _mm256_add_ps (right[p], _mm256_mul_ps (t, wr));
+        }
+    }
+
+    const auto magnitude = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
+    auto peak = _mm256_setzero_ps();
+    for (int p = 0; p < 3; ++p)
+    {
+        peak = _mm256_max_ps (_mm256_and_ps (left[p], magnitude), peak);
+        peak = _mm256_max_ps (_mm256_and_ps (right[p], magnitude), peak);
+    }
+    _mm256_storeu_ps (peaks, peak);
+}
+
+bool hasWideRegisters() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2");
+}
+#else
+constexpr int wideLanes = narrowLanes;
+
+void truePeaksWide (const float* windowLeft, const float* windowRight, float* peaks) noexcept
+{
+    truePeaksNarrow (windowLeft, windowRight, peaks);
+}
+
+bool hasWideRegisters() noexcept { return false; }
+#endif
+
+const bool wideRegisters = hasWideRegisters();
 
 // -0.05 dB.
 constexpr float headroom = 0.99426f;
 } // namespace
 
 const Limiter::InterpolationTaps& Limiter::interpolationTaps() noexcept { return taps; }
+
+Limiter::Limiter() noexcept : wideInterpolation (wideRegisters) {}
+
+void Limiter::useWideInterpolation (bool wide) noexcept { wideInterpolation = wide && wideRegisters; }
 
 void Limiter::prepare (double newSampleRate, int)
 {
@@ -105,8 +221,8 @@ void Limiter::prepare (double newSampleRate, int)
     lookahead = rampLength - 1 + reach;
     delayLeft.assign (static_cast<size_t> (lookahead), 0.0f);
     delayRight.assign (static_cast<size_t> (lookahead), 0.0f);
-    minimumAt.assign (static_cast<size_t> (rampLength + 1), 0);
-    minimumValue.assign (static_cast<size_t> (rampLength + 1), 1.0f);
+    holdBlock.assign (static_cast<size_t> (rampLength), 1.0f);
+    holdSuffix.assign (static_cast<size_t> (rampLength + 1), 1.0f);
     rampValues.assign (static_cast<size_t> (rampLength), 1.0f);
     releaseCoefficient = 1.0f - std::exp (-1.0f / ((releaseTimeMs * 0.001f) * static_cast<float> (sampleRate)));
     reset();
@@ -121,9 +237,11 @@ void Limiter::reset()
     historyRight.fill (0.0f);
     previousIntervalPeak = 0.0f;
     quietRun = windowLength;
-    minimumFront = 0;
-    minimumSize = 0;
-    sampleCount = 0;
+    std::fill (holdSuffix.begin(), holdSuffix.end(), 1.0f);
+    holdOffset = 0;
+    holdPrefix = 1.0f;
+    holdClean = true;
+    lowAge = rampLength;
     released = 1.0f;
     std::fill (rampValues.begin(), rampValues.end(), 1.0f);
     rampSum = static_cast<double> (rampLength);
@@ -137,129 +255,189 @@ bool Limiter::isAtRest() const noexcept
 {
     // Nothing but +0 in the delay and the interpolation window, no request below 1 waiting, and a release that one
     // more step would not move and that has filled the whole ramp: silence in gives the same silence out.
-    return silentRun >= lookahead + windowLength && threshold > 0.0f && minimumSize == 0
+    return silentRun >= lookahead + windowLength && threshold > 0.0f && lowAge >= rampLength
         && std::bit_cast<uint32_t> ((1.0f - released) * releaseCoefficient + released) == std::bit_cast<uint32_t> (released)
         && rampSum == static_cast<double> (released) * rampLength && released <= 1.0f;
 }
 
-float Limiter::truePeakAfter (const float* windowLeft, const float* windowRight) const noexcept
+void Limiter::updateGains (const float* requests, float* gains, int n) noexcept
 {
-    // The values a quarter, half and three quarters of the way from window[reach - 1] to window[reach], on both
-    // channels; each phase is summed tap by tap in order, as a plain loop would.
-    float left[4] = {}, right[4] = {};
-    for (int i = 0; i < windowLength; ++i)
-        for (int p = 0; p < 4; ++p)
+    alignas (16) float releasedValues[maxChunk];
+    alignas (16) double sums[maxChunk];
+
+    // Hold: the lowest request of the ramp's length. Then the release, which falls at once and rises over 80 ms.
+    // Kept in locals, so the stores to the blocks leave them in registers.
+    const auto length = rampLength;
+    auto* block = holdBlock.data();
+    auto* suffix = holdSuffix.data();
+    if (lowAge >= length && ! holdClean)
+    {
+        // Every held request is 1: the blocks may start afresh here.
+        std::fill_n (suffix, length + 1, 1.0f);
+        holdOffset = 0;
+        holdClean = true;
+    }
+    auto offset = holdOffset;
+    auto prefix = holdPrefix;
+    auto value = released;
+    const auto coefficient = releaseCoefficient;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto request = requests[i] < 1.0f ? requests[i] : 1.0f;
+        block[offset] = request;
+        prefix = offset == 0 || ! (prefix < request) ? request : prefix;
+        const auto earlier = suffix[offset + 1];
+        const auto held = earlier < prefix ? earlier : prefix;
+        if (++offset == length)
         {
-            left[p] += tapsByTap.values[i][p] * windowLeft[i];
-            right[p] += tapsByTap.values[i][p] * windowRight[i];
+            for (int k = length - 1; k >= 0; --k)
+                suffix[k] = block[k] < suffix[k + 1] ? block[k] : suffix[k + 1];
+            offset = 0;
         }
 
-    float peak = 0.0f;
-    for (int p = 0; p < 3; ++p)
-        peak = std::max ({ peak, std::abs (left[p]), std::abs (right[p]) });
-    return peak;
-}
-
-float Limiter::stepGain (float request) noexcept
-{
-    // Hold: the lowest request of the ramp's length, from a queue that only keeps requests that can still matter.
-    const auto capacity = rampLength + 1;
-    const auto wrap = [capacity] (int32_t index) { return index >= capacity ? index - capacity : index; };
-    while (minimumSize > 0 && minimumValue[(size_t) wrap (minimumFront + minimumSize - 1)] >= request)
-        --minimumSize;
-    if (request < 1.0f)
-    {
-        const auto back = wrap (minimumFront + minimumSize);
-        minimumAt[(size_t) back] = sampleCount;
-        minimumValue[(size_t) back] = request;
-        ++minimumSize;
+        value = held < value ? held : (held - value) * coefficient + value;
+        releasedValues[i] = value;
     }
-    while (minimumSize > 0 && minimumAt[(size_t) minimumFront] <= sampleCount - rampLength)
-    {
-        minimumFront = wrap (minimumFront + 1);
-        --minimumSize;
-    }
-    ++sampleCount;
-    const auto held = minimumSize > 0 ? minimumValue[(size_t) minimumFront] : 1.0f;
 
-    // Falls at once, rises over 80 ms.
-    const auto previous = released;
-    released = held < released ? held : (held - released) * releaseCoefficient + released;
-    steadyRun = std::bit_cast<uint32_t> (released) == std::bit_cast<uint32_t> (previous) ? std::min (steadyRun + 1, rampLength) : 1;
+    int lastLow = n - 1;
+    while (lastLow >= 0 && ! (requests[lastLow] < 1.0f))
+        --lastLow;
+
+    // The run of unchanged released values goes on from before the chunk, or starts at its last change.
+    int lastChange = n - 1;
+    while (lastChange >= 0
+           && std::bit_cast<uint32_t> (releasedValues[lastChange]) == std::bit_cast<uint32_t> (lastChange > 0 ? releasedValues[lastChange - 1] : released))
+        --lastChange;
+    steadyRun = lastChange < 0 ? std::min (steadyRun + n, length) : std::min (n - lastChange, length);
+
+    holdOffset = offset;
+    holdPrefix = prefix;
+    if (lastLow >= 0)
+    {
+        holdClean = false;
+        lowAge = std::min (n - 1 - lastLow, length);
+    }
+    else
+    {
+        lowAge = std::min (lowAge + n, length);
+    }
+    released = value;
 
     // The average of the ramp's length turns each fall into a straight ramp that is complete when the peak leaves
     // the delay line.
-    auto& oldest = rampValues[(size_t) rampPosition];
-    rampSum += static_cast<double> (released) - static_cast<double> (oldest);
-    oldest = released;
-    if (++rampPosition == rampLength)
-        rampPosition = 0;
-    gain = static_cast<float> (rampSum / rampLength);
-    return gain;
+    auto* ramp = rampValues.data();
+    auto sum = rampSum;
+    auto position = rampPosition;
+    for (int i = 0; i < n; ++i)
+    {
+        sum += static_cast<double> (releasedValues[i]) - static_cast<double> (ramp[position]);
+        ramp[position] = releasedValues[i];
+        if (++position == length)
+            position = 0;
+        sums[i] = sum;
+    }
+    rampSum = sum;
+    rampPosition = position;
+
+    const auto divisor = static_cast<double> (length);
+    for (int i = 0; i < n; ++i)
+        gains[i] = static_cast<float> (sums[i] / divisor);
+    gain = gains[n - 1];
 }
 
 bool Limiter::isSteady() const noexcept
 {
     // The whole ramp holds the released value, no request waits and a request of 1 would not move the release: each
     // further request of 1 leaves every value as it is and only moves the counts on.
-    return minimumSize == 0 && steadyRun >= rampLength && released <= 1.0f
+    return lowAge >= rampLength && steadyRun >= rampLength && released <= 1.0f
         && std::bit_cast<uint32_t> ((1.0f - released) * releaseCoefficient + released) == std::bit_cast<uint32_t> (released);
 }
 
 void Limiter::processChunk (float* left, float* right, int n) noexcept
 {
-    // Stage by stage over the chunk, each stage doing per sample what the plain loop does, in its order.
-    alignas (16) float windowLeft[maxChunk + windowLength - 1], windowRight[maxChunk + windowLength - 1];
+    // Stage by stage over the chunk, each stage doing per sample what the plain loop does, in its order. The windows
+    // have room for a last group of lanes that runs past the chunk; what it finds there is never used.
+    constexpr int pad = wideLanes;
+    alignas (16) float windowLeft[maxChunk + windowLength - 1 + pad], windowRight[maxChunk + windowLength - 1 + pad];
     alignas (16) float requests[maxChunk], gains[maxChunk], delayedLeft[maxChunk], delayedRight[maxChunk];
+    alignas (16) float interpolated[maxChunk + pad];
+    bool loud[maxChunk];
 
     // The input behind the last windowLength - 1 samples before it: sample i's window is [i, i + windowLength).
     std::copy (historyLeft.begin(), historyLeft.end(), windowLeft);
     std::copy (historyRight.begin(), historyRight.end(), windowRight);
     std::copy_n (left, n, windowLeft + windowLength - 1);
     std::copy_n (right != nullptr ? right : left, n, windowRight + windowLength - 1);
+    std::fill_n (windowLeft + windowLength - 1 + n, pad, 0.0f);
+    std::fill_n (windowRight + windowLength - 1 + n, pad, 0.0f);
     std::copy_n (windowLeft + n, windowLength - 1, historyLeft.begin());
     std::copy_n (windowRight + n, windowLength - 1, historyRight.begin());
 
-    // The true peak around each judged sample, and the gain it asks for.
+    // Only while some input in the window is loud enough could an interpolated value pass the ceiling.
     const auto aim = threshold * headroom;
     for (int i = 0; i < n; ++i)
     {
-        const auto* wl = windowLeft + i;
-        const auto* wr = windowRight + i;
-        const auto xl = wl[windowLength - 1];
-        const auto xr = wr[windowLength - 1];
-
-        // Only while some input in the window is loud enough could an interpolated value pass the ceiling.
+        const auto xl = windowLeft[windowLength - 1 + i];
+        const auto xr = windowRight[windowLength - 1 + i];
         quietRun = std::max (std::abs (xl), std::abs (xr)) * tapSum > aim ? 0 : std::min (quietRun + 1, windowLength);
-        const auto judged = std::max (std::abs (wl[reach - 1]), std::abs (wr[reach - 1]));
-        const auto after = quietRun >= windowLength ? judged : std::max (judged, truePeakAfter (wl, wr));
-        const auto peak = std::max (previousIntervalPeak, after);
-        previousIntervalPeak = after;
-
-        // A 4x estimate can fall short of the true peak by what lies between its points: 0.05 dB for a peak at
-        // 7 kHz. The gain aims that much under the ceiling, so the guard below has nothing left to cut.
-        requests[i] = peak > aim ? aim / peak : 1.0f;
+        loud[i] = quietRun < windowLength;
     }
 
-    // Hold, release and ramp; a steady gain that requests of 1 leave alone is skipped over.
-    for (int i = 0; i < n;)
+    // The interpolation, a group of consecutive samples at a time, for every group where it counts.
+    const auto lanes = wideInterpolation ? wideLanes : narrowLanes;
+    for (int g = 0; g < n; g += lanes)
     {
-        if (isSteady() && requests[i] == 1.0f)
-        {
-            int run = 1;
-            while (i + run < n && requests[i + run] == 1.0f)
-                ++run;
-            std::fill_n (gains + i, run, gain);
-            sampleCount += run;
-            rampPosition += run;
-            while (rampPosition >= rampLength)
-                rampPosition -= rampLength;
-            i += run;
-            continue;
-        }
+        if (std::any_of (loud + g, loud + std::min (n, g + lanes), [] (bool b) { return b; }))
+            (wideInterpolation ? truePeaksWide : truePeaksNarrow) (windowLeft + g, windowRight + g, interpolated + g);
+        else
+            std::fill_n (interpolated + g, lanes, 0.0f); // never used, but never uninitialised either
+    }
 
-        gains[i] = stepGain (requests[i]);
-        ++i;
+    // The true peak after each judged sample; the one before the chunk leads.
+    alignas (16) float afters[maxChunk + 1];
+    afters[0] = previousIntervalPeak;
+    for (int i = 0; i < n; ++i)
+    {
+        const auto judged = std::max (std::abs (windowLeft[reach - 1 + i]), std::abs (windowRight[reach - 1 + i]));
+        afters[i + 1] = loud[i] ? std::max (judged, interpolated[i]) : judged;
+    }
+    previousIntervalPeak = afters[n];
+
+    // The true peak around each judged sample, and the gain it asks for. A 4x estimate can fall short of the true
+    // peak by what lies between its points: 0.05 dB for a peak at 7 kHz. The gain aims that much under the ceiling,
+    // so the guard below has nothing left to cut.
+    int at = 0;
+#if defined(__SSE2__)
+    // Four at a time; a quotient where the peak is under the aim is worked out and thrown away.
+    const auto aimLanes = _mm_set1_ps (aim);
+    const auto one = _mm_set1_ps (1.0f);
+    for (; at + 4 <= n; at += 4)
+    {
+        // max (after, before) keeps before unless after is larger, as std::max (before, after) does.
+        const auto peak = _mm_max_ps (_mm_loadu_ps (afters + at + 1), _mm_loadu_ps (afters + at));
+        const auto over = _mm_cmpgt_ps (peak, aimLanes);
+        const auto quotient = _mm_div_ps (aimLanes, peak);
+        _mm_store_ps (requests + at, _mm_or_ps (_mm_and_ps (over, quotient), _mm_andnot_ps (over, one)));
+    }
+#endif
+    for (; at < n; ++at)
+    {
+        const auto peak = std::max (afters[at], afters[at + 1]);
+        requests[at] = peak > aim ? aim / peak : 1.0f;
+    }
+
+    if (isSteady() && std::all_of (requests, requests + n, [] (float r) { return r == 1.0f; }))
+    {
+        // A steady gain that requests of 1 leave alone: only the counts move on.
+        std::fill_n (gains, n, gain);
+        rampPosition += n;
+        while (rampPosition >= rampLength)
+            rampPosition -= rampLength;
+    }
+    else
+    {
+        updateGains (requests, gains, n);
     }
 
     // The delay line: a chunk is never longer than it, so every sample read here was written before the chunk.
@@ -292,14 +470,10 @@ void Limiter::processChunk (float* left, float* right, int n) noexcept
             right[i] = std::min (std::max (gains[i] * delayedRight[i], -threshold), threshold);
 }
 
-bool Limiter::passSilence (int numSamples) noexcept
+bool Limiter::passSilence (int) noexcept
 {
-    if (delayLeft.empty())
-        return true;
-    if (! isAtRest())
-        return false;
-    sampleCount += std::max (0, numSamples);
-    return true;
+    // At rest nothing counts the samples that pass: silence leaves every store as it is.
+    return delayLeft.empty() || isAtRest();
 }
 
 void Limiter::process (juce::AudioBuffer<float>& buffer)
@@ -313,8 +487,8 @@ void Limiter::process (juce::AudioBuffer<float>& buffer)
 
     if (isAtRest() && allPositiveZero (left, numSamples) && (right == nullptr || allPositiveZero (right, numSamples)))
     {
-        // Every store holds +0 or the settled gain, so only the sample count moves on.
-        sampleCount += numSamples;
+        // Every store holds +0 or the settled gain; no request below 1 is held, so where the hold's blocks begin
+        // does not matter.
         return;
     }
 

@@ -19,6 +19,8 @@ public:
     static constexpr int interpolationReach = 8; // samples the interpolation looks ahead (and back)
     using InterpolationTaps = std::array<std::array<float, 2 * interpolationReach>, 3>;
 
+    Limiter() noexcept;
+
     void prepare (double newSampleRate, int maximumBlockSize) override;
     void reset() override;
 
@@ -38,6 +40,10 @@ public:
     float getGain() const noexcept { return gain; }
     float getReleaseCoefficient() const noexcept { return releaseCoefficient; }
 
+    // Whether the interpolation may use eight-wide registers where the processor has them (it does by default); the
+    // output is the same to the bit either way.
+    void useWideInterpolation (bool wide) noexcept;
+
     // The taps that give the values a quarter, half and three quarters of the way from x[n] to x[n + 1], applied to
     // x[n - 7] .. x[n + 8].
     static const InterpolationTaps& interpolationTaps() noexcept;
@@ -47,12 +53,12 @@ private:
 
     // At most min (maxChunk, lookahead) samples, in place; right is nullptr for mono.
     void processChunk (float* left, float* right, int n) noexcept;
-    float truePeakAfter (const float* windowLeft, const float* windowRight) const noexcept;
-    // One request through the hold, the release and the ramp average; returns the new gain.
-    float stepGain (float request) noexcept;
+    // n requests through the hold, the release and the ramp average, each giving the gain of its sample.
+    void updateGains (const float* requests, float* gains, int n) noexcept;
     bool isSteady() const noexcept;
     bool isAtRest() const noexcept;
 
+    bool wideInterpolation = false;
     double sampleRate = 44100.0;
     float threshold = 1.0f;        // ceiling of the output's true peak
     float releaseTimeMs = 80.0f;
@@ -68,12 +74,15 @@ private:
     float previousIntervalPeak = 0.0f; // true peak between the sample being judged and the one before it
     int32_t quietRun = 0;              // inputs in a row too quiet to be interpolated past the ceiling
 
-    // Sliding minimum of the requested gains over the ramp: a queue of (sample count, request), rising from front.
-    std::vector<int64_t> minimumAt;
-    std::vector<float> minimumValue;
-    int32_t minimumFront = 0;
-    int32_t minimumSize = 0;
-    int64_t sampleCount = 0;
+    // Hold: the lowest request of the last rampLength, as the lower of two running minima over blocks of that
+    // length, one from the start of the current block and one from each place to the end of the block before
+    // (requests of 1 or more, and anything unordered, count as 1). Ties keep the later request.
+    std::vector<float> holdBlock;    // the current block's requests so far
+    std::vector<float> holdSuffix;   // minimum of the previous block from each place on; a 1 past its end
+    int32_t holdOffset = 0;          // place of the next request in the current block
+    float holdPrefix = 1.0f;         // minimum of the current block so far
+    bool holdClean = true;           // no request below 1 since the minima were last set to 1
+    int32_t lowAge = 0;              // requests since the last one below 1, up to rampLength
 
     float released = 1.0f;         // the held request, released towards 1 over 80 ms
     float releaseCoefficient = 0.001f;

@@ -172,7 +172,10 @@ bool Mixer::process (const Tracks& tracks, juce::AudioBuffer<float>& output, int
             const auto gain = strip.gain.current;
             const auto reverbSend = strip.reverbSend.current;
             const auto delaySend = strip.delaySend.current;
-            const auto& law = panLawFor (j, strip.pan.current);
+            // In locals: a gain read through the pan law's reference could change with every store to the sums, as
+            // far as the compiler knows, and would keep it from working on several samples at once.
+            const auto panLeft = panLawFor (j, strip.pan.current).left;
+            const auto panRight = panLaws[j].right;
 
             if (capturing)
             {
@@ -181,16 +184,16 @@ bool Mixer::process (const Tracks& tracks, juce::AudioBuffer<float>& output, int
                 for (int i = 0; i < length; ++i)
                 {
                     const auto v = gain * x[i];
-                    stemLeft[i] = law.left * v;
-                    stemRight[i] = law.right * v;
+                    stemLeft[i] = panLeft * v;
+                    stemRight[i] = panRight * v;
                 }
             }
 
             for (int i = 0; i < length; ++i)
             {
                 const auto v = gain * x[i];
-                left[i] += law.left * v;
-                right[i] += law.right * v;
+                left[i] += panLeft * v;
+                right[i] += panRight * v;
                 reverbLeft[i] += reverbSend * v;
                 delayLeft[i] += delaySend * v;
             }

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace
@@ -325,4 +327,94 @@ TEST (Delay, ANewTimeOnAnEmptyLineTakesEffectAtOnce)
     delay.process (silence);
     EXPECT_FALSE (delay.isCrossfading());
     EXPECT_EQ (delay.getReadDelay(), 13230);
+}
+
+// The line written out plainly, one sample at a time, with its crossfade from tap to tap.
+struct PlainDelay
+{
+    std::vector<float> lineLeft, lineRight;
+    float a, feedback, mix;
+    int fadeLength;
+    float filterLeft = 0.0f, filterRight = 0.0f;
+    int position = 0, readDelay, fadeFrom = 0, fadeLeft = 0;
+
+    // Returns the blended left and right; the mono line feeds the same input to both and blends only the left.
+    std::pair<float, float> process (float xl, float xr, int target)
+    {
+        const auto length = (int) lineLeft.size();
+        if (fadeLeft == 0 && readDelay != target)
+        {
+            fadeFrom = readDelay;
+            readDelay = target;
+            fadeLeft = fadeLength;
+        }
+        const auto tap = [&] (int delaySamples) { return (size_t) ((position - delaySamples + length) % length); };
+        auto yl = lineLeft[tap (readDelay)], yr = lineRight[tap (readDelay)];
+        if (fadeLeft > 0)
+        {
+            const auto w = (float) fadeLeft / (float) (fadeLength + 1);
+            yl += (lineLeft[tap (fadeFrom)] - yl) * w;
+            yr += (lineRight[tap (fadeFrom)] - yr) * w;
+            --fadeLeft;
+        }
+        filterLeft = (yl - filterLeft) * a + filterLeft;
+        filterRight = (yr - filterRight) * a + filterRight;
+        lineLeft[(size_t) position] = filterLeft * feedback + xl;
+        lineRight[(size_t) position] = filterRight * feedback + xr;
+        position = (position + 1) % length;
+        return { (1.0f - mix) * xl + yl * mix, (1.0f - mix) * xr + yr * mix };
+    }
+};
+
+TEST (Delay, MatchesThePlainLoopToTheBitWhileTheTimeMoves)
+{
+    // Times shorter than a block, some a few samples long, the longest the line holds, and changes during a
+    // crossfade, under noise in blocks of every size: in stereo and in mono, every sample as the plain loop has it.
+    const float times[] = { 0.3f, 0.0001f, 2.0f, 0.0012f, 0.5f, 0.00005f, 0.019f, 1.0f };
+    const int blocks[] = { 512, 7, 1000, 1, 64, 333, 4096 };
+
+    for (const bool stereo : { true, false })
+    {
+        SCOPED_TRACE (stereo ? "stereo" : "mono");
+        auto delay = preparedDelay (times[0], 0.7f);
+        delay.setMix (0.6f);
+        const auto lineLength = delay.getLineLength();
+        PlainDelay plain { std::vector<float> ((size_t) lineLength, 0.0f), std::vector<float> ((size_t) lineLength, 0.0f),
+                           1.0f - std::exp ((8000.0f / 44100.0f) * -6.2831855f), 0.7f, 0.6f, 882, 0.0f, 0.0f,
+                           0, delay.getReadDelay() };
+
+        juce::Random random (9);
+        int at = 0, crossfadingBlocks = 0;
+        for (int block = 0; at < 3 * lineLength; ++block)
+        {
+            delay.setDelayTime (times[(block / 3) % 8]);
+            const auto target = std::clamp ((int) ((double) delay.getDelayTime() * 44100.0), 1, lineLength - 1);
+            const int n = blocks[block % 7];
+            juce::AudioBuffer<float> buffer (stereo ? 2 : 1, n);
+            std::vector<std::pair<float, float>> expected;
+            for (int i = 0; i < n; ++i, ++at)
+            {
+                const auto xl = random.nextFloat() - 0.5f;
+                const auto xr = stereo ? random.nextFloat() - 0.5f : xl;
+                buffer.setSample (0, i, xl);
+                if (stereo)
+                    buffer.setSample (1, i, xr);
+                expected.push_back (plain.process (xl, xr, target));
+            }
+
+            delay.process (buffer);
+            crossfadingBlocks += delay.isCrossfading() ? 1 : 0;
+            for (int i = 0; i < n; ++i)
+            {
+                ASSERT_EQ (std::bit_cast<uint32_t> (buffer.getSample (0, i)), std::bit_cast<uint32_t> (expected[(size_t) i].first))
+                    << "left, sample " << at - n + i;
+                if (stereo)
+                {
+                    ASSERT_EQ (std::bit_cast<uint32_t> (buffer.getSample (1, i)), std::bit_cast<uint32_t> (expected[(size_t) i].second))
+                        << "right, sample " << at - n + i;
+                }
+            }
+        }
+        EXPECT_GT (crossfadingBlocks, 10);
+    }
 }

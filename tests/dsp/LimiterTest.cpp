@@ -296,18 +296,22 @@ TEST (Limiter, MatchesThePlainLimiterToTheBitAcrossLongSilences)
 {
     // Every 60000 samples a loud burst, then noise under the ceiling long enough for the release to settle, then
     // silence: the settled stretches where nothing asks for less gain and the silence are skipped, and the limiter
-    // must come out of them exactly where the plain loop does, at any rate and block size, in mono and stereo.
+    // must come out of them exactly where the plain loop does, at any rate and block size, in mono and stereo, with
+    // the interpolation in eight-wide registers (where the processor has them) and in four-wide ones.
     struct Case
     {
         double sampleRate;
         bool stereo;
+        bool wide;
     };
 
-    for (const auto& c : { Case { 44100.0, false }, Case { 44100.0, true }, Case { 22050.0, true }, Case { 96000.0, true } })
+    for (const auto& c : { Case { 44100.0, false, true }, Case { 44100.0, true, true }, Case { 22050.0, true, true },
+                           Case { 96000.0, true, true }, Case { 44100.0, true, false }, Case { 22050.0, false, false } })
     {
-        SCOPED_TRACE (testing::Message() << c.sampleRate << " Hz, " << (c.stereo ? "stereo" : "mono"));
+        SCOPED_TRACE (testing::Message() << c.sampleRate << " Hz, " << (c.stereo ? "stereo" : "mono") << (c.wide ? "" : ", four-wide"));
 
         Limiter limiter;
+        limiter.useWideInterpolation (c.wide);
         limiter.prepare (c.sampleRate, 512);
         limiter.setThreshold (masterCeiling);
         PlainLimiter plain { masterCeiling, limiter.getReleaseCoefficient(), limiter.getRampLength(), {}, {}, {}, {} };

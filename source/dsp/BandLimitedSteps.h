@@ -3,7 +3,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 // Makes a waveform that jumps (saw, pulse and square edges) band-limited. Each jump of the naive waveform is
 // corrected by the difference between a band-limited step and the ideal one, placed at the jump's exact position
@@ -45,8 +44,11 @@ private:
 
     void moveBack() noexcept
     {
-        std::memmove (line.data(), line.data() + (end - latency), taps * sizeof (float));
-        std::memset (line.data() + taps, 0, (length - taps) * sizeof (float));
+        static_assert (end - latency >= taps, "the slots kept and the ones they move to do not overlap");
+        for (int i = 0; i < taps; ++i)
+            line[(std::size_t) i] = line[(std::size_t) (end - latency + i)];
+        for (int i = taps; i < length; ++i)
+            line[(std::size_t) i] = 0.0f;
         position = latency;
     }
 

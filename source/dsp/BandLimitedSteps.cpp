@@ -93,9 +93,9 @@ const Table table;
 void BandLimitedSteps::reset (float value) noexcept
 {
     line.fill (0.0f);
-    // The next `latency` outputs are the held value; the slots after them wait for new samples.
-    for (int k = 0; k < latency; ++k)
-        line[(size_t) ((position + 1 + latency + k) & mask)] = value;
+    position = latency;
+    // The next `latency` outputs are the held value: the slots up to the one taken last.
+    std::fill (line.begin() + 1, line.begin() + latency + 1, value);
 }
 
 void BandLimitedSteps::addStep (float fraction, float height) noexcept
@@ -104,18 +104,11 @@ void BandLimitedSteps::addStep (float fraction, float height) noexcept
     const int s = std::min ((int) x, segments - 1);
     const float u = x - (float) s;
     const auto& c = table.coefficients[s];
-    const int first = (position - (latency - 1)) & mask;
+    float* slots = line.data() + (position - (latency - 1));
 
-    // The taps cover the whole ring once, starting at `first`: two straight runs, each a loop the compiler
-    // vectorises, doing per tap exactly what a single wrapped loop would.
-    const auto add = [&] (int fromTap, int toTap, float* slots)
+    for (int j = 0; j < taps; ++j)
     {
-        for (int j = fromTap; j < toTap; ++j)
-        {
-            const float correction = ((c[3][j] * u + c[2][j]) * u + c[1][j]) * u + c[0][j];
-            slots[j - fromTap] += height * correction;
-        }
-    };
-    add (0, size - first, line.data() + first);
-    add (size - first, taps, line.data());
+        const float correction = ((c[3][j] * u + c[2][j]) * u + c[1][j]) * u + c[0][j];
+        slots[j] += height * correction;
+    }
 }

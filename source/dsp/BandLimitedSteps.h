@@ -21,13 +21,10 @@ public:
     // Takes the naive waveform's next sample and returns the corrected one from `latency` samples earlier.
     float next (float naive) noexcept
     {
-        position = (position + 1) & mask;
-        // Sample n - latency shares its slot with sample n + latency, the furthest a new jump can reach.
-        auto& oldest = line[(std::size_t) ((position + latency) & mask)];
-        const auto out = oldest;
-        oldest = 0.0f;
+        if (++position == end)
+            moveBack();
         line[(std::size_t) position] += naive;
-        return out;
+        return line[(std::size_t) (position - latency)];
     }
 
     // A jump by `height` after the sample taken last, `fraction` of the way to the next one (0 excluded, 1 included:
@@ -35,9 +32,26 @@ public:
     void addStep (float fraction, float height) noexcept;
 
 private:
-    static constexpr int size = 2 * latency;
-    static constexpr int mask = size - 1;
+    static constexpr int taps = 2 * latency;
 
-    std::array<float, size> line {}; // naive samples plus the corrections they have collected so far
-    int32_t position = 0;            // slot of the sample taken last
+    // The slots run straight through the line, so a jump's taps are always one unbroken run. Slot `position` holds
+    // the sample taken last, the `latency` before it are still due out (the oldest first) and the `latency` after it
+    // wait for samples to come; everything further on is empty. Near the end of the line the live slots move back to
+    // its start, once every `room` samples.
+    static constexpr int room = 64;
+    static constexpr int length = 2 * latency + room;
+    static constexpr int end = length - latency;
+
+    void moveBack() noexcept
+    {
+        static_assert (end - latency >= taps, "the slots kept and the ones they move to do not overlap");
+        for (int i = 0; i < taps; ++i)
+            line[(std::size_t) i] = line[(std::size_t) (end - latency + i)];
+        for (int i = taps; i < length; ++i)
+            line[(std::size_t) i] = 0.0f;
+        position = latency;
+    }
+
+    std::array<float, length> line {}; // naive samples plus the corrections they have collected so far
+    int32_t position = latency;         // slot of the sample taken last
 };

@@ -42,6 +42,22 @@ public:
         return bandOut * gain;
     }
 
+    // For running several resonators side by side (ResonatorLanes): process() is, per sample,
+    //   high = (x - dampingPlusG * band - low) * solve, v = g * high, out = v + band, band = out + v,
+    //   w = g * out, low = (w + low) + w, returning out * gain.
+    struct Coefficients
+    {
+        float g, dampingPlusG, solve, gain;
+    };
+    Coefficients coefficients() const noexcept { return { g, damping + g, solve, gain }; }
+    float bandState() const noexcept { return band; }
+    float lowState() const noexcept { return low; }
+    void setState (float newBand, float newLow) noexcept
+    {
+        band = newBand;
+        low = newLow;
+    }
+
 private:
     float g = 0.0f;
     float damping = 2.0f;

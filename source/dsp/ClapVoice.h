@@ -4,6 +4,10 @@
 #include "dsp/DecayingDrumVoice.h"
 #include "dsp/DrumNoise.h"
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
+
 // Four short bursts of resonated noise, 15 ms apart, then a decaying tail of the same noise.
 class ClapVoice final : public DecayingDrumVoice
 {
@@ -78,6 +82,60 @@ public:
         return out;
     }
 
+    // render() in three passes, as the hats' (see HiHatVoice).
+    static constexpr int stretchLength = 128;
+
+    int beginStretch (float* input, std::ptrdiff_t stride, int numSamples)
+    {
+        int count = 0;
+        while (active && count < numSamples)
+        {
+            const auto k = (size_t) count;
+            input[count++ * stride] = noise.next() * noiseScale;
+            // What process() does around the resonator: a gap between bursts is silent outright.
+            stretchQuiet[k] = false;
+            stretchGains[k] = amplitude;
+
+            if (bursting)
+            {
+                ++burstCounter;
+
+                if (burstCounter < burstLength)
+                    continue;
+
+                stretchQuiet[k] = true;
+                if (burstCounter >= burstPeriod)
+                {
+                    ++burstIndex;
+                    burstCounter = 0;
+
+                    if (burstIndex >= numBursts)
+                    {
+                        bursting = false;
+                        amplitude = tailAmplitude;
+                    }
+                }
+                continue;
+            }
+
+            amplitude *= amplitudeMultiplier;
+            stretchGains[k] = amplitude;
+            stopIfSilent();
+        }
+        return count;
+    }
+
+    BandPassResonator& filter() noexcept { return resonator; }
+
+    void endStretch (const float* filtered, std::ptrdiff_t stride, int count, float* out, int numSamples) const
+    {
+        for (int k = 0; k < count; ++k)
+        {
+            out[k] = stretchQuiet[(size_t) k] ? 0.0f : filtered[k * stride] * stretchGains[(size_t) k] * 1.6f;
+        }
+        std::fill (out + count, out + numSamples, 0.0f);
+    }
+
 private:
     void updateResonator()
     {
@@ -97,4 +155,6 @@ private:
     std::int32_t burstPeriod = 0;
     std::int32_t burstLength = 0;
     DrumNoise noise { noiseSeed };
+    std::array<float, stretchLength> stretchGains;
+    std::array<bool, stretchLength> stretchQuiet;
 };

@@ -4,6 +4,10 @@
 #include "dsp/DecayingDrumVoice.h"
 #include "dsp/SquareBank.h"
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
+
 // The hat's six squares through a bright and a mid resonator, with a long decay.
 class CymbalVoice final : public DecayingDrumVoice
 {
@@ -54,6 +58,43 @@ public:
         return out;
     }
 
+    // render() in three passes, as the hats' (see HiHatVoice): beginStretch writes the input of both resonators,
+    // the bright one's at input[0], input[stride], ... and the mid one's one float further on.
+    static constexpr int stretchLength = 128;
+
+    int beginStretch (float* input, std::ptrdiff_t stride, int numSamples)
+    {
+        int count = 0;
+        auto a = amplitude;
+        while (active && count < numSamples)
+        {
+            stretchAmplitudes[(size_t) count++] = a;
+            a *= amplitudeMultiplier;
+            if (a < drumSilenceThreshold)
+            {
+                active = false;
+                a = 0.0f;
+            }
+        }
+        amplitude = a;
+        squares.render (input, stride, count);
+        for (int k = 0; k < count; ++k)
+            input[k * stride + 1] = input[k * stride];
+        return count;
+    }
+
+    BandPassResonator& brightFilter() noexcept { return bright; }
+    BandPassResonator& midFilter() noexcept { return mid; }
+
+    // brightOut and midOut are the two resonators' outputs, each every stride floats.
+    void endStretch (const float* brightOut, const float* midOut, std::ptrdiff_t stride, int count, float* out,
+                     int numSamples) const
+    {
+        for (int k = 0; k < count; ++k)
+            out[k] = (brightOut[k * stride] * 0.6f + midOut[k * stride] * 0.4f) * stretchAmplitudes[(size_t) k];
+        std::fill (out + count, out + numSamples, 0.0f);
+    }
+
 private:
     static constexpr float nominalBrightCentre = 8000.0f;
     static constexpr float brightQ = 0.3f;
@@ -66,4 +107,5 @@ private:
     BandPassResonator bright; // both follow the rate; set up per hit, not per sample
     BandPassResonator mid;
     DrumSettingCache toneCache;
+    std::array<float, stretchLength> stretchAmplitudes;
 };

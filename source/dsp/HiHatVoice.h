@@ -4,6 +4,10 @@
 #include "dsp/DecayingDrumVoice.h"
 #include "dsp/SquareBank.h"
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
+
 // Six detuned squares through a bright resonator. The closed and open hats are two instances; the closed one cuts
 // the open one short through choke.
 class HiHatVoice final : public DecayingDrumVoice
@@ -60,6 +64,40 @@ public:
         return out;
     }
 
+    // render() in three passes, for a kit that runs several voices' resonators side by side (ResonatorLanes):
+    // beginStretch puts the resonator's input for every sample the hit still sounds into input[0], input[stride],
+    // ... and returns how many those are (at most stretchLength); the caller runs filter() over them; endStretch
+    // takes its outputs and gives the voice's samples, zeros after the hit.
+    static constexpr int stretchLength = 128;
+
+    int beginStretch (float* input, std::ptrdiff_t stride, int numSamples)
+    {
+        int count = 0;
+        auto a = amplitude;
+        while (active && count < numSamples)
+        {
+            a *= amplitudeMultiplier;
+            stretchAmplitudes[(size_t) count++] = a;
+            if (a < drumSilenceThreshold)
+            {
+                active = false;
+                a = 0.0f;
+            }
+        }
+        amplitude = a;
+        squares.render (input, stride, count);
+        return count;
+    }
+
+    BandPassResonator& filter() noexcept { return resonator; }
+
+    void endStretch (const float* filtered, std::ptrdiff_t stride, int count, float* out, int numSamples) const
+    {
+        for (int k = 0; k < count; ++k)
+            out[k] = stretchAmplitudes[(size_t) k] * filtered[k * stride];
+        std::fill (out + count, out + numSamples, 0.0f);
+    }
+
 private:
     static constexpr float nominalCentre = 10000.0f;
     static constexpr float resonatorQ = std::bit_cast<float> (0x3DCCCCC8u); // just below 0.1
@@ -69,4 +107,5 @@ private:
     float resonatorCentre = nominalCentre; // the tone moves it up or down an octave
     BandPassResonator resonator; // follows the rate; set up per hit, not per sample
     DrumSettingCache toneCache, chokeCache;
+    std::array<float, stretchLength> stretchAmplitudes;
 };

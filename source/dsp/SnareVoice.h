@@ -3,6 +3,8 @@
 #include "dsp/BandPassResonator.h"
 #include "dsp/ToneAndNoiseDrum.h"
 
+#include <cstddef>
+
 // A sine body under resonated noise; the noise dies a little faster than the tone.
 class SnareVoice final : public ToneAndNoiseDrum
 {
@@ -43,6 +45,34 @@ public:
     void step() { stepWith ([this] (float n) { return noisePart (n); }); }
     void finish (float* out, int numSamples) { finishWith (out, numSamples, 0.7f); }
     using ToneAndNoiseDrum::runLength;
+
+    // render() in three passes, for a kit that runs several voices' resonators side by side (ResonatorLanes):
+    // beginStretch steps every sample the hit still sounds, at most runLength, putting the resonator's input at
+    // input[0], input[stride], ..., and returns how many those are; the caller runs filter() over them; endStretch
+    // takes its outputs and gives the voice's samples, zeros after the hit.
+    int beginStretch (float* input, std::ptrdiff_t stride, int numSamples)
+    {
+        int count = 0;
+        while (active && count < numSamples)
+        {
+            // Until endStretch the noise's part is its amplitude.
+            stepWith ([&] (float n)
+                      {
+                          input[count * stride] = n * noiseScale;
+                          return noiseAmplitude;
+                      });
+            ++count;
+        }
+        return count;
+    }
+
+    BandPassResonator& filter() noexcept { return resonator; }
+
+    void endStretch (const float* filtered, std::ptrdiff_t stride, float* out, int numSamples)
+    {
+        replaceNoiseParts ([&] (int k, float amplitude) { return filtered[k * stride] * amplitude * 1.2f; });
+        finish (out, numSamples);
+    }
 
 private:
     float noisePart (float n) { return resonator.process (n * noiseScale) * noiseAmplitude * 1.2f; }

@@ -92,6 +92,15 @@ protected:
         ++runCount;
     }
 
+    // For a caller that works the noise's share out later: each sample stepped since the last finishWith keeps
+    // whatever stepWith's noisePart returned, and is given share (k, that value) instead, k counting from 0.
+    template <typename Share>
+    void replaceNoiseParts (Share&& share)
+    {
+        for (int k = 0; k < runCount; ++k)
+            runNoiseParts[(size_t) k] = share (k, runNoiseParts[(size_t) k]);
+    }
+
     void finishWith (float* out, int numSamples, float toneWeight)
     {
         for (int i = 0; i < runCount; ++i)

@@ -84,7 +84,10 @@ void DrumKit::render (float* kickTrack, float* snareTrack, float* hatsTrack, flo
                       float* cymbalTrack, float* percTrack, int numSamples)
 {
     using DI = DrumInstrument;
-    static_assert (SnareVoice::runLength >= scratchLength, "the snare keeps a whole stretch when run beside others");
+    static_assert (SnareVoice::runLength >= scratchLength && HiHatVoice::stretchLength >= scratchLength
+                       && ClapVoice::stretchLength >= scratchLength && CymbalVoice::stretchLength >= scratchLength
+                       && ResonatorLanes::maxLength >= scratchLength,
+                   "the voices keep a whole stretch when their resonators run side by side");
 
     // Voice by voice over short stretches: each voice sees the same samples in the same order as it would sample
     // by sample, and the tracks get the same sums, in the same order, as before.
@@ -101,43 +104,76 @@ void DrumKit::render (float* kickTrack, float* snareTrack, float* hatsTrack, flo
 
         renderInto (DI::Kick, kick);
 
-        // The snare, each hat and the clap wait on their own filter from one sample to the next. When more than one
-        // sounds they share a loop, so those waits overlap instead of adding up; each voice still takes its samples
-        // in its own order.
+        // The snare, the hats, the clap and the cymbal each wait on their own resonators from one sample to the
+        // next. Their resonators run side by side in SSE lanes over the stretch instead, each voice working out its
+        // resonators' input before and its own samples after; each voice still takes its samples in its own order.
         const bool snareSounds = snare.isActive(), closedSounds = closedHat.isActive(),
-                   openSounds = openHat.isActive(), clapSounds = clap.isActive();
-        if ((snareSounds ? 1 : 0) + (closedSounds ? 1 : 0) + (openSounds ? 1 : 0) + (clapSounds ? 1 : 0) >= 2)
+                   openSounds = openHat.isActive(), clapSounds = clap.isActive(), cymbalSounds = cymbal.isActive();
+        if (snareSounds || closedSounds || openSounds || clapSounds || cymbalSounds)
         {
-            auto* closedOut = scratch[static_cast<size_t> (DI::ClosedHat)].data();
-            auto* openOut = scratch[static_cast<size_t> (DI::OpenHat)].data();
-            auto* clapOut = scratch[static_cast<size_t> (DI::Clap)].data();
-            for (int i = 0; i < n; ++i)
-            {
-                // A voice that was silent from the start steps nothing and writes only zeros, which are never read.
-                snare.step();
-                closedOut[i] = closedHat.process();
-                openOut[i] = openHat.process();
-                clapOut[i] = clap.process();
-            }
+            std::array<BandPassResonator*, ResonatorLanes::lanes> resonators {};
+            std::array<int, ResonatorLanes::lanes> counts {};
+            float* in = laneInput[0].data();
+            constexpr std::ptrdiff_t stride = ResonatorLanes::lanes;
+
             if (snareSounds)
-                snare.finish (scratch[static_cast<size_t> (DI::Snare)].data(), n);
-            sounding[static_cast<size_t> (DI::Snare)] = snareSounds;
-            sounding[static_cast<size_t> (DI::ClosedHat)] = closedSounds;
-            sounding[static_cast<size_t> (DI::OpenHat)] = openSounds;
-            sounding[static_cast<size_t> (DI::Clap)] = clapSounds;
+            {
+                resonators[0] = &snare.filter();
+                counts[0] = snare.beginStretch (in + 0, stride, n);
+            }
+            if (closedSounds)
+            {
+                resonators[1] = &closedHat.filter();
+                counts[1] = closedHat.beginStretch (in + 1, stride, n);
+            }
+            if (openSounds)
+            {
+                resonators[2] = &openHat.filter();
+                counts[2] = openHat.beginStretch (in + 2, stride, n);
+            }
+            if (clapSounds)
+            {
+                resonators[3] = &clap.filter();
+                counts[3] = clap.beginStretch (in + 3, stride, n);
+            }
+            if (cymbalSounds)
+            {
+                resonators[4] = &cymbal.brightFilter();
+                resonators[5] = &cymbal.midFilter();
+                counts[4] = counts[5] = cymbal.beginStretch (in + 4, stride, n);
+            }
+
+            // A lane runs on past its own count to the longest one, on inputs that need only be finite.
+            int longest = 0;
+            for (const auto count : counts)
+                longest = std::max (longest, count);
+            for (size_t lane = 0; lane < counts.size(); ++lane)
+                for (int k = counts[lane]; k < longest; ++k)
+                    laneInput[(size_t) k][lane] = 0.0f;
+
+            ResonatorLanes::run (resonators, counts, laneInput.data(), laneOutput.data());
+
+            const float* out = laneOutput[0].data();
+            if (snareSounds)
+                snare.endStretch (out + 0, stride, scratch[static_cast<size_t> (DI::Snare)].data(), n);
+            if (closedSounds)
+                closedHat.endStretch (out + 1, stride, counts[1], scratch[static_cast<size_t> (DI::ClosedHat)].data(), n);
+            if (openSounds)
+                openHat.endStretch (out + 2, stride, counts[2], scratch[static_cast<size_t> (DI::OpenHat)].data(), n);
+            if (clapSounds)
+                clap.endStretch (out + 3, stride, counts[3], scratch[static_cast<size_t> (DI::Clap)].data(), n);
+            if (cymbalSounds)
+                cymbal.endStretch (out + 4, out + 5, stride, counts[4], scratch[static_cast<size_t> (DI::Cymbal)].data(), n);
         }
-        else
-        {
-            renderInto (DI::Snare, snare);
-            renderInto (DI::ClosedHat, closedHat);
-            renderInto (DI::OpenHat, openHat);
-            renderInto (DI::Clap, clap);
-        }
+        sounding[static_cast<size_t> (DI::Snare)] = snareSounds;
+        sounding[static_cast<size_t> (DI::ClosedHat)] = closedSounds;
+        sounding[static_cast<size_t> (DI::OpenHat)] = openSounds;
+        sounding[static_cast<size_t> (DI::Clap)] = clapSounds;
+        sounding[static_cast<size_t> (DI::Cymbal)] = cymbalSounds;
 
         renderInto (DI::LowTom, lowTom);
         renderInto (DI::MidTom, midTom);
         renderInto (DI::HighTom, highTom);
-        renderInto (DI::Cymbal, cymbal);
         renderInto (DI::Rimshot, rimshot);
         renderInto (DI::Cowbell, cowbell);
         renderInto (DI::LowConga, lowConga);

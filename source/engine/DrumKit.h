@@ -8,6 +8,7 @@
 #include "dsp/HiHatVoice.h"
 #include "dsp/KickVoice.h"
 #include "dsp/MaracasVoice.h"
+#include "dsp/ResonatorLanes.h"
 #include "dsp/RimshotVoice.h"
 #include "dsp/SnareVoice.h"
 #include "dsp/TomVoice.h"
@@ -88,6 +89,8 @@ private:
     // Each voice's output over a stretch of a render, indexed by DrumInstrument.
     static constexpr int scratchLength = 128;
     std::array<std::array<float, scratchLength>, numDrumInstruments> scratch;
+    // The resonators' inputs and outputs over a stretch, one lane per resonator.
+    std::array<ResonatorLanes::Frame, scratchLength> laneInput {}, laneOutput {};
 
     // track[i] += first[i] + rest[i]..., summed left to right as one expression per sample.
     template <typename... Outputs>

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <string>
 
 namespace
@@ -95,7 +96,7 @@ TEST (DrumKit, EachInstrumentSoundsInItsOwnStripOnly)
 // The voices render a stretch at a time; every block size must give the sample-by-sample sound bit for bit: hits
 // that start while the last still rings (and fades under the new one), hits that die out inside a block, and a
 // block that is just one sample.
-// The snare, the hats and the clap are rendered side by side when more than one sounds; every combination, with hits
+// The snare, the hats, the clap and the cymbal run their resonators side by side; every combination, with hits
 // ending at different samples, must give each voice exactly the samples it gives alone.
 TEST (DrumKit, VoicesSoundingTogetherSoundAsTheyDoAlone)
 {
@@ -106,37 +107,48 @@ TEST (DrumKit, VoicesSoundingTogetherSoundAsTheyDoAlone)
         float decay;
     };
     // The open hat after the closed one, so that no choke comes between them.
-    const Voice voices[] = { { DI::Snare, 0.05f }, { DI::ClosedHat, 0.3f }, { DI::OpenHat, 0.2f }, { DI::Clap, 0.1f } };
+    // Each ends at its own sample, so some stop in the middle of a stretch that others play to its end; the second
+    // round of hits starts from the filter memories the first one left.
+    const Voice voices[] = { { DI::Snare, 0.05f }, { DI::ClosedHat, 0.3f }, { DI::OpenHat, 0.2f }, { DI::Clap, 0.1f },
+                             { DI::Cymbal, 0.05f } };
     constexpr int numSamples = 12000;
 
-    for (unsigned mask = 1; mask < 16; ++mask)
+    for (unsigned mask = 1; mask < 32; ++mask)
     {
         SCOPED_TRACE ("voices " + std::to_string (mask));
         DrumKit kit;
         kit.prepare (48000.0, 256);
-        std::array<std::vector<float>, 4> alone;
-
-        for (size_t v = 0; v < 4; ++v)
+        std::array<std::unique_ptr<DrumVoice>, 5> references;
+        for (size_t v = 0; v < 5; ++v)
         {
-            alone[v].assign ((size_t) numSamples, 0.0f);
-            if ((mask & (1u << v)) == 0)
-                continue;
-            kit.trigger (voices[v].instrument, 0.7f, 1.0f, voices[v].decay);
-            auto reference = referenceVoice (voices[v].instrument);
-            reference->prepare (48000.0, 256);
-            hit (*reference, 0.7f, 1.0f, voices[v].decay);
-            alone[v] = renderVoice (*reference, numSamples);
+            references[v] = referenceVoice (voices[v].instrument);
+            references[v]->prepare (48000.0, 256);
         }
 
-        KitTracks out (numSamples, 0.0f);
-        out.renderAll (kit, 200);
+        for (int round = 0; round < 2; ++round)
+        {
+            std::array<std::vector<float>, 5> alone;
+            for (size_t v = 0; v < 5; ++v)
+            {
+                alone[v].assign ((size_t) numSamples, 0.0f);
+                if ((mask & (1u << v)) == 0)
+                    continue;
+                kit.trigger (voices[v].instrument, 0.7f, 1.0f, voices[v].decay);
+                hit (*references[v], 0.7f, 1.0f, voices[v].decay);
+                alone[v] = renderVoice (*references[v], numSamples);
+            }
 
-        std::vector<float> hats ((size_t) numSamples);
-        for (size_t i = 0; i < hats.size(); ++i)
-            hats[i] = 0.0f + (alone[2][i] + alone[1][i]);
-        EXPECT_EQ (out.strip (3), alone[0]);
-        EXPECT_EQ (out.strip (4), hats);
-        EXPECT_EQ (out.strip (5), alone[3]);
+            KitTracks out (numSamples, 0.0f);
+            out.renderAll (kit, 200);
+
+            std::vector<float> hats ((size_t) numSamples);
+            for (size_t i = 0; i < hats.size(); ++i)
+                hats[i] = 0.0f + (alone[2][i] + alone[1][i]);
+            EXPECT_EQ (out.strip (3), alone[0]);
+            EXPECT_EQ (out.strip (4), hats);
+            EXPECT_EQ (out.strip (5), alone[3]);
+            EXPECT_EQ (out.strip (7), alone[4]);
+        }
     }
 }
 

@@ -21,6 +21,7 @@ constexpr float accentGlideMs = 2.0f; // time constant of the accent gain on a n
 void SynthVoice::prepare (double newSampleRate, int blockSize)
 {
     sampleRate = newSampleRate;
+    settingsApplied = false; // the coefficients depend on the rate
 
     oscillator.prepare (sampleRate, blockSize);
     filter.prepare (sampleRate, blockSize);
@@ -52,8 +53,28 @@ void SynthVoice::reset()
     heldCount = 0;
 }
 
+namespace
+{
+bool sameSettings (const SynthVoice::Settings& a, const SynthVoice::Settings& b) noexcept
+{
+    const auto same = [] (float x, float y) { return std::bit_cast<uint32_t> (x) == std::bit_cast<uint32_t> (y); };
+    return a.waveform == b.waveform && same (a.tune, b.tune) && same (a.pulseWidth, b.pulseWidth)
+        && same (a.cutoff, b.cutoff) && same (a.resonance, b.resonance) && same (a.drive, b.drive)
+        && same (a.envMod, b.envMod) && same (a.attack, b.attack) && same (a.decay, b.decay)
+        && same (a.sustain, b.sustain) && same (a.release, b.release) && same (a.accentLevel, b.accentLevel)
+        && same (a.slideTime, b.slideTime);
+}
+} // namespace
+
 void SynthVoice::setSettings (const Settings& settings)
 {
+    // The engine hands them over every block and the knobs mostly stand still: the same settings again would set
+    // every target and coefficient to what it already is, at the price of a few exponentials per block.
+    if (settingsApplied && sameSettings (settings, appliedSettings))
+        return;
+    appliedSettings = settings;
+    settingsApplied = true;
+
     oscillator.setWaveform (settings.waveform);
     tuneRatio.target = std::exp2 (settings.tune / 12.0f);
     pulseWidth.target = settings.pulseWidth;

@@ -109,6 +109,8 @@ private:
     OnePoleSmoother drive { 1.0f, 1.0f, 1.0f };
     OnePoleSmoother sustain { 0.0f, 0.0f, 1.0f };
     bool settingsSettled = false; // every one of the six above would stay where it is: their steps can be skipped
+    Settings appliedSettings;     // the last settings given, while settingsApplied
+    bool settingsApplied = false;
     float currentFrequency = 440.0f; // Hz, before tuning
     float accentLevel = 0.5f;
     float slideTime = 0.06f;      // seconds

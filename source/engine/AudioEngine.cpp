@@ -124,6 +124,7 @@ void AudioEngine::prepare (double newSampleRate, int maximumBlockSize)
     prepareModules();
 
     snapSmoothingAtNextBlock = true;
+    controlsRead = false; // the first block hands everything on afresh
 }
 
 void AudioEngine::prepareModules()
@@ -161,16 +162,54 @@ void AudioEngine::warmUp()
 
 void AudioEngine::reset()
 {
+    controlsRead = false;
     synthVoice.reset();
     drumKit.reset();
     synthDistortion.reset();
     mixer.reset();
 }
 
+bool AudioEngine::controlsStandStill() noexcept
+{
+    std::array<uint32_t, numControls> now;
+    size_t n = 0;
+    const auto read = [&now, &n] (const std::atomic<float>* control)
+    { now[n++] = control != nullptr ? std::bit_cast<uint32_t> (control->load()) : 0u; };
+
+    const auto& synth = synthParameters;
+    for (const auto* control : { synth.waveform, synth.tune, synth.pulseWidth, synth.cutoff, synth.resonance,
+                                 synth.drive, synth.envMod, synth.attack, synth.decay, synth.sustain, synth.release,
+                                 synth.accentLevel, synth.slideTime, synthDistParameter })
+        read (control);
+    for (const auto& strip : stripParameters)
+        for (const auto* control : { strip.volume, strip.pan, strip.mute, strip.solo, strip.reverbSend, strip.delaySend })
+            read (control);
+    for (const auto* control : { reverbSizeParameter, reverbDampParameter, delayTimeParameter, delayFeedbackParameter,
+                                 masterVolumeParameter })
+        read (control);
+    for (const auto& voice : drumVoiceParameters)
+        for (const auto* control : { voice.tune, voice.decay, voice.level, voice.tone })
+            read (control);
+    jassert (n == numControls);
+
+    const auto tempo = clock.getTempo();
+    const auto still = controlsRead && now == lastControls
+                    && std::bit_cast<uint64_t> (tempo) == std::bit_cast<uint64_t> (lastTempo);
+    lastControls = now;
+    lastTempo = tempo;
+    controlsRead = true;
+    return still;
+}
+
 void AudioEngine::updateParameters() noexcept
 {
     clock.tempo = juce::jlimit (20.0, 400.0, (double) bpmParameter->load());
     clock.swing = juce::jlimit (0.5f, 0.75f, swingParameter->load() / 100.0f);
+
+    // The knobs mostly stand still, and most blocks at small buffer sizes would only put every setting below where
+    // it already is.
+    if (controlsStandStill())
+        return;
 
     const auto& synth = synthParameters;
     synthVoice.setSettings ({ .waveform = static_cast<int> (synth.waveform->load()),

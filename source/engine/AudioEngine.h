@@ -205,6 +205,14 @@ private:
     std::array<DecibelsToGain, Mixer::numStrips> stripGains;
     std::array<DecibelsToGain, numDrumInstruments> drumGains;
 
+    // Every control's raw value and the published tempo as the last block read them (while controlsRead): a block
+    // that finds them all where they were has no setting to hand on that is not already in place.
+    static constexpr size_t numControls = 13 + 1 + 6 * Mixer::numStrips + 5 + 4 * numDrumInstruments;
+    std::array<uint32_t, numControls> lastControls {};
+    double lastTempo = 0.0;
+    bool controlsRead = false;
+    bool controlsStandStill() noexcept;
+
     // Set by prepare: the first block starts every smoother on the values it reads. Hosts often hand over the
     // values that a block is to start with only after prepare, with a restored state or with that block itself.
     bool snapSmoothingAtNextBlock = false;

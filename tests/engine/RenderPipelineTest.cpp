@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace
@@ -282,5 +283,39 @@ TEST (RenderPipeline, PrepareLeavesNothingOfItsWarmUpBehind)
         }
         for (const int channel : { 0, 1 })
             EXPECT_EQ (firstNonZero (rig.play (8192, {}, channel)), -1);
+    }
+}
+
+TEST (RenderPipeline, AControlMovedAfterBlocksThatFoundEveryControlStillIsHandedOn)
+{
+    // Blocks whose controls have not moved hand nothing on; the first block after one moves must, whichever it is.
+    struct Case
+    {
+        const char* name;
+        std::function<void (Rig&)> move;
+        std::function<bool (const AudioEngine&)> arrived;
+    };
+    const Case cases[] = {
+        { "synth cutoff", [] (Rig& r) { r.setParameter (r.params.filterCutoff, 2000.0f); },
+          [] (const AudioEngine& e) { return e.getSynthVoice().getCutoffTarget() == 2000.0f; } },
+        { "strip 3 volume", [] (Rig& r) { r.setParameter (r.params.strips[2].volume, -60.0f); },
+          [] (const AudioEngine& e) { return e.getMixer().getStrip (2).gain.target == 0.0f; } },
+        { "drum level", [] (Rig& r) { r.setParameter (r.params.drumVoices[3].level, -60.0f); },
+          [] (const AudioEngine& e) { return e.getDrumKit().getVoiceSettings (static_cast<DrumInstrument> (3)).gain == 0.0f; } },
+        { "tempo, through the echo's time", [] (Rig& r) { r.setParameter (r.params.bpm, 60.0f); },
+          [] (const AudioEngine& e) { return e.getMixer().getDelay().getDelayTime() != 0.375f; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        Rig rig (44100.0, 64);
+        rig.setParameter (rig.params.bpm, 120.0f);
+        rig.play (64 * 4);
+        const auto& engine = rig.processor->getEngine();
+        ASSERT_FALSE (c.arrived (engine)) << c.name;
+
+        c.move (rig);
+        rig.play (64 * 2); // the echo follows the tempo the clock published for the block before
+        EXPECT_TRUE (c.arrived (engine)) << c.name;
     }
 }

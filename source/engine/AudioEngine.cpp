@@ -93,6 +93,7 @@ AudioEngine::AudioEngine (juce::AudioProcessorValueTreeState& tree, const Parame
         drumVoiceParameters[i] = { handle (from.tune), handle (from.decay), handle (from.level),
                                    from.tone != nullptr ? handle (*from.tone) : nullptr };
     }
+    listControls();
 
     drumStepPlayer.bank = &patternBank;
     drumStepPlayer.kit = &drumKit;
@@ -169,36 +170,46 @@ void AudioEngine::reset()
     mixer.reset();
 }
 
-bool AudioEngine::controlsStandStill() noexcept
+void AudioEngine::listControls() noexcept
 {
-    std::array<uint32_t, numControls> now;
     size_t n = 0;
-    const auto read = [&now, &n] (const std::atomic<float>* control)
-    { now[n++] = control != nullptr ? std::bit_cast<uint32_t> (control->load()) : 0u; };
+    const auto add = [this, &n] (const std::atomic<float>* control)
+    { controls[n++] = control != nullptr ? control : &absentControl; };
 
     const auto& synth = synthParameters;
     for (const auto* control : { synth.waveform, synth.tune, synth.pulseWidth, synth.cutoff, synth.resonance,
                                  synth.drive, synth.envMod, synth.attack, synth.decay, synth.sustain, synth.release,
                                  synth.accentLevel, synth.slideTime, synthDistParameter })
-        read (control);
+        add (control);
     for (const auto& strip : stripParameters)
         for (const auto* control : { strip.volume, strip.pan, strip.mute, strip.solo, strip.reverbSend, strip.delaySend })
-            read (control);
+            add (control);
     for (const auto* control : { reverbSizeParameter, reverbDampParameter, delayTimeParameter, delayFeedbackParameter,
                                  masterVolumeParameter })
-        read (control);
+        add (control);
     for (const auto& voice : drumVoiceParameters)
         for (const auto* control : { voice.tune, voice.decay, voice.level, voice.tone })
-            read (control);
+            add (control);
     jassert (n == numControls);
+}
+
+bool AudioEngine::controlsStandStill() noexcept
+{
+    // Every value is read and kept whether or not an earlier one moved: one straight pass without branches.
+    uint32_t moved = controlsRead ? 0u : 1u;
+    for (size_t i = 0; i < numControls; ++i)
+    {
+        const auto value = std::bit_cast<uint32_t> (controls[i]->load());
+        moved |= value ^ lastControls[i];
+        lastControls[i] = value;
+    }
 
     const auto tempo = clock.getTempo();
-    const auto still = controlsRead && now == lastControls
-                    && std::bit_cast<uint64_t> (tempo) == std::bit_cast<uint64_t> (lastTempo);
-    lastControls = now;
+    if (std::bit_cast<uint64_t> (tempo) != std::bit_cast<uint64_t> (lastTempo))
+        moved = 1u;
     lastTempo = tempo;
     controlsRead = true;
-    return still;
+    return moved == 0u;
 }
 
 void AudioEngine::updateParameters() noexcept

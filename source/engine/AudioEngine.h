@@ -208,9 +208,13 @@ private:
     // Every control's raw value and the published tempo as the last block read them (while controlsRead): a block
     // that finds them all where they were has no setting to hand on that is not already in place.
     static constexpr size_t numControls = 13 + 1 + 6 * Mixer::numStrips + 5 + 4 * numDrumInstruments;
+    // The controls in the order lastControls keeps them; a voice without a tone control reads absentControl.
+    std::array<const std::atomic<float>*, numControls> controls {};
+    static inline const std::atomic<float> absentControl { 0.0f };
     std::array<uint32_t, numControls> lastControls {};
     double lastTempo = 0.0;
     bool controlsRead = false;
+    void listControls() noexcept;
     bool controlsStandStill() noexcept;
 
     // Set by prepare: the first block starts every smoother on the values it reads. Hosts often hand over the

@@ -54,32 +54,8 @@ public:
         const auto n = noise.next();
         const auto b = resonator.process (n * noiseScale);
 
-        if (bursting)
-        {
-            ++burstCounter;
-
-            if (burstCounter < burstLength)
-                return b * amplitude * 1.6f;
-
-            if (burstCounter >= burstPeriod)
-            {
-                ++burstIndex;
-                burstCounter = 0;
-
-                if (burstIndex >= numBursts)
-                {
-                    bursting = false;
-                    amplitude = tailAmplitude;
-                }
-            }
-
-            return 0.0f;
-        }
-
-        amplitude *= amplitudeMultiplier;
-        const auto out = b * amplitude * 1.6f;
-        stopIfSilent();
-        return out;
+        float gain;
+        return stepLevel (gain) ? b * gain * 1.6f : 0.0f;
     }
 
     // render() in three passes, as the hats' (see HiHatVoice).
@@ -93,34 +69,7 @@ public:
             const auto k = (size_t) count;
             input[count++ * stride] = noise.next() * noiseScale;
             // What process() does around the resonator: a gap between bursts is silent outright.
-            stretchQuiet[k] = false;
-            stretchGains[k] = amplitude;
-
-            if (bursting)
-            {
-                ++burstCounter;
-
-                if (burstCounter < burstLength)
-                    continue;
-
-                stretchQuiet[k] = true;
-                if (burstCounter >= burstPeriod)
-                {
-                    ++burstIndex;
-                    burstCounter = 0;
-
-                    if (burstIndex >= numBursts)
-                    {
-                        bursting = false;
-                        amplitude = tailAmplitude;
-                    }
-                }
-                continue;
-            }
-
-            amplitude *= amplitudeMultiplier;
-            stretchGains[k] = amplitude;
-            stopIfSilent();
+            stretchQuiet[k] = ! stepLevel (stretchGains[k]);
         }
         return count;
     }
@@ -137,6 +86,38 @@ public:
     }
 
 private:
+    // One sample of the bursts and the tail: false in a gap between bursts, which is silent outright; otherwise true,
+    // with the gain on the resonator's output in gain.
+    bool stepLevel (float& gain) noexcept
+    {
+        gain = amplitude;
+        if (bursting)
+        {
+            ++burstCounter;
+
+            if (burstCounter < burstLength)
+                return true;
+
+            if (burstCounter >= burstPeriod)
+            {
+                ++burstIndex;
+                burstCounter = 0;
+
+                if (burstIndex >= numBursts)
+                {
+                    bursting = false;
+                    amplitude = tailAmplitude;
+                }
+            }
+            return false;
+        }
+
+        amplitude *= amplitudeMultiplier;
+        gain = amplitude;
+        stopIfSilent();
+        return true;
+    }
+
     void updateResonator()
     {
         resonator.setUp (filterFrequency, resonatorQ, sampleRate);

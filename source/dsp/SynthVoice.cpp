@@ -1,5 +1,6 @@
 #include "dsp/SynthVoice.h"
 
+#include "dsp/SameBits.h"
 #include "dsp/TableExp2.h"
 
 #include <algorithm>
@@ -57,12 +58,11 @@ namespace
 {
 bool sameSettings (const SynthVoice::Settings& a, const SynthVoice::Settings& b) noexcept
 {
-    const auto same = [] (float x, float y) { return std::bit_cast<uint32_t> (x) == std::bit_cast<uint32_t> (y); };
-    return a.waveform == b.waveform && same (a.tune, b.tune) && same (a.pulseWidth, b.pulseWidth)
-        && same (a.cutoff, b.cutoff) && same (a.resonance, b.resonance) && same (a.drive, b.drive)
-        && same (a.envMod, b.envMod) && same (a.attack, b.attack) && same (a.decay, b.decay)
-        && same (a.sustain, b.sustain) && same (a.release, b.release) && same (a.accentLevel, b.accentLevel)
-        && same (a.slideTime, b.slideTime);
+    return a.waveform == b.waveform && sameBits (a.tune, b.tune) && sameBits (a.pulseWidth, b.pulseWidth)
+        && sameBits (a.cutoff, b.cutoff) && sameBits (a.resonance, b.resonance) && sameBits (a.drive, b.drive)
+        && sameBits (a.envMod, b.envMod) && sameBits (a.attack, b.attack) && sameBits (a.decay, b.decay)
+        && sameBits (a.sustain, b.sustain) && sameBits (a.release, b.release) && sameBits (a.accentLevel, b.accentLevel)
+        && sameBits (a.slideTime, b.slideTime);
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "engine/AudioEngine.h"
 
+#include "dsp/SameBits.h"
 #include "engine/ParameterReferences.h"
 #include "sequencer/DemoPatterns.h"
 
@@ -15,8 +16,6 @@ static_assert (DrumPattern::numRows == numDrumRows, "every drum pattern row belo
 namespace
 {
 constexpr size_t midiBufferBytes = 4096;
-
-bool sameBits (float a, float b) noexcept { return std::bit_cast<uint32_t> (a) == std::bit_cast<uint32_t> (b); }
 
 // Channel-10 note numbers to instruments; -1 plays nothing.
 constexpr std::array<int8_t, 128> makeDrumNoteMap()

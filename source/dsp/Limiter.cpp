@@ -100,9 +100,9 @@ const TapLanes tapLanes;
 // The true peak after each of `lanes` consecutive judged samples, the one whose window starts at windowLeft[s] and
 // windowRight[s] going to peaks[s]: the largest magnitude of the values a quarter, half and three quarters of the way
 // to the next sample, on both channels. Each value is summed tap by tap in order from +0, as a plain loop would.
-#if defined(__SSE2__)
 constexpr int narrowLanes = 4;
 
+#if defined(__SSE2__)
 void truePeaksNarrow (const float* windowLeft, const float* windowRight, float* peaks) noexcept
 {
     __m128 left[3], right[3];
@@ -131,8 +131,6 @@ void truePeaksNarrow (const float* windowLeft, const float* windowRight, float* 
     _mm_storeu_ps (peaks, peak);
 }
 #else
-constexpr int narrowLanes = 4;
-
 void truePeaksNarrow (const float* windowLeft, const float* windowRight, float* peaks) noexcept
 {
     for (int s = 0; s < narrowLanes; ++s)

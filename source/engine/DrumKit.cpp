@@ -116,26 +116,18 @@ void DrumKit::render (float* kickTrack, float* snareTrack, float* hatsTrack, flo
             float* in = laneInput[0].data();
             constexpr std::ptrdiff_t stride = ResonatorLanes::lanes;
 
-            if (snareSounds)
+            const auto begin = [&] (bool sounds, size_t lane, auto& voice)
             {
-                resonators[0] = &snare.filter();
-                counts[0] = snare.beginStretch (in + 0, stride, n);
-            }
-            if (closedSounds)
-            {
-                resonators[1] = &closedHat.filter();
-                counts[1] = closedHat.beginStretch (in + 1, stride, n);
-            }
-            if (openSounds)
-            {
-                resonators[2] = &openHat.filter();
-                counts[2] = openHat.beginStretch (in + 2, stride, n);
-            }
-            if (clapSounds)
-            {
-                resonators[3] = &clap.filter();
-                counts[3] = clap.beginStretch (in + 3, stride, n);
-            }
+                if (sounds)
+                {
+                    resonators[lane] = &voice.filter();
+                    counts[lane] = voice.beginStretch (in + lane, stride, n);
+                }
+            };
+            begin (snareSounds, 0, snare);
+            begin (closedSounds, 1, closedHat);
+            begin (openSounds, 2, openHat);
+            begin (clapSounds, 3, clap);
             if (cymbalSounds)
             {
                 resonators[4] = &cymbal.brightFilter();

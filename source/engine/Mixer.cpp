@@ -1,5 +1,7 @@
 #include "engine/Mixer.h"
 
+#include "dsp/SameBits.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -17,6 +19,37 @@ void fitBus (juce::AudioBuffer<float>& bus, int numSamples)
 {
     if (bus.getNumSamples() != numSamples || bus.getNumChannels() != 2)
         bus.setSize (2, numSamples, false, false, true);
+}
+
+// The loops below take their buffers as restrict: the tracks, the output and the send buses never overlap, and
+// without the promise the compiler checks every pair for overlap before each loop, which a short block feels.
+void addStrip (const float* __restrict x, int length, float gain, float panLeft, float panRight, float reverbSend,
+               float delaySend, float* __restrict left, float* __restrict right, float* __restrict reverbSum,
+               float* __restrict delaySum) noexcept
+{
+    for (int i = 0; i < length; ++i)
+    {
+        const auto v = gain * x[i];
+        left[i] += panLeft * v;
+        right[i] += panRight * v;
+        reverbSum[i] += reverbSend * v;
+        delaySum[i] += delaySend * v;
+    }
+}
+
+void addReturn (float* __restrict to, const float* __restrict from, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        to[i] += from[i];
+}
+
+void applyGain (float* __restrict left, float* __restrict right, float gain, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        left[i] *= gain;
+        right[i] *= gain;
+    }
 }
 } // namespace
 
@@ -44,6 +77,7 @@ void Mixer::prepare (double sampleRate, int blockSize)
 
     master.coefficient = OnePoleSmoother::coefficientFor (sampleRate, masterSmoothingMs);
     master.snapToTarget();
+    steady.fill (false);
 
     const auto busLength = std::max (0, blockSize);
     for (auto* bus : { &reverbBus, &delayBus })
@@ -64,6 +98,9 @@ void Mixer::setSettings (const Settings& settings) noexcept
     {
         const auto& from = settings.strips[j];
         auto& strip = strips[j];
+        if (! (sameBits (strip.gain.target, from.gain) && sameBits (strip.pan.target, from.pan)
+               && sameBits (strip.reverbSend.target, from.reverbSend) && sameBits (strip.delaySend.target, from.delaySend)))
+            steady[j] = false;
         strip.gain.target = from.gain;
         strip.pan.target = from.pan;
         strip.mute = from.mute;
@@ -91,6 +128,7 @@ void Mixer::snapSmoothing()
         for (auto* smoother : { &strip.gain, &strip.pan, &strip.reverbSend, &strip.delaySend })
             smoother->snapToTarget();
 
+    steady.fill (false);
     master.snapToTarget();
     reverb.restartOnSettings();
 }
@@ -143,12 +181,19 @@ bool Mixer::process (const Tracks& tracks, juce::AudioBuffer<float>& output, int
         auto* stemLeft = stemChannel (2 * (int) j);
         auto* stemRight = stemChannel (2 * (int) j + 1);
 
-        if (! isFinite (strip))
+        // A strip stays steady, every smoother settled on a finite value, until a target moves; most blocks then
+        // need none of the checks below.
+        if (! steady[j])
         {
-            // Not a number in a setting spreads into every sum even from silence: take the long way.
-            startSums();
-            mixStripSampleBySample (j, audible, x, length, left, right, reverbLeft, delayLeft, numSamples, stemLeft, stemRight);
-            continue;
+            if (! isFinite (strip))
+            {
+                // Not a number in a setting spreads into every sum even from silence: take the long way.
+                startSums();
+                mixStripSampleBySample (j, audible, x, length, left, right, reverbLeft, delayLeft, numSamples, stemLeft,
+                                        stemRight);
+                continue;
+            }
+            steady[j] = isSettled (strip);
         }
 
         if (! audible || isSilent (x, length))
@@ -160,20 +205,19 @@ bool Mixer::process (const Tracks& tracks, juce::AudioBuffer<float>& output, int
             }
 
             // Smoothers run even for a silent strip, so unmuting lands on the current settings.
-            for (auto* smoother : { &strip.gain, &strip.pan, &strip.reverbSend, &strip.delaySend })
-                smoother->skip (numSamples);
+            if (! steady[j])
+                for (auto* smoother : { &strip.gain, &strip.pan, &strip.reverbSend, &strip.delaySend })
+                    smoother->skip (numSamples);
             continue;
         }
 
         startSums();
 
-        if (strip.gain.isSettled() && strip.pan.isSettled() && strip.reverbSend.isSettled() && strip.delaySend.isSettled())
+        if (steady[j])
         {
             const auto gain = strip.gain.current;
             const auto reverbSend = strip.reverbSend.current;
             const auto delaySend = strip.delaySend.current;
-            // In locals: a gain read through the pan law's reference could change with every store to the sums, as
-            // far as the compiler knows, and would keep it from working on several samples at once.
             const auto panLeft = panLawFor (j, strip.pan.current).left;
             const auto panRight = panLaws[j].right;
 
@@ -189,14 +233,7 @@ bool Mixer::process (const Tracks& tracks, juce::AudioBuffer<float>& output, int
                 }
             }
 
-            for (int i = 0; i < length; ++i)
-            {
-                const auto v = gain * x[i];
-                left[i] += panLeft * v;
-                right[i] += panRight * v;
-                reverbLeft[i] += reverbSend * v;
-                delayLeft[i] += delaySend * v;
-            }
+            addStrip (x, length, gain, panLeft, panRight, reverbSend, delaySend, left, right, reverbLeft, delayLeft);
             continue;
         }
 
@@ -240,16 +277,18 @@ bool Mixer::process (const Tracks& tracks, juce::AudioBuffer<float>& output, int
         std::fill_n (right, numSamples, 0.0f);
     }
 
+    // Plain loops rather than the framework's vector routines: a short block would spend more on their set-up than
+    // on the sums.
     if (! reverbAtRest)
     {
-        juce::FloatVectorOperations::add (left, reverbLeft, numSamples);
-        juce::FloatVectorOperations::add (right, reverbRight, numSamples);
+        addReturn (left, reverbLeft, numSamples);
+        addReturn (right, reverbRight, numSamples);
     }
 
     if (! delayAtRest)
     {
-        juce::FloatVectorOperations::add (left, delayLeft, numSamples);
-        juce::FloatVectorOperations::add (right, delayRight, numSamples);
+        addReturn (left, delayLeft, numSamples);
+        addReturn (right, delayRight, numSamples);
     }
 
     if (master.isSettled())
@@ -257,8 +296,7 @@ bool Mixer::process (const Tracks& tracks, juce::AudioBuffer<float>& output, int
         // +0 times a gain that is +0 or positive stays +0.
         if (! (silent && std::bit_cast<uint32_t> (master.current) < 0x7f800000u))
         {
-            juce::FloatVectorOperations::multiply (left, master.current, numSamples);
-            juce::FloatVectorOperations::multiply (right, master.current, numSamples);
+            applyGain (left, right, master.current, numSamples);
         }
         else if (limiter.passSilence (numSamples))
         {
@@ -324,7 +362,11 @@ const Mixer::PanLaw& Mixer::panLawFor (size_t j, float pan) noexcept
 
 bool Mixer::isSilent (const float* samples, int numSamples) noexcept
 {
-    // Chunks OR-ed together without a branch, so the compiler can vectorise them; sound is mostly found in the first.
+    // A sounding track mostly shows it in its first sample. Past that, chunks OR-ed together without a branch, so
+    // the compiler can vectorise them.
+    if (numSamples > 0 && (std::bit_cast<uint32_t> (samples[0]) << 1) != 0)
+        return false;
+
     constexpr int chunk = 32;
     int i = 0;
     for (; i + chunk <= numSamples; i += chunk)
@@ -340,6 +382,11 @@ bool Mixer::isSilent (const float* samples, int numSamples) noexcept
     for (; i < numSamples; ++i)
         bits |= std::bit_cast<uint32_t> (samples[i]) << 1;
     return bits == 0;
+}
+
+bool Mixer::isSettled (const MixerStrip& strip) noexcept
+{
+    return strip.gain.isSettled() && strip.pan.isSettled() && strip.reverbSend.isSettled() && strip.delaySend.isSettled();
 }
 
 bool Mixer::isFinite (const MixerStrip& strip) noexcept

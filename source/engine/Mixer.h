@@ -42,6 +42,7 @@ public:
     };
 
     // The input of each strip for one sub-block: a track, or nullptr for none, and how many of its samples count.
+    // A track never shares memory with the output it is mixed into.
     struct Tracks
     {
         std::array<const float*, numStrips> buffers {};
@@ -121,6 +122,10 @@ private:
 
     std::array<PanLaw, numStrips> panLaws {};
 
+    // Strips whose smoothers were all settled on finite values when last looked at, and whose targets have not
+    // moved since.
+    std::array<bool, numStrips> steady {};
+
     StemCapture* stemCapture = nullptr;
 
     const PanLaw& panLawFor (size_t strip, float pan) noexcept;
@@ -128,5 +133,6 @@ private:
                                  float* right, float* reverbSum, float* delaySum, int numSamples,
                                  float* stemLeft, float* stemRight) noexcept;
     static bool isFinite (const MixerStrip& strip) noexcept;
+    static bool isSettled (const MixerStrip& strip) noexcept;
     static bool isSilent (const float* samples, int numSamples) noexcept; // every sample +0 or -0
 };

@@ -194,14 +194,19 @@ void AudioEngine::listControls() noexcept
 
 bool AudioEngine::controlsStandStill() noexcept
 {
-    // Every value is read and kept whether or not an earlier one moved: one straight pass without branches.
+    // One straight pass without branches compares; the values are kept only when something moved, which is rare.
+    // A value that moves between the two passes is kept as found in the second, before the settings read it, so at
+    // worst the next block hands the settings on once more.
     uint32_t moved = controlsRead ? 0u : 1u;
+#if defined(__GNUC__)
+    #pragma GCC unroll 8
+#endif
     for (size_t i = 0; i < numControls; ++i)
-    {
-        const auto value = std::bit_cast<uint32_t> (controls[i]->load());
-        moved |= value ^ lastControls[i];
-        lastControls[i] = value;
-    }
+        moved |= std::bit_cast<uint32_t> (controls[i]->load (std::memory_order_relaxed)) ^ lastControls[i];
+
+    if (moved != 0u)
+        for (size_t i = 0; i < numControls; ++i)
+            lastControls[i] = std::bit_cast<uint32_t> (controls[i]->load());
 
     const auto tempo = clock.getTempo();
     if (std::bit_cast<uint64_t> (tempo) != std::bit_cast<uint64_t> (lastTempo))
@@ -330,7 +335,8 @@ void AudioEngine::render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mi
         }
     }
 
-    const auto previews = pendingDrumTriggers.exchange (0);
+    // A plain read first: the locked exchange is only worth its wait when a preview is pending.
+    const auto previews = pendingDrumTriggers.load (std::memory_order_relaxed) != 0 ? pendingDrumTriggers.exchange (0) : 0;
     for (int i = 0; i < numDrumInstruments; ++i)
         if ((previews & (1 << i)) != 0)
             drumKit.trigger (static_cast<DrumInstrument> (i), 1.0f, 0.0f, 0.5f);
@@ -510,7 +516,7 @@ void AudioEngine::playSynthPreview (int numSamples) noexcept
             synthVoice.releaseNote();
     }
 
-    const auto preview = pendingSynthPreview.exchange (-1);
+    const auto preview = pendingSynthPreview.load (std::memory_order_relaxed) >= 0 ? pendingSynthPreview.exchange (-1) : -1;
     if (preview < 0 || clock.isPlaying() || synthStepPlayer.isNoteActive() || synthVoice.getHeldCount() > 0)
         return;
 

@@ -15,6 +15,13 @@ bool isOdd (int64_t value) noexcept { return (value % 2) != 0; }
 constexpr double maxHostPosition = 1.0e12;
 
 bool isUsableHostPosition (double ppq) noexcept { return std::isfinite (ppq) && std::abs (ppq) <= maxHostPosition; }
+
+// Takes a start or stop request if one is pending. Requests are rare; a plain read first spares every other block the
+// locked exchange, which waits for all the block's stores to drain.
+bool takeRequest (std::atomic<bool>& request) noexcept
+{
+    return request.load (std::memory_order_relaxed) && request.exchange (false);
+}
 } // namespace
 
 void SequencerClock::prepare (double newSampleRate) noexcept
@@ -54,8 +61,8 @@ void SequencerClock::process (int numSamples, const TransportInfo& transport) no
     if (transport.hostValid && transport.hostPlaying && isUsableHostPosition (transport.ppqPosition))
     {
         // Requests made while the host runs are dropped, not remembered for later.
-        startRequested.store (false);
-        stopRequested.store (false);
+        takeRequest (startRequested);
+        takeRequest (stopRequested);
 
         // std::max with the floor first: a NaN tempo from the host falls back to the floor too.
         const double hostTempo = std::max (1.0, transport.hostBpm);
@@ -86,13 +93,13 @@ void SequencerClock::process (int numSamples, const TransportInfo& transport) no
             playing = false;
         }
 
-        if (stopRequested.exchange (false))
+        if (takeRequest (stopRequested))
         {
             stoppedThisBlock = stoppedThisBlock || playing;
             playing = false;
         }
 
-        if (startRequested.exchange (false))
+        if (takeRequest (startRequested))
         {
             stoppedThisBlock = stoppedThisBlock || playing;
             playing = true;
@@ -102,13 +109,13 @@ void SequencerClock::process (int numSamples, const TransportInfo& transport) no
         }
     }
 
-    publishedPlaying.store (playing);
-    publishedHostSynced.store (hostSynced);
-    publishedTempo.store (blockTempo);
+    publishedPlaying.store (playing, std::memory_order_release);
+    publishedHostSynced.store (hostSynced, std::memory_order_release);
+    publishedTempo.store (blockTempo, std::memory_order_release);
 
     if (! playing)
     {
-        currentStep.store (-1);
+        currentStep.store (-1, std::memory_order_release);
         return;
     }
 
@@ -144,9 +151,9 @@ void SequencerClock::process (int numSamples, const TransportInfo& transport) no
                                           step };
 
         if (isStart)
-            currentGlobalStep.store (step);
+            currentGlobalStep.store (step, std::memory_order_release);
         if (isStart)
-            currentStep.store (static_cast<int32_t> (floorMod (step, 16)));
+            currentStep.store (static_cast<int32_t> (floorMod (step, 16)), std::memory_order_release);
 
         ++nextTick;
     }

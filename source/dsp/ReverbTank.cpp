@@ -22,7 +22,6 @@ void ReverbTank::Loop::setSize (int newSize)
 
 void ReverbTank::Loop::clear() noexcept
 {
-    last = 0.0f;
     std::fill (buffer.begin(), buffer.end(), 0.0f);
 }
 
@@ -57,6 +56,7 @@ void ReverbTank::setSampleRate (double sampleRate)
         for (const auto& loop : channel)
             shortestLoop = std::min (shortestLoop, loop.size);
     shortestLoop = std::max (1, shortestLoop);
+    combLast.fill (0.0f);
 
     snapGains (sampleRate);
 }
@@ -94,6 +94,7 @@ void ReverbTank::reset() noexcept
     for (auto& channel : channels)
         for (auto& loop : channel)
             loop.clear();
+    combLast.fill (0.0f);
 }
 
 void ReverbTank::processStereo (float* left, float* right, int numSamples) noexcept
@@ -142,22 +143,23 @@ void nextValues (juce::SmoothedValue<float>& smoother, float* values, int n) noe
 } // namespace
 
 template <size_t numLanes>
-void ReverbTank::runCombs (int n, const float* input, const float* damp, const float* feedbackLevel) noexcept
+void ReverbTank::runCombs (int n, float* const* lanes, const float* input, const float* damp,
+                           const float* feedbackLevel) noexcept
 {
     // Lane k is comb k % 8 of channel k / 8. Each lane does the framework's comb arithmetic in its order: the damping
-    // memory and the value written back for every sample of the chunk, from the outputs gathered in combLines.
+    // memory and the value written back for every sample of the chunk, read from and written to its lane.
 #if defined(__SSE2__)
     constexpr size_t groups = numLanes / 4;
-    const int rounded = (n + 3) & ~3; // the rows past n are transposed to no effect
+    const int rounded = (n + 3) & ~3; // the rows read past n are transposed to no effect and never written back
 
     // Sample by sample, all lanes side by side: the chunk turned from lane-major to sample-major, 4 x 4 at a time.
     for (size_t g = 0; g < groups; ++g)
         for (int i = 0; i < rounded; i += 4)
         {
-            auto r0 = _mm_load_ps (combLines[4 * g].data() + i);
-            auto r1 = _mm_load_ps (combLines[4 * g + 1].data() + i);
-            auto r2 = _mm_load_ps (combLines[4 * g + 2].data() + i);
-            auto r3 = _mm_load_ps (combLines[4 * g + 3].data() + i);
+            auto r0 = _mm_loadu_ps (lanes[4 * g] + i);
+            auto r1 = _mm_loadu_ps (lanes[4 * g + 1] + i);
+            auto r2 = _mm_loadu_ps (lanes[4 * g + 2] + i);
+            auto r3 = _mm_loadu_ps (lanes[4 * g + 3] + i);
             _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
             _mm_store_ps (&bySample[(size_t) i][4 * g], r0);
             _mm_store_ps (&bySample[(size_t) i + 1][4 * g], r1);
@@ -197,24 +199,32 @@ void ReverbTank::runCombs (int n, const float* input, const float* damp, const f
     for (size_t g = 0; g < groups; ++g)
         _mm_store_ps (&combLast[4 * g], last[g]);
 
+    const int whole = n & ~3;
     for (size_t g = 0; g < groups; ++g)
-        for (int i = 0; i < rounded; i += 4)
+    {
+        for (int i = 0; i < whole; i += 4)
         {
             auto r0 = _mm_load_ps (&bySample[(size_t) i][4 * g]);
             auto r1 = _mm_load_ps (&bySample[(size_t) i + 1][4 * g]);
             auto r2 = _mm_load_ps (&bySample[(size_t) i + 2][4 * g]);
             auto r3 = _mm_load_ps (&bySample[(size_t) i + 3][4 * g]);
             _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
-            _mm_store_ps (combLines[4 * g].data() + i, r0);
-            _mm_store_ps (combLines[4 * g + 1].data() + i, r1);
-            _mm_store_ps (combLines[4 * g + 2].data() + i, r2);
-            _mm_store_ps (combLines[4 * g + 3].data() + i, r3);
+            _mm_storeu_ps (lanes[4 * g] + i, r0);
+            _mm_storeu_ps (lanes[4 * g + 1] + i, r1);
+            _mm_storeu_ps (lanes[4 * g + 2] + i, r2);
+            _mm_storeu_ps (lanes[4 * g + 3] + i, r3);
         }
+
+        // A lane may be a loop's own buffer, whose samples past n are still to be read: the last rows one by one.
+        for (int i = whole; i < n; ++i)
+            for (size_t k = 4 * g; k < 4 * g + 4; ++k)
+                lanes[k][i] = bySample[(size_t) i][k];
+    }
 #else
     for (int i = 0; i < n; ++i)
         for (size_t k = 0; k < numLanes; ++k)
         {
-            auto& line = combLines[k];
+            auto* line = lanes[k];
             const float output = line[(size_t) i];
             combLast[k] = (output * (1.0f - damp[i])) + (combLast[k] * damp[i]);
             JUCE_UNDENORMALISE (combLast[k]);
@@ -237,12 +247,9 @@ void ReverbTank::process (float* left, float* right, int numSamples) noexcept
         wet2[maxChunk];
     alignas (16) float out[numChannels][maxChunk];
     float* const io[2] = { left, right };
+    std::array<float*, numChannels * numCombs> lanes; // every one set before it is read; clearing them costs
 
     const auto chunkLimit = std::min (maxChunk, shortestLoop);
-
-    for (size_t c = 0; c < numChannels; ++c)
-        for (size_t j = 0; j < numCombs; ++j)
-            combLast[c * numCombs + j] = channels[c][j].last;
 
     for (int offset = 0; offset < numSamples; offset += chunkLimit)
     {
@@ -253,41 +260,53 @@ void ReverbTank::process (float* left, float* right, int numSamples) noexcept
         nextValues (damping, damp, n);
         nextValues (feedback, feedbackLevel, n);
 
-        // Every comb's outputs for the chunk, and their sum in the framework's order: 0 + comb 1 + comb 2 ...
+        // Every comb's outputs for the chunk, and their sum in the framework's order: 0 + comb 1 + comb 2 ... A comb
+        // is worked on in its own buffer, unless its loop wraps within the chunk (or the rows read past it): then in
+        // a line of its own, copied in here and back below.
+        const int rounded = (n + 3) & ~3;
         for (size_t c = 0; c < numChannels; ++c)
         {
             for (size_t j = 0; j < numCombs; ++j)
             {
                 auto& loop = channels[c][j];
-                auto* line = combLines[c * numCombs + j].data();
+                const auto k = c * numCombs + j;
+                if (loop.index + rounded <= loop.size)
+                {
+                    lanes[k] = loop.buffer.data() + loop.index;
+                    continue;
+                }
+
+                auto* line = combLines[k].data();
+                lanes[k] = line;
                 forEachRun (loop.buffer.data(), loop.size, loop.index, n,
                             [line] (const float* data, int from, int count) { std::copy_n (data, count, line + from); });
             }
 
-            const auto* lines = combLines.data() + c * numCombs;
+            const auto* const* lines = lanes.data() + c * numCombs;
             for (int i = 0; i < n; ++i)
             {
                 auto sum = 0.0f;
                 for (size_t j = 0; j < numCombs; ++j)
-                    sum += lines[j][(size_t) i];
+                    sum += lines[j][i];
                 out[c][i] = sum;
             }
         }
 
-        runCombs<numChannels * numCombs> (n, input, damp, feedbackLevel);
+        runCombs<numChannels * numCombs> (n, lanes.data(), input, damp, feedbackLevel);
 
         for (size_t c = 0; c < numChannels; ++c)
         {
             auto& loops = channels[c];
             auto* sum = out[c];
 
-            // What the combs write back.
+            // What the combs worked on in lines of their own write back.
             for (size_t j = 0; j < numCombs; ++j)
             {
                 auto& loop = loops[j];
                 const auto* line = combLines[c * numCombs + j].data();
-                forEachRun (loop.buffer.data(), loop.size, loop.index, n,
-                            [line] (float* data, int from, int count) { std::copy_n (line + from, count, data); });
+                if (lanes[c * numCombs + j] == line)
+                    forEachRun (loop.buffer.data(), loop.size, loop.index, n,
+                                [line] (float* data, int from, int count) { std::copy_n (line + from, count, data); });
                 loop.index += n;
                 if (loop.index >= loop.size)
                     loop.index -= loop.size;
@@ -337,8 +356,4 @@ void ReverbTank::process (float* left, float* right, int numSamples) noexcept
                 io[0][offset + i] = out[0][i] * wet1[i] + io[0][offset + i] * dry[i];
         }
     }
-
-    for (size_t c = 0; c < numChannels; ++c)
-        for (size_t j = 0; j < numCombs; ++j)
-            channels[c][j].last = combLast[c * numCombs + j];
 }

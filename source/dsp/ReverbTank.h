@@ -42,7 +42,6 @@ private:
         std::vector<float> buffer;
         int size = 0;
         int index = 0;
-        float last = 0.0f; // the comb's damping memory
 
         void setSize (int newSize);
         void clear() noexcept;
@@ -54,19 +53,20 @@ private:
     template <size_t numChannels>
     void process (float* left, float* right, int numSamples) noexcept;
 
-    // The damping memories of numLanes combs over n samples; see the .cpp.
+    // The damping memories of numLanes combs over n samples, each comb's outputs read from and its new values written
+    // to lanes[k]; see the .cpp.
     template <size_t numLanes>
-    void runCombs (int n, const float* input, const float* damp, const float* feedbackLevel) noexcept;
+    void runCombs (int n, float* const* lanes, const float* input, const float* damp, const float* feedbackLevel) noexcept;
 
     // A chunk of samples, at most this long, is processed stage by stage.
     static constexpr int maxChunk = 64;
 
-    // Scratch for a chunk: each comb's outputs and then what it writes back, lane by lane (comb j of channel c in
-    // lane 8c + j); the same turned sample by sample; the damping memories while a block runs. Zeroed, so the unused
-    // tail of a chunk is never uninitialised memory.
+    // Scratch for a chunk: the outputs and then what it writes back of each comb whose loop wraps within the chunk
+    // (comb j of channel c in line 8c + j); every comb's turned sample by sample. Zeroed, so the unused tail of a chunk
+    // is never uninitialised memory.
     alignas (16) std::array<std::array<float, maxChunk>, 2 * numCombs> combLines {};
     alignas (16) std::array<std::array<float, 2 * numCombs>, maxChunk> bySample {};
-    alignas (16) std::array<float, 2 * numCombs> combLast {};
+    alignas (16) std::array<float, 2 * numCombs> combLast {}; // the combs' damping memories, comb j of channel c at 8c + j
 
     Parameters parameters;
     float gain = 0.015f;

@@ -52,13 +52,13 @@ constexpr std::array<int8_t, 128> makeDrumNoteMap()
 constexpr auto drumNoteMap = makeDrumNoteMap();
 } // namespace
 
-AudioEngine::AudioEngine (juce::AudioProcessorValueTreeState& tree, const ParameterReferences& parameters)
-    : synthStepPlayer (patternBank, synthVoice)
+AudioEngine::AudioEngine (juce::AudioProcessorValueTreeState& parameterTree, const ParameterReferences& parameters)
+    : synthStepPlayer (patternBank, synthVoice), tree (parameterTree)
 {
     synthMidi.ensureSize (midiBufferBytes);
     drumMidi.ensureSize (midiBufferBytes);
 
-    const auto handle = [&tree] (const juce::RangedAudioParameter& parameter)
+    const auto handle = [this] (const juce::RangedAudioParameter& parameter)
     {
         return &ParameterReferences::valueIn (tree, parameter);
     };
@@ -92,7 +92,9 @@ AudioEngine::AudioEngine (juce::AudioProcessorValueTreeState& tree, const Parame
         drumVoiceParameters[i] = { handle (from.tune), handle (from.decay), handle (from.level),
                                    from.tone != nullptr ? handle (*from.tone) : nullptr };
     }
-    listControls();
+    for (auto* parameter : tree.processor.getParameters())
+        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
+            tree.addParameterListener (withId->paramID, &controlMoves);
 
     drumStepPlayer.bank = &patternBank;
     drumStepPlayer.kit = &drumKit;
@@ -104,6 +106,13 @@ AudioEngine::AudioEngine (juce::AudioProcessorValueTreeState& tree, const Parame
     synthDistortion.setMix (0.0f);
 
     loadDemoPatterns (patternBank);
+}
+
+AudioEngine::~AudioEngine()
+{
+    for (auto* parameter : tree.processor.getParameters())
+        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
+            tree.removeParameterListener (withId->paramID, &controlMoves);
 }
 
 void AudioEngine::prepare (double newSampleRate, int maximumBlockSize)
@@ -169,51 +178,16 @@ void AudioEngine::reset()
     mixer.reset();
 }
 
-void AudioEngine::listControls() noexcept
-{
-    size_t n = 0;
-    const auto add = [this, &n] (const std::atomic<float>* control)
-    { controls[n++] = control != nullptr ? control : &absentControl; };
-
-    const auto& synth = synthParameters;
-    for (const auto* control : { synth.waveform, synth.tune, synth.pulseWidth, synth.cutoff, synth.resonance,
-                                 synth.drive, synth.envMod, synth.attack, synth.decay, synth.sustain, synth.release,
-                                 synth.accentLevel, synth.slideTime, synthDistParameter })
-        add (control);
-    for (const auto& strip : stripParameters)
-        for (const auto* control : { strip.volume, strip.pan, strip.mute, strip.solo, strip.reverbSend, strip.delaySend })
-            add (control);
-    for (const auto* control : { reverbSizeParameter, reverbDampParameter, delayTimeParameter, delayFeedbackParameter,
-                                 masterVolumeParameter })
-        add (control);
-    for (const auto& voice : drumVoiceParameters)
-        for (const auto* control : { voice.tune, voice.decay, voice.level, voice.tone })
-            add (control);
-    jassert (n == numControls);
-}
-
 bool AudioEngine::controlsStandStill() noexcept
 {
-    // One straight pass without branches compares; the values are kept only when something moved, which is rare.
-    // A value that moves between the two passes is kept as found in the second, before the settings read it, so at
-    // worst the next block hands the settings on once more.
-    uint32_t moved = controlsRead ? 0u : 1u;
-#if defined(__GNUC__)
-    #pragma GCC unroll 8
-#endif
-    for (size_t i = 0; i < numControls; ++i)
-        moved |= std::bit_cast<uint32_t> (controls[i]->load (std::memory_order_relaxed)) ^ lastControls[i];
-
-    if (moved != 0u)
-        for (size_t i = 0; i < numControls; ++i)
-            lastControls[i] = std::bit_cast<uint32_t> (controls[i]->load());
-
+    const auto moves = controlMoves.count.load (std::memory_order_acquire);
     const auto tempo = clock.getTempo();
-    if (std::bit_cast<uint64_t> (tempo) != std::bit_cast<uint64_t> (lastTempo))
-        moved = 1u;
+    const auto still = controlsRead && moves == lastControlMoves
+                    && std::bit_cast<uint64_t> (tempo) == std::bit_cast<uint64_t> (lastTempo);
+    lastControlMoves = moves;
     lastTempo = tempo;
     controlsRead = true;
-    return moved == 0u;
+    return still;
 }
 
 void AudioEngine::updateParameters() noexcept

@@ -26,8 +26,10 @@
 class AudioEngine
 {
 public:
-    // Fetches the tree's raw value of every parameter it reads, once; the tree must outlive the engine.
+    // Fetches the tree's raw value of every parameter it reads, once, and listens to every parameter of the tree,
+    // which must outlive the engine.
     AudioEngine (juce::AudioProcessorValueTreeState& tree, const ParameterReferences& parameters);
+    ~AudioEngine();
 
     void prepare (double newSampleRate, int maximumBlockSize);
     void reset();
@@ -205,16 +207,22 @@ private:
     std::array<DecibelsToGain, Mixer::numStrips> stripGains;
     std::array<DecibelsToGain, numDrumInstruments> drumGains;
 
-    // Every control's raw value and the published tempo as the last block read them (while controlsRead): a block
-    // that finds them all where they were has no setting to hand on that is not already in place.
-    static constexpr size_t numControls = 13 + 1 + 6 * Mixer::numStrips + 5 + 4 * numDrumInstruments;
-    // The controls in the order lastControls keeps them; a voice without a tone control reads absentControl.
-    std::array<const std::atomic<float>*, numControls> controls {};
-    static inline const std::atomic<float> absentControl { 0.0f };
-    std::array<uint32_t, numControls> lastControls {};
+    // Counts the moves of every control. The tree calls it on whichever thread moved one, once the raw value it
+    // hands the engine is in place, so a block that finds the count where it was reads nothing new.
+    struct ControlMoves final : juce::AudioProcessorValueTreeState::Listener
+    {
+        std::atomic<uint32_t> count { 0 };
+        void parameterChanged (const juce::String&, float) override { count.fetch_add (1, std::memory_order_release); }
+    };
+
+    juce::AudioProcessorValueTreeState& tree;
+    ControlMoves controlMoves;
+
+    // The count of moves and the published tempo as the last block found them (while controlsRead): a block that
+    // finds both where they were has no setting to hand on that is not already in place.
+    uint32_t lastControlMoves = 0;
     double lastTempo = 0.0;
     bool controlsRead = false;
-    void listControls() noexcept;
     bool controlsStandStill() noexcept;
 
     // Set by prepare: the first block starts every smoother on the values it reads. Hosts often hand over the

@@ -304,6 +304,24 @@ TEST (RenderPipeline, AControlMovedAfterBlocksThatFoundEveryControlStillIsHanded
           [] (const AudioEngine& e) { return e.getDrumKit().getVoiceSettings (static_cast<DrumInstrument> (3)).gain == 0.0f; } },
         { "tempo, through the echo's time", [] (Rig& r) { r.setParameter (r.params.bpm, 60.0f); },
           [] (const AudioEngine& e) { return e.getMixer().getDelay().getDelayTime() != 0.375f; } },
+        // As host wrappers move a parameter: the value first, then its listeners.
+        { "master volume, as a host moves it", [] (Rig& r)
+          {
+              auto& volume = r.params.masterVolume;
+              const auto value = volume.convertTo0to1 (-60.0f);
+              static_cast<juce::AudioProcessorParameter&> (volume).setValue (value);
+              volume.sendValueChangedMessageToListeners (value);
+          },
+          [] (const AudioEngine& e) { return e.getMixer().getMaster().target == 0.0f; } },
+        { "strip 5 pan, from a state the host hands back", [] (Rig& r)
+          {
+              PreparedProcessor other (44100.0, 64);
+              other.setParameter (other.params.strips[4].pan, -1.0f);
+              juce::MemoryBlock state;
+              other.processor->getStateInformation (state);
+              r.processor->setStateInformation (state.getData(), (int) state.getSize());
+          },
+          [] (const AudioEngine& e) { return e.getMixer().getStrip (4).pan.target == -1.0f; } },
     };
 
     for (const auto& c : cases)

@@ -360,7 +360,7 @@ void Limiter::processChunk (float* left, float* right, int n) noexcept
     alignas (16) float windowLeft[maxChunk + windowLength - 1 + pad], windowRight[maxChunk + windowLength - 1 + pad];
     alignas (16) float requests[maxChunk], gains[maxChunk], delayedLeft[maxChunk], delayedRight[maxChunk];
     alignas (16) float interpolated[maxChunk + pad];
-    bool loud[maxChunk];
+    alignas (16) int32_t loud[maxChunk]; // all bits set or none, a mask for the vector code
 
     // The input behind the last windowLength - 1 samples before it: sample i's window is [i, i + windowLength).
     std::copy (historyLeft.begin(), historyLeft.end(), windowLeft);
@@ -379,41 +379,55 @@ void Limiter::processChunk (float* left, float* right, int n) noexcept
         const auto xl = windowLeft[windowLength - 1 + i];
         const auto xr = windowRight[windowLength - 1 + i];
         quietRun = std::max (std::abs (xl), std::abs (xr)) * tapSum > aim ? 0 : std::min (quietRun + 1, windowLength);
-        loud[i] = quietRun < windowLength;
+        loud[i] = quietRun < windowLength ? -1 : 0;
     }
 
     // The interpolation, a group of consecutive samples at a time, for every group where it counts.
     const auto lanes = wideInterpolation ? wideLanes : narrowLanes;
     for (int g = 0; g < n; g += lanes)
     {
-        if (std::any_of (loud + g, loud + std::min (n, g + lanes), [] (bool b) { return b; }))
+        if (std::any_of (loud + g, loud + std::min (n, g + lanes), [] (int32_t mask) { return mask != 0; }))
             (wideInterpolation ? truePeaksWide : truePeaksNarrow) (windowLeft + g, windowRight + g, interpolated + g);
         else
             std::fill_n (interpolated + g, lanes, 0.0f); // never used, but never uninitialised either
     }
 
-    // The true peak after each judged sample; the one before the chunk leads.
+    // The true peak after each judged sample (the one before the chunk leads), then the true peak around each, and
+    // the gain it asks for. A 4x estimate can fall short of the true peak by what lies between its points: 0.05 dB for
+    // a peak at 7 kHz. The gain aims that much under the ceiling, so the guard below has nothing left to cut.
     alignas (16) float afters[maxChunk + 1];
     afters[0] = previousIntervalPeak;
-    for (int i = 0; i < n; ++i)
+    const auto after = [&] (int i)
     {
         const auto judged = std::max (std::abs (windowLeft[reach - 1 + i]), std::abs (windowRight[reach - 1 + i]));
-        afters[i + 1] = loud[i] ? std::max (judged, interpolated[i]) : judged;
-    }
-    previousIntervalPeak = afters[n];
+        return loud[i] != 0 ? std::max (judged, interpolated[i]) : judged;
+    };
 
-    // The true peak around each judged sample, and the gain it asks for. A 4x estimate can fall short of the true
-    // peak by what lies between its points: 0.05 dB for a peak at 7 kHz. The gain aims that much under the ceiling,
-    // so the guard below has nothing left to cut.
     int at = 0;
 #if defined(__SSE2__)
-    // Four at a time; a quotient where the peak is under the aim is worked out and thrown away.
+    // Four at a time, the peak before each taken from registers rather than read back from what was just stored:
+    // a short chunk would wait for those stores. A quotient where the peak is under the aim is worked out and
+    // thrown away. _mm_max_ps (a, b) gives b unless a is larger, as std::max (b, a) does.
+    const auto signBit = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
     const auto aimLanes = _mm_set1_ps (aim);
     const auto one = _mm_set1_ps (1.0f);
+    auto previous = _mm_set1_ps (previousIntervalPeak); // lane 3: the peak after the sample before
     for (; at + 4 <= n; at += 4)
     {
-        // max (after, before) keeps before unless after is larger, as std::max (before, after) does.
-        const auto peak = _mm_max_ps (_mm_loadu_ps (afters + at + 1), _mm_loadu_ps (afters + at));
+        const auto judgedLeft = _mm_and_ps (_mm_loadu_ps (windowLeft + reach - 1 + at), signBit);
+        const auto judgedRight = _mm_and_ps (_mm_loadu_ps (windowRight + reach - 1 + at), signBit);
+        const auto judged = _mm_max_ps (judgedRight, judgedLeft);
+        const auto isLoud = _mm_castsi128_ps (_mm_load_si128 (reinterpret_cast<const __m128i*> (loud + at)));
+        const auto withInterpolated = _mm_max_ps (_mm_loadu_ps (interpolated + at), judged);
+        const auto afterLanes = _mm_or_ps (_mm_and_ps (isLoud, withInterpolated), _mm_andnot_ps (isLoud, judged));
+        _mm_storeu_ps (afters + at + 1, afterLanes);
+
+        // (previous[3], after[0], after[1], after[2]): the peak before each of the four.
+        const auto edge = _mm_shuffle_ps (previous, afterLanes, _MM_SHUFFLE (0, 0, 3, 3));
+        const auto beforeLanes = _mm_shuffle_ps (edge, afterLanes, _MM_SHUFFLE (2, 1, 2, 0));
+        previous = afterLanes;
+
+        const auto peak = _mm_max_ps (afterLanes, beforeLanes);
         const auto over = _mm_cmpgt_ps (peak, aimLanes);
         const auto quotient = _mm_div_ps (aimLanes, peak);
         _mm_store_ps (requests + at, _mm_or_ps (_mm_and_ps (over, quotient), _mm_andnot_ps (over, one)));
@@ -421,9 +435,11 @@ void Limiter::processChunk (float* left, float* right, int n) noexcept
 #endif
     for (; at < n; ++at)
     {
+        afters[at + 1] = after (at);
         const auto peak = std::max (afters[at], afters[at + 1]);
         requests[at] = peak > aim ? aim / peak : 1.0f;
     }
+    previousIntervalPeak = afters[n];
 
     if (isSteady() && std::all_of (requests, requests + n, [] (float r) { return r == 1.0f; }))
     {

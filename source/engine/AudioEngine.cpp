@@ -155,6 +155,8 @@ void AudioEngine::warmUp()
     // its noise runs on from one hit to the next, also across prepare.
     const int length = std::min (blockSize, 256);
 
+    // Handing every setting on once runs the exponentials and caches the first block would otherwise meet cold.
+    updateParameters();
     warmUpVoice.prepare (sampleRate, blockSize);
     synthMidi.clear();
     synthMidi.addEvent (juce::MidiMessage::noteOn (1, 48, (juce::uint8) 127), 0);

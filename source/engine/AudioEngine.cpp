@@ -3,6 +3,7 @@
 #include "dsp/SameBits.h"
 #include "engine/ParameterReferences.h"
 #include "sequencer/DemoPatterns.h"
+#include "sequencer/TakePending.h"
 
 #include <algorithm>
 #include <bit>
@@ -50,6 +51,16 @@ constexpr std::array<int8_t, 128> makeDrumNoteMap()
 }
 
 constexpr auto drumNoteMap = makeDrumNoteMap();
+
+// The id of every parameter of the tree's processor. Message thread, when the engine is built and destroyed.
+juce::StringArray parameterIds (const juce::AudioProcessorValueTreeState& tree)
+{
+    juce::StringArray ids;
+    for (auto* parameter : tree.processor.getParameters())
+        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
+            ids.add (withId->paramID);
+    return ids;
+}
 } // namespace
 
 AudioEngine::AudioEngine (juce::AudioProcessorValueTreeState& parameterTree, const ParameterReferences& parameters)
@@ -92,9 +103,8 @@ AudioEngine::AudioEngine (juce::AudioProcessorValueTreeState& parameterTree, con
         drumVoiceParameters[i] = { handle (from.tune), handle (from.decay), handle (from.level),
                                    from.tone != nullptr ? handle (*from.tone) : nullptr };
     }
-    for (auto* parameter : tree.processor.getParameters())
-        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
-            tree.addParameterListener (withId->paramID, &controlMoves);
+    for (const auto& id : parameterIds (tree))
+        tree.addParameterListener (id, &controlMoves);
 
     drumStepPlayer.bank = &patternBank;
     drumStepPlayer.kit = &drumKit;
@@ -110,9 +120,8 @@ AudioEngine::AudioEngine (juce::AudioProcessorValueTreeState& parameterTree, con
 
 AudioEngine::~AudioEngine()
 {
-    for (auto* parameter : tree.processor.getParameters())
-        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
-            tree.removeParameterListener (withId->paramID, &controlMoves);
+    for (const auto& id : parameterIds (tree))
+        tree.removeParameterListener (id, &controlMoves);
 }
 
 void AudioEngine::prepare (double newSampleRate, int maximumBlockSize)
@@ -311,8 +320,7 @@ void AudioEngine::render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mi
         }
     }
 
-    // A plain read first: the locked exchange is only worth its wait when a preview is pending.
-    const auto previews = pendingDrumTriggers.load (std::memory_order_relaxed) != 0 ? pendingDrumTriggers.exchange (0) : 0;
+    const auto previews = takePending (pendingDrumTriggers, 0);
     for (int i = 0; i < numDrumInstruments; ++i)
         if ((previews & (1 << i)) != 0)
             drumKit.trigger (static_cast<DrumInstrument> (i), 1.0f, 0.0f, 0.5f);
@@ -492,7 +500,7 @@ void AudioEngine::playSynthPreview (int numSamples) noexcept
             synthVoice.releaseNote();
     }
 
-    const auto preview = pendingSynthPreview.load (std::memory_order_relaxed) >= 0 ? pendingSynthPreview.exchange (-1) : -1;
+    const auto preview = takePending (pendingSynthPreview, -1);
     if (preview < 0 || clock.isPlaying() || synthStepPlayer.isNoteActive() || synthVoice.getHeldCount() > 0)
         return;
 

@@ -1,6 +1,7 @@
 #include "sequencer/SequencerClock.h"
 
 #include "sequencer/FloorDivision.h"
+#include "sequencer/TakePending.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,13 +16,6 @@ bool isOdd (int64_t value) noexcept { return (value % 2) != 0; }
 constexpr double maxHostPosition = 1.0e12;
 
 bool isUsableHostPosition (double ppq) noexcept { return std::isfinite (ppq) && std::abs (ppq) <= maxHostPosition; }
-
-// Takes a start or stop request if one is pending. Requests are rare; a plain read first spares every other block the
-// locked exchange, which waits for all the block's stores to drain.
-bool takeRequest (std::atomic<bool>& request) noexcept
-{
-    return request.load (std::memory_order_relaxed) && request.exchange (false);
-}
 } // namespace
 
 void SequencerClock::prepare (double newSampleRate) noexcept
@@ -61,8 +55,8 @@ void SequencerClock::process (int numSamples, const TransportInfo& transport) no
     if (transport.hostValid && transport.hostPlaying && isUsableHostPosition (transport.ppqPosition))
     {
         // Requests made while the host runs are dropped, not remembered for later.
-        takeRequest (startRequested);
-        takeRequest (stopRequested);
+        takePending (startRequested, false);
+        takePending (stopRequested, false);
 
         // std::max with the floor first: a NaN tempo from the host falls back to the floor too.
         const double hostTempo = std::max (1.0, transport.hostBpm);
@@ -93,13 +87,13 @@ void SequencerClock::process (int numSamples, const TransportInfo& transport) no
             playing = false;
         }
 
-        if (takeRequest (stopRequested))
+        if (takePending (stopRequested, false))
         {
             stoppedThisBlock = stoppedThisBlock || playing;
             playing = false;
         }
 
-        if (takeRequest (startRequested))
+        if (takePending (startRequested, false))
         {
             stoppedThisBlock = stoppedThisBlock || playing;
             playing = true;

@@ -12,9 +12,6 @@ namespace
 // Drum pattern rows in kit order: the common note of each instrument among those the MIDI input maps to it.
 constexpr std::array<int, DrumPattern::numRows> drumRowNotes { 36, 38, 42, 46, 39, 41, 45, 48, 49, 37, 56 };
 
-// How far a slid-from note outlasts the start of the note it slides into: enough for any DAW to see the overlap.
-constexpr int slideOverlapTicks = 10;
-
 juce::MidiMessage at (juce::MidiMessage message, juce::int64 tick)
 {
     message.setTimeStamp ((double) tick);

@@ -19,6 +19,9 @@ public:
     static constexpr int plainVelocity = 90;
     static constexpr int accentVelocity = 127;
 
+    // How far a slid-from note outlasts the start of the note it slides into: enough for any DAW to see the overlap.
+    static constexpr int slideOverlapTicks = 10;
+
     // One entry per bar of sixteen steps: the pattern number it plays, as the song (or a looped pattern) gives it.
     // Every note still sounding at the end stops there.
     static juce::MidiFile create (const PatternBank& bank, const std::vector<int>& bars, double bpm, float swing);

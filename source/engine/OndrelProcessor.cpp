@@ -7,13 +7,23 @@
 
 #include <cmath>
 
-OndrelProcessor::OndrelProcessor() : OndrelProcessor (ParameterReferences::Layout {}) {}
+juce::AudioProcessor::BusesProperties OndrelProcessor::busesFor (Outputs outputs)
+{
+    auto buses = BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true);
+    if (outputs == Outputs::withStripsAndMidi)
+        for (const auto* name : stripNames)
+            buses = buses.withOutput (name, juce::AudioChannelSet::stereo(), false);
+    return buses;
+}
 
-OndrelProcessor::OndrelProcessor (ParameterReferences::Layout layout)
-    : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+OndrelProcessor::OndrelProcessor (Outputs o) : OndrelProcessor (o, ParameterReferences::Layout {}) {}
+
+OndrelProcessor::OndrelProcessor (Outputs o, ParameterReferences::Layout layout)
+    : juce::AudioProcessor (busesFor (o)),
       parameterRefs (layout),
       parameters (*this, nullptr, "OndrelParameters", std::move (layout)),
-      engine (parameters, parameterRefs)
+      engine (parameters, parameterRefs),
+      outputs (o)
 {
 }
 
@@ -24,6 +34,7 @@ const juce::String OndrelProcessor::getName() const { return "Ondrel"; }
 void OndrelProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     engine.prepare (sampleRate, maximumExpectedSamplesPerBlock);
+    findStripOutputs();
     setLatencySamples (engine.getLimiterLookahead());
     lastHostTransport = {};
     lastBlockSamples = 0;
@@ -71,12 +82,21 @@ void OndrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         lastBlockSamples = buffer.getNumSamples();
     }
 
+    // A strip plays on its own output when the user put it there and the host has that output enabled; otherwise
+    // it stays in the mix, so nothing goes missing in a host that shows all outputs but listens to the first.
+    std::array<int, Mixer::numStrips> ownChannels {};
+    const auto own = outputSettings.ownOutputs.load (std::memory_order_relaxed);
+    for (size_t j = 0; j < ownChannels.size(); ++j)
+        ownChannels[j] = (own >> j & 1u) != 0 ? stripOutputChannels[j].load (std::memory_order_relaxed) : -1;
+    engine.setStripOutputChannels (ownChannels);
+
+    engine.setMidiOutEnabled (producesMidi() && outputSettings.midiOut.load());
     engine.render (buffer, midi, transport);
 }
 
 double OndrelProcessor::getTailLengthSeconds() const { return 3.0; }
 bool OndrelProcessor::acceptsMidi() const { return true; }
-bool OndrelProcessor::producesMidi() const { return false; }
+bool OndrelProcessor::producesMidi() const { return outputs == Outputs::withStripsAndMidi; }
 juce::AudioProcessorEditor* OndrelProcessor::createEditor() { return nullptr; }
 bool OndrelProcessor::hasEditor() const { return false; }
 int OndrelProcessor::getNumPrograms() { return 1; }
@@ -90,6 +110,10 @@ void OndrelProcessor::getStateInformation (juce::MemoryBlock& destData)
     auto state = createStateTree();
     if (const auto editor = editorSettings.toTree(); editor.isValid())
         state.appendChild (editor, nullptr);
+    if (const auto out = outputSettings.toTree(); out.isValid())
+        state.appendChild (out, nullptr);
+    if (const auto learnt = engine.getMidiLearn().toTree(); learnt.isValid())
+        state.appendChild (learnt, nullptr);
 
     if (const auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
@@ -100,7 +124,11 @@ void OndrelProcessor::setStateInformation (const void* data, int sizeInBytes)
     // A preset file given instead of a blob (the standalone application's Options menu loads any file) reads too.
     const auto state = stateTreeFromData (data, (size_t) juce::jmax (0, sizeInBytes));
     if (loadStateTree (state))
+    {
         editorSettings.readFrom (state);
+        outputSettings.readFrom (state);
+        engine.getMidiLearn().readFrom (state);
+    }
 }
 
 juce::ValueTree OndrelProcessor::createStateTree()
@@ -155,6 +183,24 @@ void OndrelProcessor::resetToInit()
 
 bool OndrelProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
+    // A strip's output is stereo, or off.
+    for (int bus = 1; bus < layouts.outputBuses.size(); ++bus)
+        if (! layouts.outputBuses[bus].isDisabled() && layouts.outputBuses[bus] != juce::AudioChannelSet::stereo())
+            return false;
+
     return layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo()
            && layouts.getMainInputChannelSet().size() == 0;
+}
+
+void OndrelProcessor::processorLayoutsChanged() { findStripOutputs(); }
+
+void OndrelProcessor::findStripOutputs()
+{
+    for (int j = 0; j < Mixer::numStrips; ++j)
+    {
+        const auto* bus = getBus (false, j + 1);
+        stripOutputChannels[(size_t) j] = bus != nullptr && bus->isEnabled() && bus->getNumberOfChannels() == 2
+                                              ? getChannelIndexInProcessBlockBuffer (false, j + 1, 0)
+                                              : -1;
+    }
 }

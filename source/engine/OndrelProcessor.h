@@ -2,6 +2,7 @@
 
 #include "engine/AudioEngine.h"
 #include "engine/EditorSettings.h"
+#include "engine/HostTransport.h"
 #include "engine/ParameterReferences.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -19,6 +20,8 @@ public:
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlockBypassed;
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
     bool producesMidi() const override;
@@ -64,9 +67,10 @@ public:
 private:
     explicit OndrelProcessor (ParameterReferences::Layout layout);
 
-    // The host transport of the previous block and its length, for hosts that announce only changes. Audio thread.
-    TransportInfo lastHostTransport;
-    int lastBlockSamples = 0;
+    // The host's transport for a block of numSamples, with the position worked out where the host gives none.
+    TransportInfo hostTransport (int numSamples) noexcept;
+
+    HostTransport hostTransportState; // audio thread
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OndrelProcessor)
 };

@@ -13,6 +13,8 @@ packages=(
     xvfb xdotool imagemagick jackd2 python3
     # The plug-in checks: lv2_validate (with sordi's sord_validate) and jalv as a second LV2 host.
     lv2-dev sordi jalv
+    # A real DAW to host the plug-ins in: Ardour 7, driven headless by its ardour7-lua session tool.
+    ardour
 )
 if [ "${ONDREL_WITH_TOOLS:-0}" = 1 ]; then
     # Sanitizer and fuzzing runs.

@@ -4,6 +4,7 @@
 #include "engine/StateDocument.h"
 
 #include "sequencer/DemoPatterns.h"
+#include "sequencer/SongModel.h"
 
 #include <cmath>
 
@@ -25,6 +26,8 @@ OndrelProcessor::OndrelProcessor (Outputs o, ParameterReferences::Layout layout)
       engine (parameters, parameterRefs),
       outputs (o)
 {
+    // Hosts may ask before they prepare: the look-ahead at the default rate until prepare says otherwise.
+    setLatencySamples (engine.getLimiterLookahead());
 }
 
 OndrelProcessor::~OndrelProcessor() = default;
@@ -36,8 +39,7 @@ void OndrelProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
     engine.prepare (sampleRate, maximumExpectedSamplesPerBlock);
     findStripOutputs();
     setLatencySamples (engine.getLimiterLookahead());
-    lastHostTransport = {};
-    lastBlockSamples = 0;
+    hostTransportState.reset();
 }
 
 void OndrelProcessor::releaseResources() { engine.reset(); }
@@ -46,41 +48,7 @@ void OndrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 {
     juce::ScopedNoDenormals noDenormals;
 
-    TransportInfo transport;
-
-    // The standalone application always runs on its own tempo.
-    if (wrapperType != wrapperType_Standalone)
-    {
-        if (auto* hostPlayHead = getPlayHead())
-        {
-            if (const auto position = hostPlayHead->getPosition())
-            {
-                if (const auto ppq = position->getPpqPosition())
-                {
-                    transport.hostValid = true;
-                    transport.hostPlaying = position->getIsPlaying();
-                    transport.ppqPosition = *ppq;
-                    transport.hostBpm = position->getBpm().orFallback (120.0);
-
-                    // A tempo that is not a number counts as no tempo; it would poison every position after it.
-                    if (! std::isfinite (transport.hostBpm))
-                        transport.hostBpm = 120.0;
-                }
-            }
-        }
-
-        // LV2 hosts send their position only when the transport changes (start, stop, jump, tempo); a block
-        // without one means the transport went on as it was, so carry the last one forward.
-        if (! transport.hostValid && wrapperType == wrapperType_LV2 && lastHostTransport.hostValid)
-        {
-            transport = lastHostTransport;
-            if (transport.hostPlaying && getSampleRate() > 0.0)
-                transport.ppqPosition += lastBlockSamples * transport.hostBpm / (60.0 * getSampleRate());
-        }
-
-        lastHostTransport = transport;
-        lastBlockSamples = buffer.getNumSamples();
-    }
+    const auto transport = hostTransport (buffer.getNumSamples());
 
     // A strip plays on its own output when the user put it there and the host has that output enabled; otherwise
     // it stays in the mix, so nothing goes missing in a host that shows all outputs but listens to the first.
@@ -90,8 +58,34 @@ void OndrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         ownChannels[j] = (own >> j & 1u) != 0 ? stripOutputChannels[j].load (std::memory_order_relaxed) : -1;
     engine.setStripOutputChannels (ownChannels);
 
-    engine.setMidiOutEnabled (producesMidi() && outputSettings.midiOut.load());
+    // Bypassed, the instrument sends no notes either: those sounding end, as when MIDI OUT is switched off.
+    engine.setMidiOutEnabled (producesMidi() && outputSettings.midiOut.load() && ! bypassed);
     engine.render (buffer, midi, transport);
+}
+
+void OndrelProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    // The instrument keeps playing to itself, unheard, so that it comes back on the step the host has reached;
+    // and the reported latency stays what it is.
+    bypassed = true;
+    processBlock (buffer, midi);
+    bypassed = false;
+    buffer.clear();
+}
+
+TransportInfo OndrelProcessor::hostTransport (int numSamples) noexcept
+{
+    // The standalone application always runs on its own tempo.
+    if (wrapperType == wrapperType_Standalone)
+        return {};
+
+    juce::Optional<juce::AudioPlayHead::PositionInfo> position;
+    if (auto* hostPlayHead = getPlayHead())
+        position = hostPlayHead->getPosition();
+
+    auto transport = hostTransportState.next (position, numSamples, getSampleRate(), wrapperType == wrapperType_LV2);
+    transport.lookaheadSamples = getLatencySamples();
+    return transport;
 }
 
 double OndrelProcessor::getTailLengthSeconds() const { return 3.0; }
@@ -99,10 +93,25 @@ bool OndrelProcessor::acceptsMidi() const { return true; }
 bool OndrelProcessor::producesMidi() const { return outputs == Outputs::withStripsAndMidi; }
 juce::AudioProcessorEditor* OndrelProcessor::createEditor() { return nullptr; }
 bool OndrelProcessor::hasEditor() const { return false; }
-int OndrelProcessor::getNumPrograms() { return 1; }
-int OndrelProcessor::getCurrentProgram() { return 0; }
-void OndrelProcessor::setCurrentProgram (int) {}
-const juce::String OndrelProcessor::getProgramName (int) { return {}; }
+
+// The patterns are the host's programs: a host's program list or program-change parameter picks a pattern as a MIDI
+// program change does, at the next bar line while playing.
+int OndrelProcessor::getNumPrograms() { return PatternBank::numPatterns; }
+int OndrelProcessor::getCurrentProgram() { return engine.getSongPlayer().getSelectedPattern(); }
+
+void OndrelProcessor::setCurrentProgram (int index)
+{
+    if (juce::isPositiveAndBelow (index, PatternBank::numPatterns))
+        engine.getSongPlayer().selectPattern (index);
+}
+
+const juce::String OndrelProcessor::getProgramName (int index)
+{
+    if (! juce::isPositiveAndBelow (index, PatternBank::numPatterns))
+        return {};
+    return SongModel::patternName (index);
+}
+
 void OndrelProcessor::changeProgramName (int, const juce::String&) {}
 
 void OndrelProcessor::getStateInformation (juce::MemoryBlock& destData)

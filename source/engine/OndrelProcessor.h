@@ -2,6 +2,7 @@
 
 #include "engine/AudioEngine.h"
 #include "engine/EditorSettings.h"
+#include "engine/HostTransport.h"
 #include "engine/OutputSettings.h"
 #include "engine/ParameterReferences.h"
 
@@ -28,6 +29,8 @@ public:
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlockBypassed;
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
     bool producesMidi() const override;
@@ -97,9 +100,11 @@ private:
     // the host changes the layout, which it does between blocks; read by the audio thread.
     std::array<std::atomic<int>, Mixer::numStrips> stripOutputChannels { -1, -1, -1, -1, -1, -1, -1, -1 };
 
-    // The host transport of the previous block and its length, for hosts that announce only changes. Audio thread.
-    TransportInfo lastHostTransport;
-    int lastBlockSamples = 0;
+    // The host's transport for a block of numSamples, with the position worked out where the host gives none.
+    TransportInfo hostTransport (int numSamples) noexcept;
+
+    HostTransport hostTransportState; // audio thread
+    bool bypassed = false;            // audio thread: the block is processBlockBypassed's
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OndrelProcessor)
 };

@@ -81,7 +81,7 @@ juce::String MidiLearnPanel::getRowText (int row) const
 void MidiLearnPanel::forgetRow (int row)
 {
     if (row >= 0 && row < (int) rows.size())
-        rows[(size_t) row]->forgetButton.triggerClick();
+        learn.forget (rows[(size_t) row]->controller);
 }
 
 void MidiLearnPanel::paint (juce::Graphics& g)

@@ -26,7 +26,7 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    // For tests: one row per mapping, "CC 74" and the parameter's name.
+    // One row per mapping, "CC 74" and the parameter's name; forgetRow does what the row's FORGET does.
     int getNumRows() const noexcept { return (int) rows.size(); }
     juce::String getRowText (int row) const;
     void forgetRow (int row);

@@ -22,7 +22,7 @@ MidiLearnPanel::MidiLearnPanel (MidiLearn& midiLearn) : learn (midiLearn)
 
     styleLabel (titleLabel, "MIDI LEARN", 12.0f, true, Palette::synthAccent);
     addAndMakeVisible (titleLabel);
-    styleLabel (hintLabel, "Right-click a knob, fader or switch, choose MIDI learn and move a controller (any channel).",
+    styleLabel (hintLabel, "Right-click a control, choose MIDI learn, move a controller (any channel).",
                 10.0f, false, Palette::text.withAlpha (0.7f));
     hintLabel.setMinimumHorizontalScale (1.0f);
     addAndMakeVisible (hintLabel);

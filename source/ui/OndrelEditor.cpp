@@ -560,8 +560,10 @@ void OndrelEditor::showOutputSwitchStates()
         const juce::String name = stripNames[(size_t) k];
         button.setToggleState (on, juce::dontSendNotification);
 
-        // Switched on while the host keeps the output off: the strip still plays in the mix, and says so.
-        button.setColour (juce::TextButton::textColourOnId, enabled ? Palette::text : Palette::mute);
+        // Switched on while the host keeps the output off: the strip still plays in the mix, and the switch is only
+        // half lit.
+        const auto lit = (k == 0 ? Palette::synthAccent : Palette::drumAccent).darker (0.4f);
+        button.setColour (juce::TextButton::buttonOnColourId, enabled ? lit : lit.withAlpha (0.35f));
         button.setTooltip (! on       ? "Play " + name + " on its own output (\"" + name + "\") instead of the mix"
                            : enabled ? name + " plays on its own output (\"" + name + "\"), out of the mix"
                                      : name + " goes to its own output (\"" + name + "\") once the host enables it; "

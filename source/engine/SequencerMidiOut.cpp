@@ -3,7 +3,6 @@
 #include "engine/MidiExport.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 namespace
@@ -17,18 +16,6 @@ constexpr double longestPendingBeats = 0.5;
 } // namespace
 
 SequencerMidiOut::SequencerMidiOut() { events.ensureSize (eventBytes); }
-
-int SequencerMidiOut::noteFor (DrumInstrument instrument) noexcept
-{
-    // The voices a row can play instead of its own (low, mid and high conga, maracas, claves): the note the
-    // instrument's MIDI input plays each of them from.
-    constexpr std::array<int, numDrumInstruments - numDrumRows> otherNotes { 64, 65, 63, 70, 75 };
-
-    const auto value = static_cast<int> (instrument);
-    if (value >= numDrumRows && value < numDrumInstruments)
-        return otherNotes[(size_t) (value - numDrumRows)];
-    return MidiExport::noteForDrumRow (value);
-}
 
 void SequencerMidiOut::beginBlock() noexcept
 {
@@ -104,7 +91,7 @@ void SequencerMidiOut::bassNoteEnds() noexcept
 
 void SequencerMidiOut::drumHit (DrumInstrument instrument, float level, double endBeats) noexcept
 {
-    const auto note = noteFor (instrument);
+    const auto note = MidiExport::noteForInstrument (instrument);
 
     // A hit of the same drum still sounding ends first, so a host never sees one note start twice.
     for (auto& off : pendingOffs)
@@ -147,6 +134,11 @@ void SequencerMidiOut::noteOff (int channel, int note) noexcept
 
 void SequencerMidiOut::addPendingOff (int channel, int note, double beats) noexcept
 {
+    // On the export's grid of ticks, as the file has it: a note-off is never heard, and where it falls off the grid
+    // (the last hits of a four-hit roll on a swung step) the file could not place it anywhere else.
+    const auto tick = (double) MidiExport::ticksPerQuarter;
+    beats = std::round (beats * tick) / tick;
+
     for (auto& off : pendingOffs)
     {
         if (off.channel == 0)

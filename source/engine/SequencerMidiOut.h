@@ -48,9 +48,6 @@ public:
     const juce::MidiBuffer& getEvents() const noexcept { return events; }
     juce::MidiBuffer& getEvents() noexcept { return events; }
 
-    // The note a drum instrument is written with on channel 10.
-    static int noteFor (DrumInstrument instrument) noexcept;
-
     static constexpr int bassChannel = 1;
     static constexpr int drumChannel = 10;
 

@@ -113,17 +113,18 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
+# CPack indents the lines after the summary and turns the empty one into the paragraph mark.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "groovebox: bass-line synthesizer, drum machine and mixer
- Ondrel is a groovebox in one window: a monophonic bass-line synthesizer with a
- resonant ladder filter, accents and slides on a 16-step sequencer, sixteen
- synthesized drum voices on an 11-row step grid, one clock with tempo, swing
- and host sync, and an eight-strip mixer with reverb and tempo-synced delay
- sends into a look-ahead limiter. It plays from MIDI too and keeps the work in
- .ondrel preset files.
- .
- This package holds the standalone application (ALSA or JACK), the VST3 and
- LV2 plug-ins, and ondrel-render, which renders to WAV files without an audio
- device.")
+Ondrel is a groovebox in one window: a monophonic bass-line synthesizer with a
+resonant ladder filter, accents and slides on a 16-step sequencer, sixteen
+synthesized drum voices on an 11-row step grid, one clock with tempo, swing
+and host sync, and an eight-strip mixer with reverb and tempo-synced delay
+sends into a look-ahead limiter. It plays from MIDI too and keeps the work in
+.ondrel preset files.
+
+This package holds the standalone application (ALSA or JACK), the VST3 and
+LV2 plug-ins, and ondrel-render, which renders to WAV files without an audio
+device.")
 # The libraries the binaries link are found by dpkg-shlibdeps; the framework opens the X11 ones, and JACK when
 # it is there, at run time. A font for the window's text comes with fontconfig's configuration, which it reads.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

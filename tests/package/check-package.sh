@@ -43,9 +43,10 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Section)" = sound ] || fail "section is '$(field Section)'"
 # The libraries the programs link (found by dpkg-shlibdeps) and those the framework opens at run time.
 depends="$(field Depends)"
+depended="$(tr ',|' '\n\n' <<<"$depends" | sed 's/^ *//; s/ .*//')"
 for package in libc6 libstdc++6 libasound2 libfreetype6 libx11-6 libxext6 libxrandr2 libxinerama1 libxcursor1 \
                libxrender1 fontconfig-config; do
-    grep -Eq "(^|, |\| )$package( |,|$)" <<<"$depends" || fail "Depends lacks $package: $depends"
+    grep -qxF "$package" <<<"$depended" || fail "Depends lacks $package: $depends"
 done
 echo "depends: $depends"
 
@@ -80,7 +81,7 @@ done
 echo "files: all ${#expected[@]} expected ones among $(grep -cv '/$' "$out/files.txt") files"
 
 # --- lintian: no errors; its warnings are listed
-lintian --no-tag-display-limit "$deb" >"$out/lintian.txt" 2>&1
+lintian --tag-display-limit 0 "$deb" >"$out/lintian.txt" 2>&1
 lintian_status=$?
 grep -E '^[EWI]: ' "$out/lintian.txt" | sed 's/^/lintian: /'
 if grep -q '^E: ' "$out/lintian.txt" || [ $lintian_status -ge 2 ]; then

@@ -90,12 +90,14 @@ install(FILES "${ONDREL_PACKAGING_DIR}/copyright" "${ONDREL_PACKAGING_OUT}/chang
               "${ONDREL_PACKAGING_OUT}/README.md.gz"
         DESTINATION "${ONDREL_DOC_DIR}")
 
-# The application and the plug-in bundles are installed as files, which `--strip` (and CPack) would not touch.
+# The application and the plug-in bundles are installed as files, which `--strip` (and CPack) would not touch;
+# ondrel-render loses the compiler's notes as well.
 install(CODE "
     if(CMAKE_INSTALL_DO_STRIP)
         set(root \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
         file(GLOB_RECURSE plugins \"\${root}/lib/vst3/Ondrel.vst3/*.so\" \"\${root}/lib/lv2/Ondrel.lv2/*.so\")
-        foreach(binary \"\${root}/${CMAKE_INSTALL_BINDIR}/ondrel\" \${plugins})
+        foreach(binary \"\${root}/${CMAKE_INSTALL_BINDIR}/ondrel\" \"\${root}/${CMAKE_INSTALL_BINDIR}/ondrel-render\"
+                       \${plugins})
             execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded --remove-section=.comment
                                     --remove-section=.note \"\${binary}\" COMMAND_ERROR_IS_FATAL ANY)
         endforeach()
@@ -120,7 +122,7 @@ resonant ladder filter, accents and slides on a 16-step sequencer, sixteen
 synthesized drum voices on an 11-row step grid, one clock with tempo, swing
 and host sync, and an eight-strip mixer with reverb and tempo-synced delay
 sends into a look-ahead limiter. It plays from MIDI too and keeps the work in
-.ondrel preset files.
+preset files (*.ondrel).
 
 This package holds the standalone application (ALSA or JACK), the VST3 and
 LV2 plug-ins, and ondrel-render, which renders to WAV files without an audio

@@ -14,7 +14,7 @@ packages=(
     # The plug-in checks: lv2_validate (with sordi's sord_validate) and jalv as a second LV2 host.
     lv2-dev sordi jalv
     # The Debian package (cpack -G DEB): its manual page, icons and dependencies, and the checks of it.
-    help2man librsvg2-bin dpkg-dev lintian desktop-file-utils man-db
+    help2man librsvg2-bin dpkg-dev lintian desktop-file-utils man-db shared-mime-info libglib2.0-bin
     # Ardour, whose scanner must find the packaged plug-ins.
     ardour
 )

@@ -113,6 +113,24 @@ grep -qx "MimeType=$mime_type;" "$desktop" || fail "the desktop entry does not o
 grep -q '<glob pattern="\*\.ondrel"/>' "$root/usr/share/mime/packages/ondrel.xml" || fail "$mime_type has no *.ondrel"
 echo "desktop entry: starts 'ondrel %f' with icon ondrel and opens $mime_type (*.ondrel)"
 
+# What a file manager does with a double-clicked preset, asked of GLib over the package's own share folder: the
+# file's type, and the application registered for it.
+if command -v gio >/dev/null && command -v update-mime-database >/dev/null && command -v update-desktop-database >/dev/null; then
+    share="$out/desktop/share"
+    mkdir -p "$share" "$out/desktop/home"
+    cp -r "$root/usr/share/mime" "$root/usr/share/applications" "$share/"
+    update-mime-database "$share/mime" >/dev/null 2>&1 || fail "update-mime-database rejects the file type"
+    update-desktop-database "$share/applications" || fail "update-desktop-database rejects the desktop entry"
+    printf '<?xml version="1.0" encoding="UTF-8"?>\n<OndrelState version="4"/>\n' >"$out/desktop/Bass.ondrel"
+    desktop_env=(env PATH="$root/usr/bin:$PATH" HOME="$out/desktop/home" XDG_DATA_HOME="$out/desktop/home/none"
+                 XDG_CONFIG_HOME="$out/desktop/home/none" XDG_DATA_DIRS="$share:/usr/share")
+    got="$("${desktop_env[@]}" gio info -a standard::content-type "$out/desktop/Bass.ondrel" | sed -n 's/.*content-type: //p')"
+    [ "$got" = "$mime_type" ] || fail "the desktop takes Bass.ondrel for '$got', not $mime_type"
+    got="$("${desktop_env[@]}" gio mime "$mime_type" | sed -n '1s/.*: //p')"
+    [ "$got" = ondrel.desktop ] || fail "the desktop opens $mime_type with '$got', not ondrel.desktop"
+    echo "desktop: Bass.ondrel is a $mime_type and opens with ondrel.desktop"
+fi
+
 for page in ondrel ondrel-render; do
     text="$(MANWIDTH=100 man --warnings -l "$root/usr/share/man/man1/$page.1.gz" 2>"$out/man-$page.log")" \
         || fail "man cannot show $page(1)"

@@ -151,5 +151,7 @@ got="$(HOME="$out/home" timeout 30 "$root/usr/bin/ondrel" --version 2>&1)" || fa
 [ "$got" = "Ondrel $version" ] || fail "the packaged ondrel reports '$got'"
 "$root/usr/bin/ondrel-render" --bars 1 --tail 0 -o "$out/one-bar.wav" >/dev/null || fail "the packaged ondrel-render does not render"
 echo "programs: ondrel and ondrel-render report $version; ondrel-render renders"
+# The LV2 host reads the version from the bundle's description; the VST3's is checked by Ardour's scanner.
+grep -q "doap:revision \"$version\"" "$root/usr/lib/lv2/Ondrel.lv2/dsp.ttl" || fail "the LV2 bundle does not give version $version"
 
 echo "PASSED: $(basename "$deb") builds, holds everything a desktop needs and passes lintian; unpacked in $root"

@@ -8,6 +8,8 @@ void HostTransport::reset() noexcept
     lastBlockSamples = 0;
     lastTimeKnown = false;
     lastTimeInSamples = 0;
+    lastReported = false;
+    lastSaidPlaying = false;
 }
 
 double HostTransport::positionFromTime (int64_t timeInSamples, double bpm, double sampleRate,
@@ -41,12 +43,13 @@ TransportInfo HostTransport::next (const juce::Optional<juce::AudioPlayHead::Pos
                                    double sampleRate, bool carryForward) noexcept
 {
     TransportInfo transport;
+    bool saidPlaying = false;
     bool timeKnown = false;
     int64_t timeInSamples = 0;
 
     if (position.hasValue())
     {
-        transport.hostPlaying = position->getIsPlaying();
+        transport.hostPlaying = saidPlaying = position->getIsPlaying();
         transport.hostBpm = position->getBpm().orFallback (120.0);
 
         // A tempo that is not a number counts as no tempo; it would poison every position after it.
@@ -58,9 +61,10 @@ TransportInfo HostTransport::next (const juce::Optional<juce::AudioPlayHead::Pos
             timeKnown = true;
             timeInSamples = *time;
 
-            // A host that says it stands while its time runs on is rolling into its start: Ardour pre-rolls an LV2
-            // plug-in by its latency with the speed still at 0, and the first step is due in that pre-roll.
-            if (! transport.hostPlaying && lastTimeKnown && lastBlockSamples > 0
+            // A host that says twice running that it stands while its time runs on is rolling into its start:
+            // Ardour pre-rolls an LV2 plug-in by its latency with the speed still at 0, and the first step is due
+            // in that pre-roll. (A stop reported where the rolling time had got to is a stop.)
+            if (! transport.hostPlaying && lastReported && ! lastSaidPlaying && lastTimeKnown && lastBlockSamples > 0
                 && timeInSamples == lastTimeInSamples + lastBlockSamples)
                 transport.hostPlaying = true;
         }
@@ -111,6 +115,8 @@ TransportInfo HostTransport::next (const juce::Optional<juce::AudioPlayHead::Pos
         }
     }
 
+    lastReported = position.hasValue();
+    lastSaidPlaying = saidPlaying;
     last = transport;
     lastBlockSamples = numSamples;
     lastTimeKnown = timeKnown;

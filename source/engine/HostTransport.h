@@ -31,4 +31,6 @@ private:
     int lastBlockSamples = 0;
     bool lastTimeKnown = false;
     int64_t lastTimeInSamples = 0;
+    bool lastReported = false;    // the host reported a position for the last block
+    bool lastSaidPlaying = false; // and said it was rolling
 };

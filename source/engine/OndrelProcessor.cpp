@@ -144,6 +144,7 @@ juce::ValueTree OndrelProcessor::createStateTree()
 {
     juce::ValueTree state (StateDocument::stateType);
     state.setProperty (StateDocument::version, StateDocument::currentVersion, nullptr);
+    state.setProperty (StateDocument::writer, StateDocument::writerName(), nullptr);
     state.appendChild (parameters.copyState(), nullptr);
     auto patterns = patternsToTree (engine.getPatternBank());
     SongState::write (engine.getSongPlayer(), patterns);

@@ -150,6 +150,7 @@ const std::vector<Option>& optionTable()
         file ("--midi-out", "FILE.mid", "also write what the sequencer plays as a Standard MIDI File",
               "the MIDI file to write", &O::midiOutput),
         flag ("-h, --help", "show this help", [] (O& o) { o.showHelp = true; }),
+        flag ("--version", "show the version", [] (O& o) { o.showVersion = true; }),
     };
     return table;
 }

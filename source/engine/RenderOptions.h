@@ -49,6 +49,7 @@ struct RenderOptions
     std::optional<int> pattern;
 
     bool showHelp = false;
+    bool showVersion = false;
 
     // One line naming the option and what it accepts; empty when the command line was accepted.
     juce::String error;

@@ -915,6 +915,12 @@ void OndrelEditor::loadPreset()
     });
 }
 
+void OndrelEditor::openPresetFile (const juce::File& file)
+{
+    if (const auto message = loadPresetFrom (file); message.isNotEmpty())
+        showWarning (message);
+}
+
 juce::String OndrelEditor::savePresetTo (const juce::File& chosen)
 {
     const auto file = PresetFile::withPresetExtension (chosen);

@@ -61,6 +61,10 @@ public:
     // Shows what the bank holds now in every panel that shows patterns.
     void refreshPanels();
 
+    // Loads a preset named outside the window (the standalone application's command line, which is how the desktop
+    // opens a double-clicked preset) as LOAD does, with LOAD's message when the file is not a preset.
+    void openPresetFile (const juce::File& file);
+
     // The keyboard shortcuts, one per line, as the README and the window's background tooltip list them.
     static juce::String shortcutList();
 

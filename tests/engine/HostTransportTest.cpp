@@ -126,6 +126,13 @@ TEST (HostTransport, TimeRunningOnWhileTheHostSaysItStandsIsAPreRoll)
     EXPECT_DOUBLE_EQ (preRoll.ppqPosition, -73.0 / 22050.0);
     EXPECT_TRUE (host.next (timeAndBar (0, 0), 272, rate, true).hostPlaying);
 
+    // A stop reported where the rolling time had got to is a stop, and stays one through blocks without a report.
+    HostTransport rolling;
+    rolling.next (timeAndBar (0, 0), 512, rate, true);
+    rolling.next ({}, 512, rate, true);
+    EXPECT_FALSE (rolling.next (timeAndBar (1024, 0, 120.0, false), 512, rate, true).hostPlaying);
+    EXPECT_FALSE (rolling.next ({}, 512, rate, true).hostPlaying);
+
     // Standing still, the time does not move.
     HostTransport stopped;
     stopped.next (timeAndBar (272, 0, 120.0, false), 1024, rate, true);

@@ -218,11 +218,15 @@ protected:
 
     // The instrument's own parameters in host order, without those the format adds: the VST3 bypass and the hidden
     // stand-ins through which VST3 hosts pass MIDI controllers.
+    // The VST3's program-change control, which the wrapper adds because the patterns are programs.
+    static bool isProgramParameter (const juce::AudioProcessorParameter& p) { return p.getName (128) == "Program"; }
+
     static juce::Array<juce::AudioProcessorParameter*> ownParameters (juce::AudioPluginInstance& instance)
     {
         juce::Array<juce::AudioProcessorParameter*> result;
         for (auto* p : instance.getParameters())
-            if (p != instance.getBypassParameter() && ! p->getName (128).startsWith ("MIDI CC "))
+            if (p != instance.getBypassParameter() && ! p->getName (128).startsWith ("MIDI CC ")
+                && ! isProgramParameter (*p))
                 result.add (p);
         return result;
     }
@@ -566,8 +570,8 @@ TEST_P (HostedInstrument, PlaysMidiAtEveryRateAndBlockSizeAcrossReleaseAndPrepar
 
 // The sequencer runs on the host's transport: silent while the host stands, and when the host starts in the silent
 // second step of the demo bar (0.30 quarter notes, at 100 BPM) the first sound comes exactly at the third step
-// (0.50 quarter notes), i.e. 0.12 s later plus the latency. A plug-in that ignored the position would sound at once;
-// one that ignored the host tempo would sound 0.1 s later instead. LV2 hosts commonly send the position only when
+// (0.50 quarter notes), i.e. 0.12 s later, latency included: the steps run ahead of the host by the latency. A
+// plug-in that ignored the position would sound at once; one that ignored the host tempo would sound 0.1 s later. LV2 hosts commonly send the position only when
 // the transport changes (starts, stops, jumps, changes tempo), and the plug-in has to keep time in between.
 TEST_P (HostedInstrument, SequencerFollowsTheHostTransport)
 {
@@ -604,7 +608,8 @@ TEST_P (HostedInstrument, SequencerFollowsTheHostTransport)
             const auto playing = render (*instance, head, blockSize, (int) (rate * 1.2));
             EXPECT_EQ (countBadSamples (playing), 0);
 
-            const int expectedOnset = (int) std::ceil ((0.5 - 0.3) * 60.0 / 100.0 * rate) + latencyAt (rate);
+            // The steps run ahead of the host's position by the latency, so they leave the plug-in on its grid.
+            const int expectedOnset = (int) std::ceil ((0.5 - 0.3) * 60.0 / 100.0 * rate);
             const int onset = firstSound (playing);
             ASSERT_GE (onset, 0) << "silent while the host plays";
             EXPECT_GE (onset, expectedOnset - 1);
@@ -689,8 +694,9 @@ TEST_P (HostedInstrument, ParametersSetBeforePrepareHoldFromTheFirstBlock)
 
         for (const auto& [from, to] : row.silentSixteenths)
         {
-            const int start = (int) std::ceil (from * sixteenth) + latencyAt (rate);
-            const int end = (int) (to * sixteenth) + latencyAt (rate);
+            // The steps run ahead of the host by the latency: they leave the plug-in on the host's grid.
+            const int start = (int) std::ceil (from * sixteenth);
+            const int end = (int) (to * sixteenth);
             const auto peak = std::max (out.getMagnitude (0, start, end - start), out.getMagnitude (1, start, end - start));
             EXPECT_LT (juce::Decibels::gainToDecibels (peak, -200.0f), -100.0f)
                 << "sixteenths " << from << " to " << to;

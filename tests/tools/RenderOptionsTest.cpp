@@ -67,6 +67,7 @@ TEST (RenderOptions, AcceptsEveryOptionAtTheEdgesOfItsRange)
           [] (auto& o) { return o.midiOutput.getFullPathName() == "/home/user/grooves/out/song.mid"; } },
         { { "--help" }, [] (auto& o) { return o.showHelp; } },
         { { "-h" }, [] (auto& o) { return o.showHelp; } },
+        { { "--version" }, [] (auto& o) { return o.showVersion; } },
         { { "-o", "out/take.wav" },
           [] (auto& o) { return o.output.getFullPathName() == "/home/user/grooves/out/take.wav"; } },
         { { "-o", "/tmp/take.wav" }, [] (auto& o) { return o.output.getFullPathName() == "/tmp/take.wav"; } },
@@ -161,6 +162,18 @@ TEST (RenderOptions, HelpListsEveryOptionOnStdoutAndExitsWithZero)
     EXPECT_EQ (err.str(), "");
 
     for (const auto* option : { "--preset", "--bars", "--seconds", "--sample-rate", "--block-size", "--bpm", "--midi",
-                                 "--no-sequencer", "--generate", "--song", "--tail", "--bits", "-o ", "--stems", "--midi-out", "--help" })
+                                 "--no-sequencer", "--generate", "--song", "--tail", "--bits", "-o ", "--stems", "--midi-out", "--help",
+                                 "--version" })
         EXPECT_NE (out.str().find (option), std::string::npos) << "help does not mention " << option;
+}
+
+TEST (RenderOptions, VersionPrintsTheProjectsVersionAloneAndExitsWithZero)
+{
+    // One line, name then number: the form the manual page's generator reads.
+    std::ostringstream out, err;
+    const std::atomic<bool> cancelled { false };
+
+    EXPECT_EQ (RenderCommand::run ({ "--version" }, workingDirectory, out, err, cancelled, false), 0);
+    EXPECT_EQ (out.str(), "ondrel-render " ONDREL_PROJECT_VERSION "\n");
+    EXPECT_EQ (err.str(), "");
 }

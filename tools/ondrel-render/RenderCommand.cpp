@@ -2,6 +2,7 @@
 
 #include "engine/MidiExport.h"
 #include "engine/OfflineRenderer.h"
+#include "engine/OndrelVersion.h"
 #include "engine/RenderOptions.h"
 #include "engine/WavOutput.h"
 
@@ -72,6 +73,13 @@ int RenderCommand::run (const juce::StringArray& arguments, const juce::File& wo
     if (options.showHelp)
     {
         out << RenderOptions::usage();
+        out.flush();
+        return exitWritten;
+    }
+
+    if (options.showVersion)
+    {
+        out << "ondrel-render " << OndrelVersion::text << "\n";
         out.flush();
         return exitWritten;
     }

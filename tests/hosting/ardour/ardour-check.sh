@@ -44,16 +44,18 @@ LD_LIBRARY_PATH=/usr/lib/ardour7 "$scanner" -v "$HOME/.vst3/Ondrel.vst3" >"$work
 export LV2_PATH="$(dirname "$lv2_bundle")"
 lv2_uri="https://ondrel.invalid/lv2/ondrel"
 
-# Ardour's headless tool aborts now and then on its own; a run whose process died before it finished runs again,
-# up to three times.
+# Ardour's headless tool aborts now and then on its own, often while closing a session it has already saved; a run
+# whose process died before it saved the session and wrote every export runs again, up to three times.
 run_ardour() { # mode session out steps
-    local attempt
+    local attempt exports
+    exports=$(tr ',' '\n' <<<"$4" | grep -c '^export:')
     for attempt in 1 2 3; do
         rm -rf "$3"
         [ "$1" = create ] && rm -rf "$2"
         mkdir -p "$3"
-        if ONDREL_MODE="$1" ONDREL_SESSION="$2" ONDREL_OUT="$3" ONDREL_STEPS="$4" ONDREL_PRESET="$preset" \
-            timeout 300 ardour7-lua "$here/session.lua" >"$3.log" 2>&1 && grep -q '^done' "$3.log"; then
+        ONDREL_MODE="$1" ONDREL_SESSION="$2" ONDREL_OUT="$3" ONDREL_STEPS="$4" ONDREL_PRESET="$preset" \
+            timeout 300 ardour7-lua "$here/session.lua" >"$3.log" 2>&1 || true
+        if grep -q '^saved' "$3.log" && [ "$(grep -c '^exported' "$3.log")" -eq "$exports" ]; then
             return 0
         fi
         echo "Ardour run $attempt ($1 $2) did not finish; its last words:"

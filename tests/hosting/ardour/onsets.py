@@ -8,52 +8,25 @@ Usage: onsets.py EXPORT.wav REFERENCE.wav BPM START_SAMPLE [FIRST_BEAT]
 START_SAMPLE is the timeline sample of the export's first sample. Prints one line per beat that fails and a summary;
 exit status 1 on failure.
 """
-import array
+import importlib.util
 import math
-import struct
+import pathlib
 import sys
+
+# The float WAV reader of scripts/compare-renders.py.
+_spec = importlib.util.spec_from_file_location(
+    "compare_renders", pathlib.Path(__file__).resolve().parents[3] / "scripts" / "compare-renders.py")
+compare_renders = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(compare_renders)
 
 MAX_LAG = 200  # samples searched either way
 WINDOW = 1500  # samples of each beat compared, from just before the beat
 
 
 def read_wav(path):
-    """Left channel of a 32-bit float or 16/24-bit integer WAV file, and its rate."""
-    with open(path, "rb") as f:
-        data = f.read()
-    if data[:4] != b"RIFF" or data[8:12] != b"WAVE":
-        sys.exit(f"{path}: not a WAV file")
-    pos, fmt, samples = 12, None, None
-    while pos + 8 <= len(data):
-        chunk, size = data[pos : pos + 4], struct.unpack("<I", data[pos + 4 : pos + 8])[0]
-        body = data[pos + 8 : pos + 8 + size]
-        if chunk == b"fmt ":
-            tag, channels, rate = struct.unpack("<HHI", body[:8])
-            bits = struct.unpack("<H", body[14:16])[0]
-            if tag == 0xFFFE:
-                tag = struct.unpack("<H", body[24:26])[0]
-            fmt = (tag, channels, rate, bits)
-        elif chunk == b"data":
-            samples = body
-        pos += 8 + size + (size & 1)
-    if fmt is None or samples is None:
-        sys.exit(f"{path}: no audio")
-    tag, channels, rate, bits = fmt
-    if tag == 3 and bits == 32:
-        values = array.array("f", samples[: len(samples) // 4 * 4])
-    elif tag == 1 and bits == 16:
-        values = [v / 32768.0 for v in array.array("h", samples[: len(samples) // 2 * 2])]
-    elif tag == 1 and bits == 24:
-        values = [int.from_bytes(samples[i : i + 3], "little", signed=True) / 8388608.0
-                  for i in range(0, len(samples) - 2, 3)]
-    else:
-        sys.exit(f"{path}: unsupported sample format {tag}/{bits}")
-    return list(values[0::channels]), rate
-
-
-def high_pass(values):
-    """Second difference: +12 dB an octave, so the drums' attacks outweigh the bass."""
-    return [0.0, 0.0] + [values[i] - 2.0 * values[i - 1] + values[i - 2] for i in range(2, len(values))]
+    """Left channel of a 32-bit float WAV file, and its rate."""
+    (_, channels, rate, _), samples = compare_renders.read_float_wav(path)
+    return list(samples[0::channels]), rate
 
 
 def best_lag(export, reference, at_export, at_reference):

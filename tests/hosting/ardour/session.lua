@@ -110,5 +110,5 @@ for step in env("ONDREL_STEPS"):gmatch("[^,]+") do
 end
 
 Session:save_state("", false, false, false, false, false)
+print("saved")
 close_session()
-print("done")

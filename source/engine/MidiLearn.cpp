@@ -35,13 +35,7 @@ MidiLearn::MidiLearn (juce::AudioProcessorValueTreeState& parameterTree) : tree 
         entry.store (-1);
 }
 
-MidiLearn::~MidiLearn()
-{
-    stopTimer();
-    for (size_t i = 0; i < parameters.size(); ++i)
-        if (gestureTicks[i] >= 0)
-            parameters[i]->endChangeGesture();
-}
+MidiLearn::~MidiLearn() { stopTimer(); }
 
 int MidiLearn::indexOf (const juce::RangedAudioParameter& parameter) const noexcept
 {

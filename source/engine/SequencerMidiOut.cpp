@@ -7,7 +7,7 @@
 
 namespace
 {
-// Room for a dense block: every drum row rolling at once, with the bass line, many times over.
+// Room for a block's worth of note-ons and as many note-offs, at most nine bytes each.
 constexpr size_t eventBytes = 8192;
 
 // Longer than any note the sequencer plays lasts past its step's start (a gate, a roll hit, a slide's overlap). A
@@ -21,6 +21,7 @@ void SequencerMidiOut::beginBlock() noexcept
 {
     events.clear();
     position = 0;
+    noteOnsThisBlock = 0;
 }
 
 void SequencerMidiOut::endSubBlock (int start, int length) noexcept
@@ -70,7 +71,11 @@ void SequencerMidiOut::bassNoteStarts (int note, bool accent, bool slidFrom, int
     if (! legato)
         bassNoteEnds();
 
-    noteOn (bassChannel, note, accent ? MidiExport::accentVelocity : MidiExport::plainVelocity);
+    if (! noteOn (bassChannel, note, accent ? MidiExport::accentVelocity : MidiExport::plainVelocity))
+    {
+        bassNoteEnds();
+        return;
+    }
 
     if (legato)
     {
@@ -104,8 +109,8 @@ void SequencerMidiOut::drumHit (DrumInstrument instrument, float level, double e
     }
 
     const auto velocity = std::clamp ((int) std::lround (std::clamp (level, 0.0f, 1.0f) * 127.0f), 1, 127);
-    noteOn (drumChannel, note, velocity);
-    addPendingOff (drumChannel, note, endBeats);
+    if (noteOn (drumChannel, note, velocity))
+        addPendingOff (drumChannel, note, endBeats);
 }
 
 void SequencerMidiOut::endAllNotes() noexcept
@@ -120,10 +125,15 @@ void SequencerMidiOut::endAllNotes() noexcept
     }
 }
 
-void SequencerMidiOut::noteOn (int channel, int note, int velocity) noexcept
+bool SequencerMidiOut::noteOn (int channel, int note, int velocity) noexcept
 {
+    if (noteOnsThisBlock >= maxNoteOnsPerBlock)
+        return false;
+
+    ++noteOnsThisBlock;
     const uint8_t bytes[] = { (uint8_t) (0x90 | (channel - 1)), (uint8_t) note, (uint8_t) velocity };
     events.addEvent (bytes, 3, position);
+    return true;
 }
 
 void SequencerMidiOut::noteOff (int channel, int note) noexcept

@@ -59,7 +59,8 @@ private:
         int8_t note = 0;
     };
 
-    void noteOn (int channel, int note, int velocity) noexcept;
+    // False, writing nothing, once the block has had its share of note-ons.
+    bool noteOn (int channel, int note, int velocity) noexcept;
     void noteOff (int channel, int note) noexcept;
     void addPendingOff (int channel, int note, double beats) noexcept;
 
@@ -67,6 +68,12 @@ private:
     // note at once rather than lose it.
     static constexpr int maxPendingOffs = 64;
     std::array<PendingOff, maxPendingOffs> pendingOffs {};
+
+    // A host block at an absurd tempo would hold more steps than any host could take as MIDI; past this many notes
+    // a block starts no more, which also keeps the buffer within what it reserved. Note-offs are always written:
+    // there are never more of them than notes that started.
+    static constexpr int maxNoteOnsPerBlock = 400;
+    int noteOnsThisBlock = 0;
 
     juce::MidiBuffer events;
     int position = 0;

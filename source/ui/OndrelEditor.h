@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/PresetContent.h"
+#include "engine/PresetLibrary.h"
 #include "sequencer/SongModel.h"
 #include "ui/DesignCanvas.h"
 #include "ui/DrumPanel.h"
@@ -16,6 +18,7 @@
 #include "ui/PatternControl.h"
 #include "ui/PatternGenerators.h"
 #include "ui/PatternValueBox.h"
+#include "ui/PresetBrowser.h"
 #include "ui/SequencerPanel.h"
 #include "ui/SynthPanel.h"
 
@@ -92,7 +95,7 @@ private:
     // Asks first when the file is there already (the name the user typed may have become another file's once the
     // extension was put on), then saves; the dialog's own overwrite check would only ever see the typed name.
     void saveChosenFile (const juce::File& chosen);
-    void setPresetName (const juce::String& name);
+    void setPresetName (const juce::String& name, const juce::String& style = {});
     void restoreSnapshot (const juce::ValueTree& snapshot);
     void updateHistoryButtons();
     void previewNote (int note, bool accent);
@@ -174,6 +177,25 @@ private:
     juce::TextButton euclidButton { "EUCLID" };
     int euclidRow = 0; // the row the EUCLID pop-up opens on: the last one chosen
     void showEuclid();
+
+    // The preset browser: arrows at the right end of the preset's name step through the library, a click on the
+    // name drops the list. A load while playing waits for the bar line (see PendingLoad) and is one undo step.
+    PresetLibrary presetLibrary;
+    PresetBrowser presetBrowser { presetLibrary };
+    juce::TextButton previousPresetButton { "<" }, nextPresetButton { ">" };
+    PresetBrowser::ClickListener presetNameClicks;
+    PresetContent loadedContent;    // the preset as last loaded or saved, for the modified mark
+    juce::ValueTree waitingBefore;  // the whole state when a load that waits for the bar line was asked for
+    int modifiedCheckCountdown = 0;
+
+    // Loads a document as a preset under a name, as one undo step (at the bar line while playing); false when the
+    // processor refuses the document.
+    bool loadPresetDocument (const juce::ValueTree& document, const juce::String& name, const juce::String& style);
+    void loadLibraryPreset (const PresetLibrary::Entry& entry);
+    void stepPreset (int direction);
+    int currentPresetIndex() const;
+    void showPresetName();
+    void setPresetBrowserVisible (bool shouldBeVisible);
 
     bool fittedToScreen = false;   // the starting size was checked against the screen, once
     bool scalingFromCode = false;  // a size the editor set itself, not one the user or the host chose

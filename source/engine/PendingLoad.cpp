@@ -9,6 +9,9 @@
 namespace
 {
 const juce::Identifier idProperty { "id" }, valueProperty { "value" };
+
+// How long a load waits for the engine to let go of the one before it (a block or two, unless no audio runs).
+constexpr double stagingPatienceMs = 250.0;
 } // namespace
 
 PendingLoad::PendingLoad (OndrelProcessor& p) : processor (p) {}
@@ -17,41 +20,92 @@ PendingLoad::~PendingLoad() { stopTimer(); }
 
 bool PendingLoad::request (const juce::ValueTree& document, const juce::String& presetName, const juce::String& presetStyle)
 {
-    auto& engine = processor.getEngine();
-    const bool whole = document.hasType (StateDocument::stateType);
-    const auto parameterType = processor.parameters.state.getType();
-    if (! whole && ! document.hasType (parameterType))
+    if (! document.hasType (StateDocument::stateType) && ! document.hasType (processor.parameters.state.getType()))
         return false;
 
-    // A load still waiting gives way to this one; one already in place is finished first.
-    if (engine.getStagedLoad() == AudioEngine::StagedLoad::armed && engine.cancelStagedLoad())
-        waitingDocument = {};
+    // A load still waiting for its bar line gives way to this one; one already in place is finished first.
+    auto& engine = processor.getEngine();
+    if (staged && engine.cancelStagedLoad())
+        drop();
     settle();
 
-    const auto runNow = [&]
-    {
-        bool accepted = false;
-        const auto load = [&]
-        {
-            accepted = processor.loadStateTree (document);
-            if (accepted)
-            {
-                processor.editorSettings.presetName = presetName;
-                processor.editorSettings.presetStyle = presetStyle;
-            }
-        };
-        if (onComplete)
-            onComplete (presetName, load);
-        else
-            load();
-        return accepted;
-    };
+    if (! engine.getClock().isPlaying())
+        return loadNow (document, presetName, presetStyle);
 
-    if (! engine.getClock().isPlaying() || ! engine.canStageLoad())
-        return runNow();
+    waitingDocument = document;
+    waitingName = presetName;
+    waitingStyle = presetStyle;
+    askedAt = juce::Time::getMillisecondCounterHiRes();
+    stage();
+    startTimer (5);
+    return true;
+}
+
+bool PendingLoad::isWaiting() const noexcept { return waitingDocument.isValid(); }
+
+void PendingLoad::settle()
+{
+    if (! waitingDocument.isValid())
+        return;
+
+    auto& engine = processor.getEngine();
+    if (! staged || engine.cancelStagedLoad())
+    {
+        drop();
+        return;
+    }
+
+    // The audio thread is putting it in place this very moment, which takes it microseconds.
+    while (engine.getStagedLoad() == AudioEngine::StagedLoad::committing)
+        std::this_thread::yield();
+
+    complete();
+}
+
+void PendingLoad::poll()
+{
+    if (! waitingDocument.isValid())
+    {
+        stopTimer();
+        return;
+    }
+
+    auto& engine = processor.getEngine();
+    if (staged && engine.getStagedLoad() == AudioEngine::StagedLoad::committed)
+    {
+        complete();
+        return;
+    }
+
+    // The engine still holds the load before this one: stage this one as soon as it lets go.
+    if (! staged && engine.getClock().isPlaying()
+        && juce::Time::getMillisecondCounterHiRes() - askedAt < stagingPatienceMs && ! stage())
+        return;
+
+    // The transport stopped before the bar line came (or no audio runs to bring it): the load happens now, as it
+    // would have while stopped.
+    if (! engine.getClock().isPlaying() || ! staged)
+    {
+        if (staged && ! engine.cancelStagedLoad())
+            return; // the bar line came after all
+        const auto document = waitingDocument;
+        const auto name = waitingName, style = waitingStyle;
+        drop();
+        loadNow (document, name, style);
+    }
+}
+
+bool PendingLoad::stage()
+{
+    auto& engine = processor.getEngine();
+    if (! engine.canStageLoad())
+        return false;
 
     // The values the engine will read from the bar line on: the document's, each as the parameter will hold it, or
     // the ones in place for a document without parameters.
+    const auto& document = waitingDocument;
+    const bool whole = document.hasType (StateDocument::stateType);
+    const auto parameterType = processor.parameters.state.getType();
     const auto saved = whole ? document.getChildWithName (parameterType) : document;
     const auto parameters = saved.isValid() ? sanitisedParameterTree (saved, processor.parameters) : juce::ValueTree();
     for (auto* parameter : processor.getParameters())
@@ -71,70 +125,51 @@ bool PendingLoad::request (const juce::ValueTree& document, const juce::String& 
     int selected = 0;
     if (patterns.isValid())
     {
-        auto& staged = engine.getStagedPatterns();
-        patternsFromTree (patterns, staged);
-        SongPlayer player (staged);
-        SongState::read (patterns, staged, player);
+        auto& bank = engine.getStagedPatterns();
+        patternsFromTree (patterns, bank);
+        SongPlayer player (bank);
+        SongState::read (patterns, bank, player);
         mode = player.getMode();
         selected = player.getSelectedPattern();
     }
 
-    waitingDocument = document;
-    waitingName = presetName;
-    waitingStyle = presetStyle;
     engine.armStagedLoad (patterns.isValid(), mode, selected);
-    startTimer (5);
+    staged = true;
     return true;
 }
 
-bool PendingLoad::isWaiting() const noexcept { return waitingDocument.isValid(); }
-
-void PendingLoad::settle()
+bool PendingLoad::loadNow (const juce::ValueTree& document, const juce::String& presetName, const juce::String& presetStyle)
 {
-    if (! waitingDocument.isValid())
-        return;
-
-    auto& engine = processor.getEngine();
-    if (engine.cancelStagedLoad())
+    bool accepted = false;
+    const auto load = [&]
     {
-        waitingDocument = {};
-        stopTimer();
-        return;
-    }
+        accepted = processor.loadStateTree (document);
+        if (accepted)
+        {
+            processor.editorSettings.presetName = presetName;
+            processor.editorSettings.presetStyle = presetStyle;
+        }
+    };
 
-    // The audio thread is putting it in place this very moment, which takes it microseconds.
-    while (engine.getStagedLoad() == AudioEngine::StagedLoad::committing)
-        std::this_thread::yield();
-
-    complete();
+    if (onComplete)
+        onComplete (presetName, load);
+    else
+        load();
+    return accepted;
 }
 
-void PendingLoad::timerCallback()
+void PendingLoad::drop()
 {
-    auto& engine = processor.getEngine();
-    const auto state = engine.getStagedLoad();
-
-    if (state == AudioEngine::StagedLoad::committed)
-    {
-        complete();
-        return;
-    }
-
-    // The transport stopped before the bar line came: the load happens now, as it would have while stopped.
-    if (state == AudioEngine::StagedLoad::armed && ! engine.getClock().isPlaying() && engine.cancelStagedLoad())
-    {
-        stopTimer();
-        const auto document = std::exchange (waitingDocument, {});
-        request (document, waitingName, waitingStyle);
-    }
+    stopTimer();
+    waitingDocument = {};
+    staged = false;
 }
 
 void PendingLoad::complete()
 {
-    stopTimer();
-    const auto document = std::exchange (waitingDocument, {});
-    if (! document.isValid())
-        return;
+    const auto document = waitingDocument;
+    const auto name = waitingName, style = waitingStyle;
+    drop();
 
     // The engine already plays the patterns and the values; the parameter tree, the host and the window catch up.
     const auto finish = [&]
@@ -143,13 +178,13 @@ void PendingLoad::complete()
         const auto saved = document.hasType (parameterType) ? document : document.getChildWithName (parameterType);
         if (saved.isValid())
             processor.parameters.replaceState (sanitisedParameterTree (saved, processor.parameters));
-        processor.editorSettings.presetName = waitingName;
-        processor.editorSettings.presetStyle = waitingStyle;
+        processor.editorSettings.presetName = name;
+        processor.editorSettings.presetStyle = style;
         ++processor.stateRevision;
     };
 
     if (onComplete)
-        onComplete (waitingName, finish);
+        onComplete (name, finish);
     else
         finish();
 

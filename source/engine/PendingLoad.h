@@ -19,7 +19,7 @@ public:
 
     // Loads a state document as OndrelProcessor::loadStateTree does, under the given preset name; false, with
     // nothing changed, for a document that loadStateTree refuses. While the sequencer plays it waits for the bar
-    // line (replacing a load already waiting); otherwise, or when the engine cannot stage it, it is done at once.
+    // line (replacing a load already waiting); otherwise it is done at once.
     bool request (const juce::ValueTree& document, const juce::String& presetName, const juce::String& presetStyle);
 
     // A load is waiting for its bar line, or has just been put in place and waits for the parameter tree.
@@ -31,17 +31,28 @@ public:
     // other change of the whole state does first.
     void settle();
 
+    // Finishes the load once the engine has put it in place, or at once when the transport stopped before the bar
+    // line; its timer calls this every few milliseconds while a load waits.
+    void poll();
+
     // Called with the last part of every load (giving the parameters their values, the preset its name) to run it,
     // at once or when the bar line has come: the window makes it one undo step. Without it, the part simply runs.
     std::function<void (const juce::String& presetName, const std::function<void()>& complete)> onComplete;
 
 private:
-    void timerCallback() override;
+    void timerCallback() override { poll(); }
+
+    // Hands the waiting document to the engine, when the engine has let go of the load before; false when not yet.
+    bool stage();
+    bool loadNow (const juce::ValueTree& document, const juce::String& presetName, const juce::String& presetStyle);
     void complete();
+    void drop();
 
     OndrelProcessor& processor;
     juce::ValueTree waitingDocument;
     juce::String waitingName, waitingStyle;
+    bool staged = false; // the engine holds it, armed for the bar line
+    double askedAt = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE (PendingLoad)
 };

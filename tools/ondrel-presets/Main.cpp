@@ -322,10 +322,10 @@ Recipe house (const char* name, float bpm, uint32_t seed, int root)
     r.sustain = 0.15f;
     r.kit[kickVoice] = { -1.0f, 0.55f, 0.0f, 0.45f };
     r.kit[clapVoice] = { 0.0f, 0.55f, -2.0f, 0.5f };
-    r.kit[openHatVoice] = { 0.0f, 0.4f, -4.0f, 0.55f };
-    r.kit[closedHatVoice] = { 0.0f, 0.45f, -5.0f, 0.6f };
+    r.kit[openHatVoice] = { 0.0f, 0.4f, -1.0f, 0.55f };
+    r.kit[closedHatVoice] = { 0.0f, 0.45f, -1.0f, 0.6f };
     r.mix[synthStrip] = { -2.0f, 0.0f, 0.05f, 0.15f };
-    r.mix[hatsStrip] = { -3.0f, 0.2f, 0.05f, 0.0f };
+    r.mix[hatsStrip] = { -1.0f, 0.2f, 0.05f, 0.0f };
     r.mix[clapStrip] = { -2.0f, 0.0f, 0.25f, 0.0f };
     r.mix[percStrip] = { -4.0f, -0.3f, 0.15f, 0.1f };
     r.mix[tomsStrip] = { -3.0f, -0.2f, 0.15f, 0.0f };
@@ -353,12 +353,12 @@ Recipe techno (const char* name, float bpm, uint32_t seed, int root)
     r.decay = 0.25f;
     r.distortion = 0.25f;
     r.kit[kickVoice] = { -2.0f, 0.7f, 1.0f, 0.55f };
-    r.kit[closedHatVoice] = { 0.0f, 0.3f, -6.0f, 0.7f };
-    r.kit[openHatVoice] = { 0.0f, 0.45f, -5.0f, 0.6f };
+    r.kit[closedHatVoice] = { 0.0f, 0.3f, -2.0f, 0.7f };
+    r.kit[openHatVoice] = { 0.0f, 0.45f, -2.0f, 0.6f };
     r.kit[rimshotVoice] = { 0.0f, 0.4f, -6.0f, 0.5f };
     r.kit[clapVoice] = { -1.0f, 0.6f, -3.0f, 0.45f };
     r.mix[synthStrip] = { -3.0f, 0.0f, 0.1f, 0.2f };
-    r.mix[hatsStrip] = { -3.0f, 0.15f, 0.05f, 0.0f };
+    r.mix[hatsStrip] = { -1.0f, 0.15f, 0.05f, 0.0f };
     r.mix[percStrip] = { -5.0f, -0.35f, 0.2f, 0.25f };
     r.mix[clapStrip] = { -3.0f, 0.0f, 0.35f, 0.0f };
     r.reverbSize = 0.7f;
@@ -391,14 +391,14 @@ Recipe minimal (const char* name, float bpm, uint32_t seed, int root)
     r.decay = 0.15f;
     r.release = 0.05f;
     r.kit[kickVoice] = { 0.0f, 0.35f, 0.0f, 0.35f };
-    r.kit[closedHatVoice] = { 1.0f, 0.25f, -6.0f, 0.65f };
+    r.kit[closedHatVoice] = { 1.0f, 0.25f, -2.0f, 0.65f };
     r.kit[rimshotVoice] = { 2.0f, 0.3f, -5.0f, 0.5f };
     r.kit[clavesVoice] = { 0.0f, 0.4f, -8.0f, 0.5f };
     r.kit[cowbellVoice] = { -2.0f, 0.3f, -10.0f, 0.4f };
     r.kit[clapVoice] = { 1.0f, 0.35f, -4.0f, 0.6f };
     r.mix[synthStrip] = { -2.0f, 0.0f, 0.0f, 0.1f };
     r.mix[percStrip] = { -4.0f, 0.35f, 0.2f, 0.35f };
-    r.mix[hatsStrip] = { -4.0f, -0.25f, 0.05f, 0.1f };
+    r.mix[hatsStrip] = { -1.0f, -0.25f, 0.05f, 0.1f };
     r.mix[clapStrip] = { -3.0f, 0.1f, 0.3f, 0.15f };
     r.reverbSize = 0.45f;
     r.reverbDamp = 0.6f;
@@ -432,11 +432,11 @@ Recipe electro (const char* name, float bpm, uint32_t seed, int root)
     r.kit[snareVoice] = { 1.0f, 0.45f, -2.0f, 0.6f };
     r.kit[clapVoice] = { 0.0f, 0.5f, -2.0f, 0.5f };
     r.kit[cowbellVoice] = { 0.0f, 0.45f, -9.0f, 0.5f };
-    r.kit[closedHatVoice] = { 0.0f, 0.35f, -6.0f, 0.6f };
+    r.kit[closedHatVoice] = { 0.0f, 0.35f, -2.0f, 0.6f };
     r.mix[synthStrip] = { -2.0f, 0.0f, 0.05f, 0.1f };
     r.mix[snareStrip] = { -2.0f, 0.05f, 0.2f, 0.0f };
     r.mix[clapStrip] = { -3.0f, -0.05f, 0.3f, 0.05f };
-    r.mix[hatsStrip] = { -4.0f, 0.3f, 0.0f, 0.0f };
+    r.mix[hatsStrip] = { -1.0f, 0.3f, 0.0f, 0.0f };
     r.mix[tomsStrip] = { -3.0f, -0.3f, 0.2f, 0.1f };
     r.mix[percStrip] = { -5.0f, 0.4f, 0.1f, 0.2f };
     r.reverbSize = 0.5f;
@@ -466,12 +466,12 @@ Recipe breakbeat (const char* name, float bpm, uint32_t seed, int root)
     r.distortion = 0.2f;
     r.kit[kickVoice] = { -1.0f, 0.5f, 0.0f, 0.55f };
     r.kit[snareVoice] = { 2.0f, 0.5f, 0.0f, 0.65f };
-    r.kit[closedHatVoice] = { 0.0f, 0.4f, -5.0f, 0.55f };
-    r.kit[openHatVoice] = { 0.0f, 0.5f, -5.0f, 0.5f };
+    r.kit[closedHatVoice] = { 0.0f, 0.4f, -1.0f, 0.55f };
+    r.kit[openHatVoice] = { 0.0f, 0.5f, -2.0f, 0.5f };
     r.kit[cymbalVoice] = { 0.0f, 0.5f, -8.0f, 0.5f };
     r.mix[synthStrip] = { -3.0f, 0.0f, 0.05f, 0.1f };
     r.mix[snareStrip] = { -1.0f, 0.0f, 0.2f, 0.0f };
-    r.mix[hatsStrip] = { -3.0f, 0.25f, 0.05f, 0.0f };
+    r.mix[hatsStrip] = { -1.0f, 0.25f, 0.05f, 0.0f };
     r.mix[tomsStrip] = { -3.0f, -0.25f, 0.15f, 0.0f };
     r.mix[cymbalStrip] = { -6.0f, -0.2f, 0.2f, 0.0f };
     r.reverbSize = 0.5f;
@@ -507,11 +507,11 @@ Recipe dub (const char* name, float bpm, uint32_t seed, int root)
     r.slideTime = 0.12f;
     r.kit[kickVoice] = { -3.0f, 0.75f, 0.0f, 0.35f };
     r.kit[rimshotVoice] = { -1.0f, 0.5f, -4.0f, 0.45f };
-    r.kit[closedHatVoice] = { -1.0f, 0.4f, -8.0f, 0.45f };
+    r.kit[closedHatVoice] = { -1.0f, 0.4f, -3.0f, 0.45f };
     r.kit[snareVoice] = { -2.0f, 0.6f, -3.0f, 0.4f };
     r.mix[synthStrip] = { 0.0f, 0.0f, 0.05f, 0.05f };
     r.mix[snareStrip] = { -3.0f, 0.1f, 0.35f, 0.3f };
-    r.mix[hatsStrip] = { -5.0f, 0.3f, 0.15f, 0.2f };
+    r.mix[hatsStrip] = { -2.0f, 0.3f, 0.15f, 0.2f };
     r.mix[percStrip] = { -4.0f, -0.3f, 0.4f, 0.55f };
     r.mix[clapStrip] = { -4.0f, 0.0f, 0.45f, 0.4f };
     r.reverbSize = 0.85f;
@@ -551,7 +551,7 @@ std::vector<Recipe> recipes()
         r.envMod = 0.55f;
         r.decay = 0.25f;
         r.rows.push_back ({ closedHat, "x.xxx.xxx.xxx.xx" });
-        r.kit[closedHatVoice] = { 0.0f, 0.3f, -7.0f, 0.65f };
+        r.kit[closedHatVoice] = { 0.0f, 0.3f, -3.0f, 0.65f };
         r.swing = 55.0f;
     });
     add (house ("Velvet Room", 120.0f, 103, 2), [] (Recipe& r) {
@@ -612,7 +612,7 @@ std::vector<Recipe> recipes()
         r.accent = 0.6f;
         r.rows.push_back ({ cymbal, "x.x.x.x.x.x.x.x." });
         r.kit[cymbalVoice] = { 2.0f, 0.2f, -12.0f, 0.7f };
-        r.kit[closedHatVoice] = { 0.0f, 0.4f, -6.0f, 0.8f };
+        r.kit[closedHatVoice] = { 0.0f, 0.4f, -2.0f, 0.8f };
         r.mix[cymbalStrip] = { -4.0f, -0.3f, 0.1f, 0.0f };
     });
     add (house ("Loft Party", 119.0f, 108, 10), [] (Recipe& r) {
@@ -687,7 +687,7 @@ std::vector<Recipe> recipes()
         r.cutoff = 350.0f;
         r.rows.push_back ({ closedHat, "xxxxxxxxxxxxxxxx" });
         r.rows.push_back ({ clap, "....x.......x..." });
-        r.kit[closedHatVoice] = { 1.0f, 0.2f, -9.0f, 0.75f };
+        r.kit[closedHatVoice] = { 1.0f, 0.2f, -4.0f, 0.75f };
         r.song = { 0, 0, 1, 1, 1, 3, 1, 1, 2, 2, 1, 3, 1, 3 };
     });
     add (techno ("Bleach", 135.0f, 207, 1), [] (Recipe& r) {
@@ -749,7 +749,7 @@ std::vector<Recipe> recipes()
         r.cutoff = 1500.0f;
         r.resonance = 0.2f;
         r.decay = 0.08f;
-        r.kit[closedHatVoice] = { 2.0f, 0.2f, -6.0f, 0.85f };
+        r.kit[closedHatVoice] = { 2.0f, 0.2f, -2.0f, 0.85f };
         r.rows.push_back ({ rim, "...x.....x....x." });
     });
     add (minimal ("Glass Beads", 121.0f, 306, 4), [] (Recipe& r) {
@@ -819,7 +819,7 @@ std::vector<Recipe> recipes()
         r.bass.density = 70;
         r.bass.octaves = 1;
         r.rows.push_back ({ closedHat, "xxxxxxxxxxxxxxxx" });
-        r.kit[closedHatVoice] = { 0.0f, 0.25f, -9.0f, 0.65f };
+        r.kit[closedHatVoice] = { 0.0f, 0.25f, -4.0f, 0.65f };
         r.swing = 50.0f;
     });
     add (electro ("Chrome Legs", 112.0f, 407, 10), [] (Recipe& r) {
@@ -842,8 +842,8 @@ std::vector<Recipe> recipes()
     add (breakbeat ("Broken Glass", 132.0f, 501, 4), [] (Recipe& r) {
         r.cutoff = 500.0f;
         r.resonance = 0.6f;
-        r.kit[closedHatVoice] = { 1.0f, 0.35f, -5.0f, 0.7f };
-        r.mix[hatsStrip] = { -3.0f, 0.3f, 0.1f, 0.05f };
+        r.kit[closedHatVoice] = { 1.0f, 0.35f, -1.0f, 0.7f };
+        r.mix[hatsStrip] = { -1.0f, 0.3f, 0.1f, 0.05f };
     });
     add (breakbeat ("Skate Park", 128.0f, 502, 9), [] (Recipe& r) {
         r.wave = square;

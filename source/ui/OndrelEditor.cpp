@@ -909,17 +909,7 @@ void OndrelEditor::savePreset()
     const auto folder = PresetFile::defaultFolder();
     folder.createDirectory();
 
-    // A factory preset cannot be changed: it is offered as a copy of the same name in the user folder. One of the
-    // user's own is offered as itself.
-    auto initial = folder.getChildFile ("My Preset.ondrel");
-    if (const auto index = currentPresetIndex(); index >= 0 && ! processor.pendingLoad.isWaiting())
-    {
-        const auto& entry = presetLibrary.getEntries()[(size_t) index];
-        initial = entry.factory ? folder.getChildFile (juce::File::createLegalFileName (entry.name) + PresetFile::extension)
-                                : entry.file;
-    }
-
-    chooser = std::make_unique<juce::FileChooser> ("Save Ondrel preset", initial,
+    chooser = std::make_unique<juce::FileChooser> ("Save Ondrel preset", presetFileToOffer(),
                                                    PresetFile::filePattern, true, false, nullptr);
 
     // The overwrite question comes from saveChosenFile, which knows the name the file really gets.
@@ -930,6 +920,20 @@ void OndrelEditor::savePreset()
         if (safeThis != nullptr && fc.getResult() != juce::File())
             safeThis->saveChosenFile (fc.getResult());
     });
+}
+
+juce::File OndrelEditor::presetFileToOffer() const
+{
+    // A factory preset cannot be changed: it is offered as a copy of the same name in the user folder. One of the
+    // user's own is offered as itself.
+    const auto folder = presetLibrary.getUserFolder();
+    if (const auto index = currentPresetIndex(); index >= 0 && ! processor.pendingLoad.isWaiting())
+    {
+        const auto& entry = presetLibrary.getEntries()[(size_t) index];
+        return entry.factory ? folder.getChildFile (juce::File::createLegalFileName (entry.name) + PresetFile::extension)
+                             : entry.file;
+    }
+    return folder.getChildFile ("My Preset.ondrel");
 }
 
 void OndrelEditor::saveChosenFile (const juce::File& chosen)

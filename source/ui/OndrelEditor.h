@@ -96,6 +96,9 @@ private:
     // extension was put on), then saves; the dialog's own overwrite check would only ever see the typed name.
     void saveChosenFile (const juce::File& chosen);
     void setPresetName (const juce::String& name, const juce::String& style = {});
+    // Where SAVE's dialog starts: the current preset's own file, a copy of a factory preset in the user folder, or
+    // "My Preset.ondrel" there.
+    juce::File presetFileToOffer() const;
     void restoreSnapshot (const juce::ValueTree& snapshot);
     void updateHistoryButtons();
     void previewNote (int note, bool accent);
@@ -205,6 +208,7 @@ private:
     friend class EditorHistoryTest;
     friend class PatternEditingTest;
     friend class GeneratorControlsTest;
+    friend class PresetBrowserTest;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OndrelEditor)
 };

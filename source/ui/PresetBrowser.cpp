@@ -53,6 +53,12 @@ void PresetBrowser::refresh()
     rebuildRows();
 }
 
+void PresetBrowser::search (const juce::String& text)
+{
+    searchBox.setText (text, false);
+    rebuildRows();
+}
+
 void PresetBrowser::setCurrent (int entryIndex)
 {
     if (entryIndex == current)

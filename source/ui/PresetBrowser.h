@@ -39,6 +39,9 @@ public:
     // The library entry to mark (the one playing, or the one waiting for the bar line), or -1.
     void setCurrent (int entryIndex);
 
+    // Narrows the list to the names that hold every word, as typing into the search box does.
+    void search (const juce::String& text);
+
     // Loads the next (1) or previous (-1) preset of the list as it shows; false when there is none.
     bool step (int direction);
 

@@ -185,7 +185,7 @@ private:
     // name drops the list. A load while playing waits for the bar line (see PendingLoad) and is one undo step.
     PresetLibrary presetLibrary;
     PresetBrowser presetBrowser { presetLibrary };
-    juce::TextButton previousPresetButton { "<" }, nextPresetButton { ">" };
+    PresetBrowser::Arrow previousPresetButton { "Previous preset", true }, nextPresetButton { "Next preset", false };
     PresetBrowser::ClickListener presetNameClicks;
     PresetContent loadedContent;    // the preset as last loaded or saved, for the modified mark
     juce::ValueTree waitingBefore;  // the whole state when a load that waits for the bar line was asked for

@@ -214,3 +214,20 @@ void PresetBrowser::visibilityChanged()
     if (isShowing())
         searchBox.grabKeyboardFocus();
 }
+
+void PresetBrowser::Arrow::paintButton (juce::Graphics& g, bool highlighted, bool down)
+{
+    const auto area = getLocalBounds().toFloat().reduced (0.5f);
+    g.setColour (down ? Palette::highlight.brighter (0.3f) : highlighted ? Palette::highlight : Palette::panel);
+    g.fillRoundedRectangle (area, 3.0f);
+
+    const auto centre = area.getCentre();
+    const float w = 3.5f, h = 5.0f;
+    juce::Path triangle;
+    if (left)
+        triangle.addTriangle (centre.x - w, centre.y, centre.x + w, centre.y - h, centre.x + w, centre.y + h);
+    else
+        triangle.addTriangle (centre.x + w, centre.y, centre.x - w, centre.y - h, centre.x - w, centre.y + h);
+    g.setColour (Palette::text.withAlpha (isEnabled() ? 0.85f : 0.3f));
+    g.fillPath (triangle);
+}

@@ -16,6 +16,17 @@ public:
     static constexpr int width = 320;
     static constexpr int height = 440;
 
+    // The small previous / next buttons beside the preset's name: a triangle pointing the way they step.
+    class Arrow : public juce::Button
+    {
+    public:
+        Arrow (const juce::String& name, bool pointsLeft) : juce::Button (name), left (pointsLeft) {}
+        void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
+
+    private:
+        bool left;
+    };
+
     // Runs onClick when the component it listens to is clicked (the preset's name opens the list).
     struct ClickListener : juce::MouseListener
     {

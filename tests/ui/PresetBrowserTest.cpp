@@ -58,8 +58,8 @@ protected:
     PreparedProcessor fixture;
     OndrelProcessor& processor = *fixture.processor;
     std::unique_ptr<OndrelEditor> editor = std::make_unique<OndrelEditor> (processor);
-    juce::TextButton& previous = editor->previousPresetButton;
-    juce::TextButton& next = editor->nextPresetButton;
+    juce::Button& previous = editor->previousPresetButton;
+    juce::Button& next = editor->nextPresetButton;
     PresetBrowser& browser = editor->presetBrowser;
     juce::Label& nameLabel = editor->presetNameLabel;
     juce::TextButton& clearDrum = editor->clearDrumButton;
@@ -74,7 +74,7 @@ TEST_F (PresetBrowserTest, TheArrowsSitInTheNamesRoomAndTheListDropsDownBelowThe
     EXPECT_EQ (name, juce::Rectangle<int> (1014, 8, 120, 28));
     for (auto* arrow : { &previous, &next })
     {
-        EXPECT_TRUE (name.contains (arrow->getBounds())) << arrow->getButtonText();
+        EXPECT_TRUE (name.contains (arrow->getBounds())) << arrow->getName();
         EXPECT_GE (arrow->getX(), name.getRight() - nameLabel.getBorderSize().getRight());
     }
     EXPECT_FALSE (previous.getBounds().intersects (next.getBounds()));

@@ -352,7 +352,7 @@ Recipe techno (const char* name, float bpm, uint32_t seed, int root)
     r.envMod = 0.65f;
     r.decay = 0.25f;
     r.distortion = 0.25f;
-    r.kit[kickVoice] = { -2.0f, 0.7f, 1.0f, 0.55f };
+    r.kit[kickVoice] = { -2.0f, 0.7f, 0.0f, 0.55f };
     r.kit[closedHatVoice] = { 0.0f, 0.3f, -2.0f, 0.7f };
     r.kit[openHatVoice] = { 0.0f, 0.45f, -2.0f, 0.6f };
     r.kit[rimshotVoice] = { 0.0f, 0.4f, -6.0f, 0.5f };
@@ -633,7 +633,7 @@ std::vector<Recipe> recipes()
         r.cutoff = 280.0f;
         r.resonance = 0.75f;
         r.distortion = 0.35f;
-        r.kit[kickVoice] = { -3.0f, 0.75f, 1.0f, 0.6f };
+        r.kit[kickVoice] = { -3.0f, 0.75f, 0.0f, 0.6f };
     });
     add (techno ("Night Shift", 130.0f, 202, 9), [] (Recipe& r) {
         r.wave = square;
@@ -651,7 +651,7 @@ std::vector<Recipe> recipes()
         r.cutoff = 220.0f;
         r.resonance = 0.5f;
         r.envMod = 0.8f;
-        r.kit[kickVoice] = { -2.0f, 0.65f, 1.0f, 0.7f };
+        r.kit[kickVoice] = { -2.0f, 0.65f, 0.0f, 0.7f };
         r.fill = "toms";
         r.kit[lowTomVoice] = { -3.0f, 0.6f, -3.0f, 0.5f };
         r.kit[midTomVoice] = { -3.0f, 0.6f, -3.0f, 0.5f };
@@ -698,7 +698,7 @@ std::vector<Recipe> recipes()
         r.distortion = 0.4f;
         r.bass.scale = Scale::minor;
         r.bass.slides = 30;
-        r.kit[kickVoice] = { -1.0f, 0.6f, 1.0f, 0.5f };
+        r.kit[kickVoice] = { -1.0f, 0.6f, 0.0f, 0.5f };
     });
     add (techno ("Tunnel Vision", 127.0f, 208, 11), [] (Recipe& r) {
         r.wave = sine;

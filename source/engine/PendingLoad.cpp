@@ -45,10 +45,20 @@ bool PendingLoad::isWaiting() const noexcept { return waitingDocument.isValid();
 
 void PendingLoad::settle()
 {
+    auto& engine = processor.getEngine();
+
+    // A host restoring a state from another thread: the waiting load gives way to it, and the message thread lets go
+    // of it at its next look (see poll) without handing its values to the parameter tree.
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+    {
+        if (! engine.cancelStagedLoad())
+            superseded.store (true);
+        return;
+    }
+
     if (! waitingDocument.isValid())
         return;
 
-    auto& engine = processor.getEngine();
     if (! staged || engine.cancelStagedLoad())
     {
         drop();
@@ -70,10 +80,33 @@ void PendingLoad::poll()
         return;
     }
 
-    auto& engine = processor.getEngine();
-    if (staged && engine.getStagedLoad() == AudioEngine::StagedLoad::committed)
+    // A state loaded on another thread before this one reached the engine: it gives way.
+    if (! staged && superseded.load())
     {
-        complete();
+        drop();
+        return;
+    }
+
+    auto& engine = processor.getEngine();
+    const auto state = engine.getStagedLoad();
+    if (staged && state == AudioEngine::StagedLoad::committed)
+    {
+        if (superseded.exchange (false))
+        {
+            drop();
+            engine.releaseStagedLoad();
+        }
+        else
+        {
+            complete();
+        }
+        return;
+    }
+
+    // Given up on by a state loaded on another thread before its bar line.
+    if (staged && state == AudioEngine::StagedLoad::idle)
+    {
+        drop();
         return;
     }
 
@@ -161,6 +194,7 @@ bool PendingLoad::loadNow (const juce::ValueTree& document, const juce::String& 
 void PendingLoad::drop()
 {
     stopTimer();
+    superseded.store (false);
     waitingDocument = {};
     staged = false;
 }

@@ -3,6 +3,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
 
+#include <atomic>
 #include <functional>
 
 class OndrelProcessor;
@@ -28,7 +29,8 @@ public:
     const juce::String& getWaitingStyle() const noexcept { return waitingStyle; }
 
     // Finishes a load the engine has already put in place, and drops one still waiting for its bar line: what any
-    // other change of the whole state does first.
+    // other change of the whole state does first. On another thread (a host restoring a state) the waiting load just
+    // gives way to that state.
     void settle();
 
     // Finishes the load once the engine has put it in place, or at once when the transport stopped before the bar
@@ -52,6 +54,7 @@ private:
     juce::ValueTree waitingDocument;
     juce::String waitingName, waitingStyle;
     bool staged = false; // the engine holds it, armed for the bar line
+    std::atomic<bool> superseded { false }; // a state loaded on another thread came after it was put in place
     double askedAt = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE (PendingLoad)

@@ -626,6 +626,7 @@ juce::String OndrelEditor::shortcutList()
            "Ctrl+S: save preset    Ctrl+O: load preset\n"
            "Ctrl+C / Ctrl+V: copy / paste the selected pattern\n"
            "Page Up / Page Down: previous / next pattern\n"
+           "Up / Down with the preset list open: previous / next preset; Return or Esc: close it\n"
            "Up / Down: selected bass note a semitone (Shift: an octave)\n"
            "Left / Right: select the previous / next bass step\n"
            "Ctrl+plus / Ctrl+minus / Ctrl+0: window larger / smaller / 100 %\n"

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 // A preset picked while the sequencer plays takes over at the next bar line, with the transport running on.
 
@@ -205,5 +206,33 @@ TEST (PendingLoad, FactoryPresetsFollowOneAnotherCleanly)
         }
         instrument.letTheMessageThreadRun();
         EXPECT_EQ (instrument.processor().editorSettings.presetName, entry->name);
+    }
+}
+
+// A host restoring a project on another thread while a pick waits: the host's state stays, whether the pick had reached
+// its bar line or not.
+TEST (PendingLoad, AStateRestoredOnAnotherThreadWins)
+{
+    for (const bool pastTheBarLine : { false, true })
+    {
+        SCOPED_TRACE (pastTheBarLine ? "put in place already" : "waiting for its bar line");
+        PlayingInstrument instrument;
+        instrument.playUntil (samplesPerBar / 2);
+        ASSERT_TRUE (instrument.processor().pendingLoad.request (otherPreset (100.0f), "Picked", {}));
+        if (pastTheBarLine)
+            instrument.playUntil (samplesPerBar + blockSize);
+
+        const auto project = otherPreset (140.0f, 30);
+        std::thread host ([&] { EXPECT_TRUE (instrument.processor().loadStateTree (project)); });
+        host.join();
+
+        instrument.letTheMessageThreadRun();
+        instrument.playUntil (3 * samplesPerBar);
+        instrument.letTheMessageThreadRun();
+        EXPECT_FALSE (instrument.processor().pendingLoad.isWaiting());
+        EXPECT_FLOAT_EQ (instrument.bpmInTree(), 140.0f);
+        EXPECT_DOUBLE_EQ (instrument.engine().getClock().getTempo(), 140.0);
+        EXPECT_TRUE (patternsOf (instrument.processor()).isEquivalentTo (patternsOf (project)));
+        EXPECT_NE (instrument.processor().editorSettings.presetName, "Picked");
     }
 }

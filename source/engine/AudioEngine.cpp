@@ -592,8 +592,9 @@ void AudioEngine::releaseStagedLoad() noexcept
 void AudioEngine::takeStagedLoadAt (int64_t step) noexcept
 {
     // A step before the last one is a host jumping back (a loop): that too starts a bar afresh.
-    const bool barLine = ! stepStarted || floorDiv (step, PatternBank::stepsPerBar) != floorDiv (lastStepStart, PatternBank::stepsPerBar)
-                         || step < lastStepStart;
+    constexpr int64_t stepsPerBar = PatternBank::stepsPerBar;
+    const bool barLine = ! stepStarted || step < lastStepStart
+                         || floorDiv (step, stepsPerBar) != floorDiv (lastStepStart, stepsPerBar);
     lastStepStart = step;
     stepStarted = true;
 

@@ -272,7 +272,7 @@ private:
     std::vector<std::atomic<float>**> handleSlots;
     std::vector<std::atomic<float>*> parameterHandles, stagedHandles;
 
-    // Audio thread: the bar and step of the last step start, for finding the next bar line.
+    // Audio thread: the step of the last step start, for finding the next bar line.
     int64_t lastStepStart = 0;
     bool stepStarted = false;
 

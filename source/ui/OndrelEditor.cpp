@@ -59,8 +59,7 @@ OndrelEditor::OndrelEditor (OndrelProcessor& p)
                  [this] (DrumInstrument instrument) { processor.getEngine().triggerDrumPreview (instrument); }),
       songModel (p.getEngine().getPatternBank(), p.getEngine().getSongPlayer()),
       drumVoiceStrip (p.parameterRefs),
-      generators (p.getEngine().getPatternBank(), songModel),
-      presetLibrary (PresetFile::defaultFolder())
+      generators (p.getEngine().getPatternBank(), songModel)
 {
     setLookAndFeel (&lookAndFeel);
 
@@ -108,33 +107,15 @@ OndrelEditor::OndrelEditor (OndrelProcessor& p)
     presetNameLabel.setText (processor.editorSettings.presetName, juce::dontSendNotification);
     addAndMakeVisible (presetNameLabel);
 
-    // The name's own room keeps its place; the arrows sit in its right end, which the text leaves free.
-    presetNameLabel.setBorderSize ({ 1, 5, 1, 40 });
-    presetNameLabel.setTooltip ("The preset: click for the list of presets, by style and searchable");
-    presetNameClicks.onClick = [this] { setPresetBrowserVisible (! presetBrowser.isVisible()); };
-    presetNameLabel.addMouseListener (&presetNameClicks, false);
-    previousPresetButton.setTooltip ("Previous preset of the library");
-    previousPresetButton.onClick = [this] { stepPreset (-1); };
-    nextPresetButton.setTooltip ("Next preset of the library");
-    nextPresetButton.onClick = [this] { stepPreset (1); };
-    addAndMakeVisible (previousPresetButton);
-    addAndMakeVisible (nextPresetButton);
-
-    presetBrowser.onLoad = [this] (const PresetLibrary::Entry& entry) { loadLibraryPreset (entry); };
-    presetBrowser.onClose = [this] { setPresetBrowserVisible (false); };
-    addAndMakeVisible (presetBrowser);
-
-    // Every load becomes one undo step when its state is in place: at once, or at the bar line while playing.
-    processor.pendingLoad.onComplete = [this] (const juce::String& name, const std::function<void()>& complete)
+    presets.onLoaded = [this]
     {
-        auto before = waitingBefore.isValid() ? std::exchange (waitingBefore, {}) : EditSnapshot::wholeState (processor);
-        history.performFrom (std::move (before), [this] { return EditSnapshot::wholeState (processor); }, "Load " + name,
-                             complete);
         lastPatternVersion = processor.stateRevision.load();
-        loadedContent = PresetContent::of (processor);
         refreshPanels();
-        showPresetName();
     };
+    presets.onListOpening = [this] { setPatternsViewVisible (false); };
+    addAndMakeVisible (presets.previousButton);
+    addAndMakeVisible (presets.nextButton);
+    addAndMakeVisible (presets.browser);
 
     setUpCaptionLabel (masterLabel, "MASTER");
     addAndMakeVisible (masterLabel);
@@ -295,7 +276,7 @@ OndrelEditor::OndrelEditor (OndrelProcessor& p)
         if (child != &tooltipWindow)
             canvas.addAndMakeVisible (child);
     patternBrowser.setVisible (false); // it drops down only when asked
-    presetBrowser.setVisible (false);
+    presets.browser.setVisible (false);
     canvas.onPaint = [this] (juce::Graphics& g) { paintCanvas (g); };
     canvas.onResized = [this] { layOutCanvas(); };
     canvas.onBackgroundPopup = [this] (const juce::MouseEvent&) { showCanvasMenu(); };
@@ -317,19 +298,11 @@ OndrelEditor::OndrelEditor (OndrelProcessor& p)
 
     const auto remembered = processor.editorSettings.scale;
     applyScale (remembered > 0.0 ? EditorScale::clamp (remembered) : 1.0, false);
-
-    loadedContent = PresetContent::of (processor);
-    if (const auto index = currentPresetIndex(); index >= 0)
-        if (const auto saved = PresetContent::of (PresetLibrary::read (presetLibrary.getEntries()[(size_t) index]), processor); ! saved.isEmpty())
-            loadedContent = saved;
-    showPresetName();
 }
 
 OndrelEditor::~OndrelEditor()
 {
     stopTimer();
-    processor.pendingLoad.onComplete = nullptr;
-    presetNameLabel.removeMouseListener (&presetNameClicks);
     setLookAndFeel (nullptr);
 }
 
@@ -476,9 +449,7 @@ void OndrelEditor::layOutCanvas()
     initButton.setBounds (bar.removeFromLeft (56).reduced (2, 0));
     bar.removeFromLeft (6);
     presetNameLabel.setBounds (bar);
-    auto arrows = bar.removeFromRight (38).reduced (0, 3);
-    previousPresetButton.setBounds (arrows.removeFromLeft (19).reduced (1, 0));
-    nextPresetButton.setBounds (arrows.reduced (1, 0));
+    presets.layOut();
 
     sections[0].area = area.removeFromTop (20).reduced (8, 0);
     mixerPanel.setBounds (area.removeFromTop (220).reduced (6, 0));
@@ -529,8 +500,6 @@ void OndrelEditor::layOutCanvas()
 
     patternControl.setBounds (hostSyncLabel.getBounds());
     patternBrowser.setBounds (460, 44, PatternBrowser::width, PatternBrowser::height);
-    presetBrowser.setBounds (presetNameLabel.getRight() - PresetBrowser::width, 44, PresetBrowser::width,
-                             PresetBrowser::height);
 }
 
 bool OndrelEditor::keyPressed (const juce::KeyPress& key)
@@ -564,20 +533,9 @@ bool OndrelEditor::keyPressed (const juce::KeyPress& key)
         return true;
     }
 
-    // With the preset list open, Up and Down step through it wherever the keys arrive, and Escape closes it.
-    if (presetBrowser.isVisible() && ! mods.isAnyModifierKeyDown())
-    {
-        if (key == juce::KeyPress::escapeKey || key == juce::KeyPress::returnKey)
-        {
-            setPresetBrowserVisible (false);
-            return true;
-        }
-        if (key == juce::KeyPress::upKey || key == juce::KeyPress::downKey)
-        {
-            presetBrowser.step (key == juce::KeyPress::downKey ? 1 : -1);
-            return true;
-        }
-    }
+    // With the preset list open, its keys work wherever they arrive.
+    if (presets.keyPressed (key))
+        return true;
 
     // The plain keys only in the standalone application: a host keeps them for itself.
     if (! getWantsKeyboardFocus() || mods.isAltDown())
@@ -660,22 +618,10 @@ void OndrelEditor::timerCallback()
     {
         lastPatternVersion = revision;
         history.clear();
-        loadedContent = PresetContent::of (processor);
-        showPresetName();
+        presets.stateReplaced();
         refreshPanels();
     }
-
-    // A load that waited for the bar line and was dropped (INIT, another load, the transport stopping...) leaves
-    // nothing to undo; the name shows what plays, and whether it has been changed since it was loaded.
-    if (! processor.pendingLoad.isWaiting())
-        waitingBefore = {};
-    if (--modifiedCheckCountdown <= 0)
-    {
-        modifiedCheckCountdown = 4;
-        showPresetName();
-        if (presetBrowser.isVisible())
-            presetBrowser.setCurrent (currentPresetIndex());
-    }
+    presets.timerTick();
 
     // A program change, or the song moving on while the window follows it, selects another pattern.
     songModel.followPlayback();
@@ -707,18 +653,8 @@ void OndrelEditor::redo()
 
 void OndrelEditor::restoreSnapshot (const juce::ValueTree& snapshot)
 {
-    const auto nameBefore = processor.editorSettings.presetName;
     EditSnapshot::restore (processor, snapshot);
-
-    // Back to another preset: the mark compares with that preset as the library holds it, where it can be found.
-    if (processor.editorSettings.presetName != nameBefore)
-    {
-        loadedContent = PresetContent::of (processor);
-        if (const auto index = currentPresetIndex(); index >= 0)
-            if (const auto saved = PresetContent::of (PresetLibrary::read (presetLibrary.getEntries()[(size_t) index]), processor); ! saved.isEmpty())
-                loadedContent = saved;
-    }
-    showPresetName();
+    presets.stateReplaced();
     refreshPanels();
 }
 
@@ -740,95 +676,7 @@ void OndrelEditor::previewNote (int note, bool accent)
 
 void OndrelEditor::setPresetName (const juce::String& name, const juce::String& style)
 {
-    processor.editorSettings.presetName = name;
-    processor.editorSettings.presetStyle = style;
-    loadedContent = PresetContent::of (processor);
-    showPresetName();
-}
-
-void OndrelEditor::showPresetName()
-{
-    const auto& pending = processor.pendingLoad;
-    if (pending.isWaiting())
-    {
-        // In yellow until the bar line, as a pattern picked while playing.
-        presetNameLabel.setText (pending.getWaitingName(), juce::dontSendNotification);
-        presetNameLabel.setColour (juce::Label::textColourId, Palette::playhead);
-        return;
-    }
-
-    const auto& name = processor.editorSettings.presetName;
-    const bool modified = name.isNotEmpty() && ! loadedContent.isEmpty() && ! loadedContent.matches (PresetContent::of (processor));
-    presetNameLabel.setText (modified ? name + " *" : name, juce::dontSendNotification);
-    presetNameLabel.setColour (juce::Label::textColourId, Palette::text.withAlpha (0.7f));
-}
-
-int OndrelEditor::currentPresetIndex() const
-{
-    const auto& pending = processor.pendingLoad;
-    const auto& settings = processor.editorSettings;
-    const auto name = pending.isWaiting() ? pending.getWaitingName() : settings.presetName;
-    const auto style = pending.isWaiting() ? pending.getWaitingStyle() : settings.presetStyle;
-    if (name.isEmpty())
-        return -1;
-    if (style.isNotEmpty())
-        return presetLibrary.indexOf (style, name);
-
-    // A name saved before presets had styles: the first of that name.
-    const auto& entries = presetLibrary.getEntries();
-    for (size_t i = 0; i < entries.size(); ++i)
-        if (entries[i].name.equalsIgnoreCase (name))
-            return (int) i;
-    return -1;
-}
-
-void OndrelEditor::stepPreset (int direction)
-{
-    const auto& entries = presetLibrary.getEntries();
-    if (entries.empty())
-        return;
-
-    // Round the whole library; from outside it, the first or the last.
-    const auto count = (int) entries.size();
-    const auto at = currentPresetIndex();
-    const auto next = at < 0 ? (direction > 0 ? 0 : count - 1) : ((at + direction) % count + count) % count;
-    loadLibraryPreset (entries[(size_t) next]);
-}
-
-void OndrelEditor::loadLibraryPreset (const PresetLibrary::Entry& entry)
-{
-    if (! loadPresetDocument (PresetLibrary::read (entry), entry.name, entry.style))
-        showWarning (entry.factory ? entry.path() + " could not be read." : PresetFile::notAPresetMessage (entry.file));
-
-    if (presetBrowser.isVisible())
-        presetBrowser.setCurrent (currentPresetIndex());
-}
-
-bool OndrelEditor::loadPresetDocument (const juce::ValueTree& document, const juce::String& name,
-                                       const juce::String& style)
-{
-    // The state before the first of several loads that wait for the same bar line is the one undo goes back to.
-    if (! processor.pendingLoad.isWaiting())
-        waitingBefore = EditSnapshot::wholeState (processor);
-
-    const auto accepted = processor.pendingLoad.request (document, name, style);
-    if (! processor.pendingLoad.isWaiting())
-        waitingBefore = {};
-
-    showPresetName();
-    return accepted;
-}
-
-void OndrelEditor::setPresetBrowserVisible (bool shouldBeVisible)
-{
-    if (shouldBeVisible)
-    {
-        setPatternsViewVisible (false);
-        presetBrowser.refresh();
-        presetBrowser.setCurrent (currentPresetIndex());
-        presetBrowser.toFront (false);
-    }
-    presetBrowser.setVisible (shouldBeVisible);
+    presets.nameChanged (name, style);
 }
 
 SequencerClock& OndrelEditor::clock() { return processor.getEngine().getClock(); }
@@ -877,7 +725,7 @@ void OndrelEditor::setPatternsViewVisible (bool shouldBeVisible)
 {
     if (shouldBeVisible)
     {
-        presetBrowser.setVisible (false);
+        presets.setListVisible (false);
         patternBrowser.update (clock().getTempo());
         patternBrowser.toFront (false);
     }
@@ -910,7 +758,7 @@ void OndrelEditor::savePreset()
     const auto folder = PresetFile::defaultFolder();
     folder.createDirectory();
 
-    chooser = std::make_unique<juce::FileChooser> ("Save Ondrel preset", presetFileToOffer(),
+    chooser = std::make_unique<juce::FileChooser> ("Save Ondrel preset", presets.fileToOffer(),
                                                    PresetFile::filePattern, true, false, nullptr);
 
     // The overwrite question comes from saveChosenFile, which knows the name the file really gets.
@@ -921,20 +769,6 @@ void OndrelEditor::savePreset()
         if (safeThis != nullptr && fc.getResult() != juce::File())
             safeThis->saveChosenFile (fc.getResult());
     });
-}
-
-juce::File OndrelEditor::presetFileToOffer() const
-{
-    // A factory preset cannot be changed: it is offered as a copy of the same name in the user folder. One of the
-    // user's own is offered as itself.
-    const auto folder = presetLibrary.getUserFolder();
-    if (const auto index = currentPresetIndex(); index >= 0 && ! processor.pendingLoad.isWaiting())
-    {
-        const auto& entry = presetLibrary.getEntries()[(size_t) index];
-        return entry.factory ? folder.getChildFile (juce::File::createLegalFileName (entry.name) + PresetFile::extension)
-                             : entry.file;
-    }
-    return folder.getChildFile ("My Preset.ondrel");
 }
 
 void OndrelEditor::saveChosenFile (const juce::File& chosen)
@@ -985,18 +819,16 @@ juce::String OndrelEditor::savePresetTo (const juce::File& chosen)
     if (! PresetFile::save (processor.createStateTree(), file))
         return PresetFile::saveFailedMessage (file);
 
-    // Saved into the user folder, it is one of the user's presets from now on.
-    const bool own = file.isAChildOf (presetLibrary.getUserFolder());
-    setPresetName (PresetFile::presetNameOf (file), own ? PresetLibrary::userStyle : "");
-    presetLibrary.rescan();
+    presets.saved (file);
     return {};
 }
 
 juce::String OndrelEditor::loadPresetFrom (const juce::File& chosen)
 {
-    // The name on the file, not the one inside it: the user may have renamed or copied it.
-    const bool own = chosen.isAChildOf (presetLibrary.getUserFolder());
-    if (! loadPresetDocument (PresetFile::read (chosen), PresetFile::presetNameOf (chosen), own ? PresetLibrary::userStyle : ""))
+    // The name on the file, not the one inside it: the user may have renamed or copied it. Like a pick in the
+    // browser, it waits for the bar line while playing and is one undo step.
+    const bool own = chosen.isAChildOf (presets.library.getUserFolder());
+    if (! presets.load (PresetFile::read (chosen), PresetFile::presetNameOf (chosen), own ? PresetLibrary::userStyle : ""))
         return PresetFile::notAPresetMessage (chosen);
 
     return {};

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "engine/PresetContent.h"
-#include "engine/PresetLibrary.h"
 #include "sequencer/SongModel.h"
 #include "ui/DesignCanvas.h"
 #include "ui/DrumPanel.h"
@@ -18,7 +16,7 @@
 #include "ui/PatternControl.h"
 #include "ui/PatternGenerators.h"
 #include "ui/PatternValueBox.h"
-#include "ui/PresetBrowser.h"
+#include "ui/PresetNavigator.h"
 #include "ui/SequencerPanel.h"
 #include "ui/SynthPanel.h"
 
@@ -96,9 +94,6 @@ private:
     // extension was put on), then saves; the dialog's own overwrite check would only ever see the typed name.
     void saveChosenFile (const juce::File& chosen);
     void setPresetName (const juce::String& name, const juce::String& style = {});
-    // Where SAVE's dialog starts: the current preset's own file, a copy of a factory preset in the user folder, or
-    // "My Preset.ondrel" there.
-    juce::File presetFileToOffer() const;
     void restoreSnapshot (const juce::ValueTree& snapshot);
     void updateHistoryButtons();
     void previewNote (int note, bool accent);
@@ -181,24 +176,8 @@ private:
     int euclidRow = 0; // the row the EUCLID pop-up opens on: the last one chosen
     void showEuclid();
 
-    // The preset browser: arrows at the right end of the preset's name step through the library, a click on the
-    // name drops the list. A load while playing waits for the bar line (see PendingLoad) and is one undo step.
-    PresetLibrary presetLibrary;
-    PresetBrowser presetBrowser { presetLibrary };
-    PresetBrowser::Arrow previousPresetButton { "Previous preset", true }, nextPresetButton { "Next preset", false };
-    PresetBrowser::ClickListener presetNameClicks;
-    PresetContent loadedContent;    // the preset as last loaded or saved, for the modified mark
-    juce::ValueTree waitingBefore;  // the whole state when a load that waits for the bar line was asked for
-    int modifiedCheckCountdown = 0;
-
-    // Loads a document as a preset under a name, as one undo step (at the bar line while playing); false when the
-    // processor refuses the document.
-    bool loadPresetDocument (const juce::ValueTree& document, const juce::String& name, const juce::String& style);
-    void loadLibraryPreset (const PresetLibrary::Entry& entry);
-    void stepPreset (int direction);
-    int currentPresetIndex() const;
-    void showPresetName();
-    void setPresetBrowserVisible (bool shouldBeVisible);
+    // The preset's name with its arrows and list; loads go through it.
+    PresetNavigator presets { processor, history, presetNameLabel };
 
     bool fittedToScreen = false;   // the starting size was checked against the screen, once
     bool scalingFromCode = false;  // a size the editor set itself, not one the user or the host chose

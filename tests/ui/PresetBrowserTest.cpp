@@ -28,8 +28,8 @@ protected:
 
     const std::vector<PresetLibrary::Entry>& entries() { return library.getEntries(); }
     juce::String label() { return nameLabel.getText(); }
-    void showBrowser (bool visible) { editor->setPresetBrowserVisible (visible); }
-    juce::File offered() const { return editor->presetFileToOffer(); }
+    void showBrowser (bool visible) { editor->presets.setListVisible (visible); }
+    juce::File offered() const { return editor->presets.fileToOffer(); }
     juce::String saveTo (const juce::File& file) { return editor->savePresetTo (file); }
     float bpm() { return rawValue (processor, processor.parameterRefs.bpm); }
     float bpmOf (const PresetLibrary::Entry& entry)
@@ -58,12 +58,12 @@ protected:
     PreparedProcessor fixture;
     OndrelProcessor& processor = *fixture.processor;
     std::unique_ptr<OndrelEditor> editor = std::make_unique<OndrelEditor> (processor);
-    juce::Button& previous = editor->previousPresetButton;
-    juce::Button& next = editor->nextPresetButton;
-    PresetBrowser& browser = editor->presetBrowser;
+    juce::Button& previous = editor->presets.previousButton;
+    juce::Button& next = editor->presets.nextButton;
+    PresetBrowser& browser = editor->presets.browser;
     juce::Label& nameLabel = editor->presetNameLabel;
     juce::TextButton& clearDrum = editor->clearDrumButton;
-    PresetLibrary& library = editor->presetLibrary;
+    PresetLibrary& library = editor->presets.library;
 };
 
 // The arrows live in the right end of the preset name's room, which keeps its place; the list drops down below the

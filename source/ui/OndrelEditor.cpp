@@ -674,9 +674,9 @@ void OndrelEditor::previewNote (int note, bool accent)
         processor.getEngine().triggerSynthPreview (note, accent);
 }
 
-void OndrelEditor::setPresetName (const juce::String& name, const juce::String& style)
+void OndrelEditor::setPresetName (const juce::String& name)
 {
-    presets.nameChanged (name, style);
+    presets.nameChanged (name, {});
 }
 
 SequencerClock& OndrelEditor::clock() { return processor.getEngine().getClock(); }

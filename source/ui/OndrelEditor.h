@@ -93,7 +93,7 @@ private:
     // Asks first when the file is there already (the name the user typed may have become another file's once the
     // extension was put on), then saves; the dialog's own overwrite check would only ever see the typed name.
     void saveChosenFile (const juce::File& chosen);
-    void setPresetName (const juce::String& name, const juce::String& style = {});
+    void setPresetName (const juce::String& name);
     void restoreSnapshot (const juce::ValueTree& snapshot);
     void updateHistoryButtons();
     void previewNote (int note, bool accent);

@@ -199,7 +199,7 @@ TEST_P (FactoryPreset, PlaysItsSongCleanlyAtASensibleLoudness)
 
     EXPECT_EQ (countBadSamples (song.audio), 0);
     const auto peak = Loudness::truePeak (song.audio);
-    EXPECT_LE (peak, ceiling * 1.001f) << "true peak " << decibels (peak) << " dBFS";
+    EXPECT_LE (peak, ceiling) << "true peak " << decibels (peak) << " dBFS";
 
     const auto loudness = Loudness::integrated (song.audio, song.sampleRate);
     EXPECT_GE (loudness, -16.0);

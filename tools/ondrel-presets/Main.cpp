@@ -727,7 +727,7 @@ std::vector<Recipe> recipes()
         r.otherVoiceRows |= 1 << cowbell;
         r.kit[maracasVoice] = { 0.0f, 0.3f, -10.0f, 0.5f };
     });
-    add (minimal ("Small Hours", 125.0f, 303, 5), [] (Recipe& r) {
+    add (minimal ("Small Hours", 125.0f, 311, 5), [] (Recipe& r) {
         r.wave = square;
         r.cutoff = 350.0f;
         r.resonance = 0.5f;

@@ -3,6 +3,7 @@
 #include "dsp/SameBits.h"
 #include "engine/ParameterReferences.h"
 #include "sequencer/DemoPatterns.h"
+#include "sequencer/FloorDivision.h"
 #include "sequencer/TakePending.h"
 
 #include <algorithm>
@@ -105,6 +106,34 @@ AudioEngine::AudioEngine (juce::AudioProcessorValueTreeState& parameterTree, con
     }
     for (const auto& id : parameterIds (tree))
         tree.addParameterListener (id, &controlMoves);
+
+    // A staged value for every parameter, and for every handle the blocks read the staged value of its parameter.
+    const auto& all = tree.processor.getParameters();
+    stagedValues = std::make_unique<std::atomic<float>[]> ((size_t) all.size());
+    auto& synth = synthParameters;
+    handleSlots = { &synth.waveform, &synth.tune,     &synth.pulseWidth, &synth.cutoff,      &synth.resonance,
+                    &synth.drive,    &synth.envMod,   &synth.attack,     &synth.decay,       &synth.sustain,
+                    &synth.release,  &synth.accentLevel, &synth.slideTime, &masterVolumeParameter, &bpmParameter,
+                    &swingParameter, &synthDistParameter, &reverbSizeParameter, &reverbDampParameter,
+                    &delayTimeParameter, &delayFeedbackParameter };
+    for (auto& strip : stripParameters)
+        for (auto* slot : { &strip.volume, &strip.pan, &strip.mute, &strip.solo, &strip.reverbSend, &strip.delaySend })
+            handleSlots.push_back (slot);
+    for (auto& voice : drumVoiceParameters)
+        for (auto* slot : { &voice.tune, &voice.decay, &voice.level, &voice.tone })
+            handleSlots.push_back (slot);
+
+    for (auto* slot : handleSlots)
+    {
+        parameterHandles.push_back (*slot);
+        std::atomic<float>* staged = nullptr;
+        for (int i = 0; i < all.size() && *slot != nullptr && staged == nullptr; ++i)
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (all[i]))
+                if (&ParameterReferences::valueIn (tree, *ranged) == *slot)
+                    staged = &stagedValues[(size_t) i];
+        jassert (staged != nullptr || *slot == nullptr);
+        stagedHandles.push_back (staged);
+    }
 
     drumStepPlayer.bank = &patternBank;
     drumStepPlayer.kit = &drumKit;
@@ -292,6 +321,10 @@ void AudioEngine::render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mi
         for (int channel = 2; channel < buffer.getNumChannels(); ++channel)
             buffer.clear (channel, 0, numSamples);
 
+    // A load put in place at a bar line reads its own values until the parameter tree holds them too.
+    if (stagedInUse.load (std::memory_order_relaxed) && getStagedLoad() == StagedLoad::idle)
+        readStagedValues (false);
+
     // A controller turned sets its parameter before the block reads the parameters, as a knob would.
     if (midiLearn.handleControllers (midi))
         controlMoves.count.fetch_add (1, std::memory_order_release);
@@ -374,6 +407,7 @@ bool AudioEngine::renderSubBlock (juce::AudioBuffer<float>& output, int start, i
         synthStepPlayer.onTransportStop();
         songPlayer.onTransportStop();
         sequencerMidi.endAllNotes();
+        stepStarted = false;
     }
     if (clock.stoppedThisBlock || ! clock.isPlaying())
         drumRatchets.clear();
@@ -416,6 +450,8 @@ bool AudioEngine::renderSubBlock (juce::AudioBuffer<float>& output, int start, i
         for (; eventIndex < clock.eventCount && clock.events[(size_t) eventIndex].sampleOffset <= to; ++eventIndex)
         {
             const auto& event = clock.events[(size_t) eventIndex];
+            if (event.kind == StepEventKind::StepStart)
+                takeStagedLoadAt (event.step);
             const auto pattern = songPlayer.patternForStep (event.step, hostSynced);
             synthStepPlayer.onStepEvent (event, pattern);
             if (event.kind == StepEventKind::StepStart)
@@ -573,4 +609,73 @@ void AudioEngine::triggerDrumPreview (DrumInstrument instrument) noexcept
     const auto value = static_cast<int32_t> (instrument);
     if (value >= 0 && value < numDrumInstruments)
         pendingDrumTriggers.fetch_or (int32_t { 1 } << value);
+}
+
+bool AudioEngine::canStageLoad() const noexcept
+{
+    return getStagedLoad() == StagedLoad::idle && ! stagedInUse.load (std::memory_order_acquire);
+}
+
+void AudioEngine::setStagedValue (const juce::RangedAudioParameter& parameter, float value) noexcept
+{
+    const auto index = parameter.getParameterIndex();
+    if (index >= 0 && index < tree.processor.getParameters().size())
+        stagedValues[(size_t) index].store (value, std::memory_order_relaxed);
+}
+
+void AudioEngine::armStagedLoad (bool withPatterns, PlayMode mode, int selectedPattern) noexcept
+{
+    stagedWithPatterns = withPatterns;
+    stagedMode = mode;
+    stagedSelected = std::clamp (selectedPattern, 0, PatternBank::numPatterns - 1);
+    stagedLoad.store (StagedLoad::armed, std::memory_order_release);
+}
+
+bool AudioEngine::cancelStagedLoad() noexcept
+{
+    auto expected = StagedLoad::armed;
+    return stagedLoad.compare_exchange_strong (expected, StagedLoad::idle, std::memory_order_acq_rel);
+}
+
+void AudioEngine::releaseStagedLoad() noexcept
+{
+    auto expected = StagedLoad::committed;
+    stagedLoad.compare_exchange_strong (expected, StagedLoad::idle, std::memory_order_acq_rel);
+}
+
+void AudioEngine::takeStagedLoadAt (int64_t step) noexcept
+{
+    // A step before the last one is a host jumping back (a loop): that too starts a bar afresh.
+    constexpr int64_t stepsPerBar = PatternBank::stepsPerBar;
+    const bool barLine = ! stepStarted || step < lastStepStart
+                         || floorDiv (step, stepsPerBar) != floorDiv (lastStepStart, stepsPerBar);
+    lastStepStart = step;
+    stepStarted = true;
+
+    auto expected = StagedLoad::armed;
+    if (! barLine || stagedLoad.load (std::memory_order_relaxed) != StagedLoad::armed
+        || ! stagedLoad.compare_exchange_strong (expected, StagedLoad::committing, std::memory_order_acquire))
+        return;
+
+    if (stagedWithPatterns)
+    {
+        patternBank.copyFrom (stagedPatterns);
+        songPlayer.setMode (stagedMode);
+        songPlayer.selectPattern (stagedSelected);
+        songPlayer.startAfresh();
+    }
+
+    readStagedValues (true);
+    updateParameters();
+    stagedLoad.store (StagedLoad::committed, std::memory_order_release);
+}
+
+void AudioEngine::readStagedValues (bool staged) noexcept
+{
+    const auto& handles = staged ? stagedHandles : parameterHandles;
+    for (size_t i = 0; i < handleSlots.size(); ++i)
+        *handleSlots[i] = handles[i];
+
+    stagedInUse.store (staged, std::memory_order_release);
+    controlsRead = false; // every setting is handed on afresh from the other values
 }

@@ -23,6 +23,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <vector>
 
 // Everything that sounds. Owned by the processor; prepare, reset and render run on the audio side.
 class AudioEngine
@@ -72,6 +74,32 @@ public:
     // Which pattern plays: the selected one or the song, chosen at bar lines.
     SongPlayer& getSongPlayer() noexcept { return songPlayer; }
 
+    // A whole state that takes over at the next bar line while the sequencer plays (a preset picked while playing).
+    // The message thread fills the staged patterns and values while the load is idle and nothing reads them, then
+    // arms it; at the first step of the next bar the audio thread copies the patterns into the bank and reads the
+    // staged values instead of the parameters', until the message thread has given the parameter tree the same
+    // values and released it. Between those the sound does not change.
+    enum class StagedLoad : int32_t
+    {
+        idle,
+        armed,      // waiting for the bar line
+        committing, // being put in place by the audio thread
+        committed,  // in place; the parameter tree still has to follow
+    };
+
+    // Message thread, while the load is idle and not in use.
+    bool canStageLoad() const noexcept;
+    PatternBank& getStagedPatterns() noexcept { return stagedPatterns; }
+    void setStagedValue (const juce::RangedAudioParameter& parameter, float value) noexcept;
+    // `withPatterns`: the staged bank, mode and selected pattern take over too; otherwise only the values do.
+    void armStagedLoad (bool withPatterns, PlayMode mode, int selectedPattern) noexcept;
+
+    // Message thread: an armed load back to idle before the bar line; false when the audio thread has taken it.
+    bool cancelStagedLoad() noexcept;
+    // Message thread: once the parameter tree holds the staged values.
+    void releaseStagedLoad() noexcept;
+    StagedLoad getStagedLoad() const noexcept { return stagedLoad.load (std::memory_order_acquire); }
+
     double getSampleRate() const noexcept { return sampleRate; }
     int getBlockSize() const noexcept { return blockSize; }
 
@@ -117,6 +145,11 @@ private:
 
     // Program changes of the host block with a sample position before `end`, from the next one not yet applied.
     void applyProgramChanges (int end) noexcept;
+
+    // At every step start: puts an armed load in place when the step begins a bar.
+    void takeStagedLoadAt (int64_t step) noexcept;
+    // Points the handles the blocks read at the staged values, or back at the parameters'.
+    void readStagedValues (bool staged) noexcept;
 
     double sampleRate = 44100.0;
     int blockSize = 512;
@@ -251,6 +284,24 @@ private:
     double lastTempo = 0.0;
     bool controlsRead = false;
     bool controlsStandStill() noexcept;
+
+    // The load waiting for a bar line (see StagedLoad). The message thread writes the staged bank and values only
+    // while the load is idle and stagedInUse is false; the audio thread reads them from the bar line until released.
+    std::atomic<StagedLoad> stagedLoad { StagedLoad::idle };
+    std::atomic<bool> stagedInUse { false }; // written by the audio thread
+    PatternBank stagedPatterns;
+    std::unique_ptr<std::atomic<float>[]> stagedValues; // by parameter index
+    bool stagedWithPatterns = false;
+    PlayMode stagedMode = PlayMode::Pattern;
+    int stagedSelected = 0;
+
+    // Every handle the blocks read, and what it points at for the parameters and for the staged values.
+    std::vector<std::atomic<float>**> handleSlots;
+    std::vector<std::atomic<float>*> parameterHandles, stagedHandles;
+
+    // Audio thread: the step of the last step start, for finding the next bar line.
+    int64_t lastStepStart = 0;
+    bool stepStarted = false;
 
     // Set by prepare: the first block starts every smoother on the values it reads. Hosts often hand over the
     // values that a block is to start with only after prepare, with a restored state or with that block itself.

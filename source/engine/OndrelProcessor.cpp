@@ -154,6 +154,8 @@ juce::ValueTree OndrelProcessor::createStateTree()
 
 bool OndrelProcessor::loadStateTree (const juce::ValueTree& tree)
 {
+    pendingLoad.settle();
+
     // Any version is read the same way: every value is clamped and missing ones keep their defaults.
     if (tree.hasType (StateDocument::stateType))
     {
@@ -181,6 +183,8 @@ bool OndrelProcessor::loadStateTree (const juce::ValueTree& tree)
 
 void OndrelProcessor::resetToInit()
 {
+    pendingLoad.settle();
+
     for (auto* parameter : getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
             ranged->setValueNotifyingHost (ranged->getDefaultValue());

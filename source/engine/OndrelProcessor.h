@@ -5,6 +5,7 @@
 #include "engine/HostTransport.h"
 #include "engine/OutputSettings.h"
 #include "engine/ParameterReferences.h"
+#include "engine/PendingLoad.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -86,6 +87,10 @@ public:
     // Whole-state loads and INITs so far; the editor polls it (written and read on the message thread,
     // atomic because hosts may call the state functions from elsewhere).
     std::atomic<int32_t> stateRevision { 0 };
+
+    // A preset picked while the sequencer plays, waiting for the next bar line. Every other load of a whole state
+    // (and INIT) settles it first.
+    PendingLoad pendingLoad { *this };
 
 private:
     OndrelProcessor (Outputs outputs, ParameterReferences::Layout layout);

@@ -109,6 +109,16 @@ OndrelEditor::OndrelEditor (OndrelProcessor& p)
     presetNameLabel.setText (processor.editorSettings.presetName, juce::dontSendNotification);
     addAndMakeVisible (presetNameLabel);
 
+    presets.onLoaded = [this]
+    {
+        lastPatternVersion = processor.stateRevision.load();
+        refreshPanels();
+    };
+    presets.onListOpening = [this] { setPatternsViewVisible (false); };
+    addAndMakeVisible (presets.previousButton);
+    addAndMakeVisible (presets.nextButton);
+    addAndMakeVisible (presets.browser);
+
     setUpCaptionLabel (masterLabel, "MASTER");
     addAndMakeVisible (masterLabel);
     setUpBarSlider (masterSlider, 64);
@@ -299,6 +309,7 @@ OndrelEditor::OndrelEditor (OndrelProcessor& p)
     patternBrowser.setVisible (false); // it drops down only when asked
     midiLearnPanel.setVisible (false);
     midiOutButton.setVisible (processor.producesMidi());
+    presets.browser.setVisible (false);
     canvas.onPaint = [this] (juce::Graphics& g) { paintCanvas (g); };
     canvas.onResized = [this] { layOutCanvas(); };
     canvas.onBackgroundPopup = [this] (const juce::MouseEvent&) { showCanvasMenu(); };
@@ -492,6 +503,7 @@ void OndrelEditor::layOutCanvas()
     initButton.setBounds (bar.removeFromLeft (56).reduced (2, 0));
     bar.removeFromLeft (6);
     presetNameLabel.setBounds (bar);
+    presets.layOut();
 
     sections[0].area = area.removeFromTop (20).reduced (8, 0);
     mixerPanel.setBounds (area.removeFromTop (220).reduced (6, 0));
@@ -648,6 +660,10 @@ bool OndrelEditor::keyPressed (const juce::KeyPress& key)
         return true;
     }
 
+    // With the preset list open, its keys work wherever they arrive.
+    if (presets.keyPressed (key))
+        return true;
+
     // The plain keys only in the standalone application: a host keeps them for itself.
     if (! getWantsKeyboardFocus() || mods.isAltDown())
         return false;
@@ -695,6 +711,7 @@ juce::String OndrelEditor::shortcutList()
            "Ctrl+S: save preset    Ctrl+O: load preset\n"
            "Ctrl+C / Ctrl+V: copy / paste the selected pattern\n"
            "Page Up / Page Down: previous / next pattern\n"
+           "Up / Down with the preset list open: previous / next preset; Return or Esc: close it\n"
            "Up / Down: selected bass note a semitone (Shift: an octave)\n"
            "Left / Right: select the previous / next bass step\n"
            "Ctrl+plus / Ctrl+minus / Ctrl+0: window larger / smaller / 100 %\n"
@@ -733,9 +750,10 @@ void OndrelEditor::timerCallback()
     {
         lastPatternVersion = revision;
         history.clear();
-        presetNameLabel.setText (processor.editorSettings.presetName, juce::dontSendNotification);
+        presets.stateReplaced();
         refreshPanels();
     }
+    presets.timerTick();
 
     // A program change, or the song moving on while the window follows it, selects another pattern.
     songModel.followPlayback();
@@ -752,13 +770,23 @@ void OndrelEditor::refreshPanels()
     showSelectedPattern (true);
 }
 
-void OndrelEditor::undo() { history.undo(); }
-void OndrelEditor::redo() { history.redo(); }
+// A load waiting for its bar line is settled first: it is finished (and becomes the step undone) or dropped.
+void OndrelEditor::undo()
+{
+    processor.pendingLoad.settle();
+    history.undo();
+}
+
+void OndrelEditor::redo()
+{
+    processor.pendingLoad.settle();
+    history.redo();
+}
 
 void OndrelEditor::restoreSnapshot (const juce::ValueTree& snapshot)
 {
     EditSnapshot::restore (processor, snapshot);
-    presetNameLabel.setText (processor.editorSettings.presetName, juce::dontSendNotification);
+    presets.stateReplaced();
     refreshPanels();
 }
 
@@ -780,14 +808,14 @@ void OndrelEditor::previewNote (int note, bool accent)
 
 void OndrelEditor::setPresetName (const juce::String& name)
 {
-    processor.editorSettings.presetName = name;
-    presetNameLabel.setText (name, juce::dontSendNotification);
+    presets.nameChanged (name, {});
 }
 
 SequencerClock& OndrelEditor::clock() { return processor.getEngine().getClock(); }
 
 void OndrelEditor::initialise()
 {
+    processor.pendingLoad.settle();
     history.performWith ([this] { return EditSnapshot::wholeState (processor); }, "INIT", [this]
     {
         processor.resetToInit();
@@ -829,6 +857,7 @@ void OndrelEditor::setPatternsViewVisible (bool shouldBeVisible)
 {
     if (shouldBeVisible)
     {
+        presets.setListVisible (false);
         patternBrowser.update (clock().getTempo());
         patternBrowser.toFront (false);
     }
@@ -861,7 +890,7 @@ void OndrelEditor::savePreset()
     const auto folder = PresetFile::defaultFolder();
     folder.createDirectory();
 
-    chooser = std::make_unique<juce::FileChooser> ("Save Ondrel preset", folder.getChildFile ("My Preset.ondrel"),
+    chooser = std::make_unique<juce::FileChooser> ("Save Ondrel preset", presets.fileToOffer(),
                                                    PresetFile::filePattern, true, false, nullptr);
 
     // The overwrite question comes from saveChosenFile, which knows the name the file really gets.
@@ -928,27 +957,17 @@ juce::String OndrelEditor::savePresetTo (const juce::File& chosen)
     if (! PresetFile::save (processor.createStateTree(), file))
         return PresetFile::saveFailedMessage (file);
 
-    setPresetName (PresetFile::presetNameOf (file));
+    presets.saved (file);
     return {};
 }
 
 juce::String OndrelEditor::loadPresetFrom (const juce::File& chosen)
 {
-    const auto state = PresetFile::read (chosen);
-    bool accepted = false;
-    history.performWith ([this] { return EditSnapshot::wholeState (processor); }, "Load " + PresetFile::presetNameOf (chosen),
-                         [&]
-                         {
-                             accepted = processor.loadStateTree (state);
-                             // The name on the file, not the one inside it: the user may have renamed or copied it.
-                             if (accepted)
-                                 setPresetName (PresetFile::presetNameOf (chosen));
-                         });
-
-    if (! accepted)
+    // The name on the file, not the one inside it: the user may have renamed or copied it. Like a pick in the
+    // browser, it waits for the bar line while playing and is one undo step.
+    const bool own = chosen.isAChildOf (presets.library.getUserFolder());
+    if (! presets.load (PresetFile::read (chosen), PresetFile::presetNameOf (chosen), own ? PresetLibrary::userStyle : ""))
         return PresetFile::notAPresetMessage (chosen);
 
-    lastPatternVersion = processor.stateRevision.load();
-    refreshPanels();
     return {};
 }

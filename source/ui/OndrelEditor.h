@@ -19,6 +19,7 @@
 #include "ui/PatternControl.h"
 #include "ui/PatternGenerators.h"
 #include "ui/PatternValueBox.h"
+#include "ui/PresetNavigator.h"
 #include "ui/SequencerPanel.h"
 #include "ui/SynthPanel.h"
 
@@ -203,6 +204,9 @@ private:
     int euclidRow = 0; // the row the EUCLID pop-up opens on: the last one chosen
     void showEuclid();
 
+    // The preset's name with its arrows and list; loads go through it.
+    PresetNavigator presets { processor, history, presetNameLabel };
+
     bool fittedToScreen = false;   // the starting size was checked against the screen, once
     bool scalingFromCode = false;  // a size the editor set itself, not one the user or the host chose
 
@@ -212,6 +216,7 @@ private:
     friend class PatternEditingTest;
     friend class GeneratorControlsTest;
     friend class HostFeaturesEditorTest;
+    friend class PresetBrowserTest;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OndrelEditor)
 };

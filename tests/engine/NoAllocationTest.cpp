@@ -154,4 +154,31 @@ TEST (AudioPath, APlugInWithStripOutputsMidiOutAndLearntControllersNeverAllocate
     EXPECT_EQ (allocations, 0);
     EXPECT_GT (sent, 100) << "the sequence went out as MIDI";
 }
+
+// A preset that takes over at a bar line is put in place by the audio thread from what the message thread prepared.
+TEST (AudioPath, APresetTakingOverAtABarLineAllocatesNothing)
+{
+    PreparedProcessor p (44100.0, 512);
+    auto& engine = p.processor->getEngine();
+    engine.getClock().requestStart();
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 40; ++block)
+        p.processor->processBlock (buffer, midi);
+
+    OndrelProcessor other;
+    p.setParameter (other.parameterRefs.bpm, 133.0f);
+    other.getEngine().getPatternBank().setChain ({ 4, 5, 6 });
+    ASSERT_TRUE (p.processor->pendingLoad.request (other.createStateTree(), "Other", {}));
+
+    allocations = 0;
+    counting = true;
+    for (int block = 0; block < 400 && engine.getStagedLoad() == AudioEngine::StagedLoad::armed; ++block)
+        p.processor->processBlock (buffer, midi);
+    counting = false;
+
+    EXPECT_EQ (engine.getStagedLoad(), AudioEngine::StagedLoad::committed);
+    EXPECT_EQ (allocations, 0);
+}
 #endif

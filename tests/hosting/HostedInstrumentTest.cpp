@@ -798,6 +798,85 @@ TEST_P (HostedInstrument, StateSavedFromOneInstanceRestoresAnother)
     second->releaseResources();
 }
 
+// Picking a factory preset in the window leaves the preset's document in the instrument's state, with its name and
+// style in the window's node. A host keeps that in its project and hands it to an instance, which then plays the
+// preset - its song and its sound - from the host's transport.
+TEST_P (HostedInstrument, AFactoryPresetPickedInTheBrowserTravelsInTheProjectAndPlays)
+{
+    const juce::String format (GetParam());
+    const auto presetFile = juce::File (ONDREL_PRESETS_DIR).getChildFile ("Techno").getChildFile ("Acid Rain.ondrel");
+    const auto preset = juce::parseXML (presetFile);
+    ASSERT_NE (preset, nullptr) << presetFile.getFullPathName();
+    const auto valueIn = [&] (const char* id)
+    {
+        const auto* parameters = preset->getChildByName ("OndrelParameters");
+        const auto* parameter = parameters != nullptr ? parameters->getChildByAttribute ("id", id) : nullptr;
+        return parameter != nullptr ? (float) parameter->getDoubleAttribute ("value") : -1.0f;
+    };
+    const auto bpm = valueIn ("bpm");
+    ASSERT_GT (bpm, 0.0f);
+
+    TestPlayHead head;
+    auto instance = instantiate();
+    auto demo = instantiate();
+    ASSERT_NE (instance, nullptr);
+    ASSERT_NE (demo, nullptr);
+    prepare (*instance, head, 44100.0, 512);
+
+    juce::MemoryBlock project;
+    instance->getStateInformation (project);
+    const auto withPreset = HostStateBlobs::rewriteDocument (format, project, [&] (juce::XmlElement& document)
+    {
+        document = *preset;
+        document.removeAttribute ("presetName");
+        auto* window = document.createNewChildElement ("Editor");
+        window->setAttribute ("presetName", "Acid Rain");
+        window->setAttribute ("presetStyle", "Techno");
+    });
+    ASSERT_GT (withPreset.getSize(), 0u);
+    instance->setStateInformation (withPreset.getData(), (int) withPreset.getSize());
+
+    // Two bars from the host's transport at the preset's tempo, against a fresh instance playing its demo.
+    const auto twoBars = (int) (2 * 4 * 60.0 / bpm * 44100.0);
+    head.playing = true;
+    head.bpm = bpm;
+    const auto played = render (*instance, head, 512, twoBars);
+    TestPlayHead demoHead;
+    demoHead.playing = true;
+    demoHead.bpm = bpm;
+    prepare (*demo, demoHead, 44100.0, 512);
+    const auto demoPlayed = render (*demo, demoHead, 512, twoBars);
+
+    // The preset's tempo and sound are the instance's parameters now (an LV2 host hears of them with a block).
+    if (auto* tempo = parameterNamed (*instance, "BPM"))
+        EXPECT_NEAR (tempo->getValue(), (bpm - 60.0f) / 140.0f, 1.0e-4f);
+    if (auto* cutoff = parameterNamed (*instance, "Cutoff"))
+        EXPECT_NE (cutoff->getValue(), cutoff->getDefaultValue());
+
+    EXPECT_EQ (countBadSamples (played), 0);
+    EXPECT_GT (played.getRMSLevel (0, 0, twoBars), 0.05f) << "the preset is heard";
+    juce::AudioBuffer<float> difference (played);
+    difference.addFrom (0, 0, demoPlayed, 0, 0, twoBars, -1.0f);
+    EXPECT_GT (difference.getRMSLevel (0, 0, twoBars), 0.5f * played.getRMSLevel (0, 0, twoBars))
+        << "it sounds like the demo, not like the preset";
+
+    // The project saved now carries the preset: its song, and its name and style for the window.
+    juce::MemoryBlock saved;
+    instance->getStateInformation (saved);
+    const auto document = HostStateBlobs::readDocument (format, saved);
+    ASSERT_NE (document, nullptr);
+    const auto* patterns = document->getChildByName ("Patterns");
+    ASSERT_NE (patterns, nullptr);
+    EXPECT_EQ (patterns->getStringAttribute ("chain"), preset->getChildByName ("Patterns")->getStringAttribute ("chain"));
+    const auto* window = document->getChildByName ("Editor");
+    ASSERT_NE (window, nullptr);
+    EXPECT_EQ (window->getStringAttribute ("presetName"), "Acid Rain");
+    EXPECT_EQ (window->getStringAttribute ("presetStyle"), "Techno");
+
+    instance->releaseResources();
+    demo->releaseResources();
+}
+
 // A user opens and closes the window again and again while the host plays.
 TEST_P (HostedInstrument, EditorOpensAndClosesRepeatedlyWhileAudioRuns)
 {

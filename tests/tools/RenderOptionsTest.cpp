@@ -117,7 +117,7 @@ TEST (RenderOptions, BadValuesAreRefusedWithOneLineAndExitCodeTwo)
         { { "--bits", "32" }, "--bits must be 16, 24 or 32f, not \"32\"" },
         { { "--bits" }, "--bits needs a value: 16, 24 or 32f" },
         { { "--midi" }, "--midi needs a value: a Standard MIDI File" },
-        { { "--preset" }, "--preset needs a value: a .ondrel preset file" },
+        { { "--preset" }, "--preset needs a value: a .ondrel preset file or a preset's name" },
         { { "-o" }, "-o needs a value: the WAV file to write" },
         { { "--generate", "-1" }, "--generate must be a whole number from 0 to 4294967295, not \"-1\"" },
         { { "--generate", "4294967296" }, "--generate must be a whole number from 0 to 4294967295, not \"4294967296\"" },

@@ -58,6 +58,9 @@ if mode == "create" then
 		ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true, false)
 	assert(tracks:size() == 1, "no track")
 	track = tracks:front()
+	-- Saved at once: Ardour sometimes dies saving an LV2 session after an export, and what follows needs only this.
+	Session:save_state("", false, false, false, false, false)
+	print("saved")
 else
 	local s = load_session(session_dir, name)
 	assert(s, "cannot reopen")
@@ -101,14 +104,19 @@ local function program(label)
 	print("program", label)
 end
 
+local changed = false
 for step in env("ONDREL_STEPS"):gmatch("[^,]+") do
 	local kind, a, b, c = step:match("^(%a+):?([^:]*):?([^:]*):?([^:]*)$")
 	if kind == "export" then export(a, b, c)
-	elseif kind == "solo" then solo(a)
+	elseif kind == "solo" then solo(a); changed = true
 	elseif kind == "program" then program(a)
 	else error("unknown step " .. step) end
 end
 
-Session:save_state("", false, false, false, false, false)
-print("saved")
+-- Saved again only where a step changed what the reopened session must have.
+if mode == "create" and changed then
+	Session:save_state("", false, false, false, false, false)
+	print("saved")
+end
+print("done")
 close_session()

@@ -849,9 +849,13 @@ TEST_P (HostedInstrument, AFactoryPresetPickedInTheBrowserTravelsInTheProjectAnd
 
     // The preset's tempo and sound are the instance's parameters now (an LV2 host hears of them with a block).
     if (auto* tempo = parameterNamed (*instance, "BPM"))
+    {
         EXPECT_NEAR (tempo->getValue(), (bpm - 60.0f) / 140.0f, 1.0e-4f);
+    }
     if (auto* cutoff = parameterNamed (*instance, "Cutoff"))
+    {
         EXPECT_NE (cutoff->getValue(), cutoff->getDefaultValue());
+    }
 
     EXPECT_EQ (countBadSamples (played), 0);
     EXPECT_GT (played.getRMSLevel (0, 0, twoBars), 0.05f) << "the preset is heard";

@@ -139,6 +139,9 @@ AudioEngine::AudioEngine (juce::AudioProcessorValueTreeState& parameterTree, con
     drumStepPlayer.kit = &drumKit;
     drumStepPlayer.ratchets = &drumRatchets;
     drumStepPlayer.clock = &clock;
+    drumStepPlayer.midiOut = &sequencerMidi;
+    synthStepPlayer.midiOut = &sequencerMidi;
+    sequencerMidi.clock = &clock;
 
     synthDistortion.setMode (Distortion::SoftClip);
     synthDistortion.setDrive (1.0f);
@@ -311,6 +314,7 @@ void AudioEngine::render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mi
     if (buffer.getNumChannels() < 2 || numSamples == 0)
     {
         buffer.clear();
+        midi.clear();
         return;
     }
     if (! buffer.hasBeenCleared())
@@ -320,6 +324,10 @@ void AudioEngine::render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mi
     // A load put in place at a bar line reads its own values until the parameter tree holds them too.
     if (stagedInUse.load (std::memory_order_relaxed) && getStagedLoad() == StagedLoad::idle)
         readStagedValues (false);
+
+    // A controller turned sets its parameter before the block reads the parameters, as a knob would.
+    if (midiLearn.handleControllers (midi))
+        controlMoves.count.fetch_add (1, std::memory_order_release);
 
     updateParameters();
 
@@ -359,6 +367,7 @@ void AudioEngine::render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mi
             drumKit.trigger (static_cast<DrumInstrument> (i), 1.0f, 0.0f, 0.5f);
 
     playSynthPreview (numSamples);
+    sequencerMidi.beginBlock();
 
     // Blocks longer than prepared are played in pieces, each seeing the host position at its own first sample.
     bool silent = true;
@@ -369,11 +378,13 @@ void AudioEngine::render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mi
         silent = renderSubBlock (buffer, start, juce::jmin (blockSize, numSamples - start), subTransport) && silent;
     }
 
+    handOutMidi (midi);
+
     if (silent)
-        return; // +0 on the mix channels, the others cleared: nothing to guard against
+        return; // +0 on the mix channels, the others cleared or strips' own: nothing to guard against
 
     // Last line of defence for the speakers: nothing that is not a number, nothing beyond full scale. The channels
-    // after the first two are cleared, and stay so.
+    // after the first two are cleared or carry strips of their own, which the mixer keeps to numbers.
     for (int channel = 0; channel < 2; ++channel)
     {
         auto* samples = buffer.getWritePointer (channel);
@@ -390,10 +401,12 @@ bool AudioEngine::renderSubBlock (juce::AudioBuffer<float>& output, int start, i
                                   const TransportInfo& transport) noexcept
 {
     clock.process (length, transport);
+    sequencerMidi.setPosition (start);
     if (clock.stoppedThisBlock)
     {
         synthStepPlayer.onTransportStop();
         songPlayer.onTransportStop();
+        sequencerMidi.endAllNotes();
         stepStarted = false;
     }
     if (clock.stoppedThisBlock || ! clock.isPlaying())
@@ -426,6 +439,7 @@ bool AudioEngine::renderSubBlock (juce::AudioBuffer<float>& output, int start, i
             break;
 
         from = to;
+        sequencerMidi.setPosition (start + to);
 
         // A program change on the very sample of a bar line counts for that bar.
         applyProgramChanges (start + to + 1);
@@ -459,13 +473,28 @@ bool AudioEngine::renderSubBlock (juce::AudioBuffer<float>& output, int start, i
     }
 
     applyProgramChanges (start + length);
+    if (clock.isPlaying())
+        sequencerMidi.endSubBlock (start, length);
 
     float* outputChannels[] = { output.getWritePointer (0, start), output.getWritePointer (1, start) };
     juce::AudioBuffer<float> outputView (outputChannels, 2, length);
-    return mixTracks (outputView, length);
+
+    Mixer::StripOutputs stripOutputs;
+    bool anyOwnOutput = false;
+    for (size_t j = 0; j < stripOutputChannels.size(); ++j)
+    {
+        const auto first = stripOutputChannels[j];
+        if (first < 2 || first + 1 >= output.getNumChannels())
+            continue;
+        stripOutputs.left[j] = output.getWritePointer (first, start);
+        stripOutputs.right[j] = output.getWritePointer (first + 1, start);
+        anyOwnOutput = true;
+    }
+
+    return mixTracks (outputView, length, anyOwnOutput ? &stripOutputs : nullptr);
 }
 
-bool AudioEngine::mixTracks (juce::AudioBuffer<float>& output, int length) noexcept
+bool AudioEngine::mixTracks (juce::AudioBuffer<float>& output, int length, const Mixer::StripOutputs* stripOutputs) noexcept
 {
     juce::AudioBuffer<float> synthTrack (trackBuffer.getArrayOfWritePointers(), 1, length);
     synthDistortion.process (synthTrack);
@@ -478,7 +507,27 @@ bool AudioEngine::mixTracks (juce::AudioBuffer<float>& output, int length) noexc
         tracks.buffers[channel] = trackWritten[channel] > 0 ? trackBuffer.getReadPointer ((int) channel) : nullptr;
         tracks.lengths[channel] = length;
     }
-    return mixer.process (tracks, output, length);
+    return mixer.process (tracks, output, length, stripOutputs);
+}
+
+void AudioEngine::handOutMidi (juce::MidiBuffer& midi) noexcept
+{
+    const auto enabled = midiOutEnabled.load (std::memory_order_relaxed);
+
+    // Switched off: what still sounds ends now, as a host would otherwise hold it for ever.
+    if (! enabled && std::exchange (midiOutWasEnabled, false))
+    {
+        sequencerMidi.setPosition (0);
+        sequencerMidi.endAllNotes();
+        midi.clear();
+        midi.addEvents (sequencerMidi.getEvents(), 0, -1, 0);
+        return;
+    }
+
+    midi.clear();
+    if (enabled)
+        midi.addEvents (sequencerMidi.getEvents(), 0, -1, 0);
+    midiOutWasEnabled = enabled;
 }
 
 void AudioEngine::renderVoices (int start, int from, int to) noexcept
@@ -513,8 +562,13 @@ int AudioEngine::nextRatchetOffset (int from, int length) const noexcept
 void AudioEngine::playRatchetsUpTo (int to) noexcept
 {
     for (auto& roll : drumRatchets.rolls)
+    {
         for (; roll.isPending() && clock.sampleOffsetOf (roll.nextHitTime()) <= to; ++roll.next)
+        {
             drumKit.trigger (roll.instrument, roll.level, roll.tuning, roll.decay);
+            sequencerMidi.drumHit (roll.instrument, roll.level, roll.hitEnd (roll.next));
+        }
+    }
 }
 
 void AudioEngine::applyProgramChanges (int end) noexcept

@@ -5,8 +5,10 @@
 #include "engine/DrumInstrument.h"
 #include "engine/DrumKit.h"
 #include "engine/DrumStepPlayer.h"
+#include "engine/MidiLearn.h"
 #include "engine/Mixer.h"
 #include "engine/ParameterReferences.h"
+#include "engine/SequencerMidiOut.h"
 #include "engine/SynthStepPlayer.h"
 #include "sequencer/PatternBank.h"
 #include "sequencer/SequencerClock.h"
@@ -36,6 +38,22 @@ public:
     void prepare (double newSampleRate, int maximumBlockSize);
     void reset();
     void render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, const TransportInfo& transport);
+
+    // Strips that play on outputs of their own (see Mixer::StripOutputs): for each strip the first of the two
+    // channels of the host buffer it plays on, or -1 to stay in the mix. Audio side, before a block; a pair the
+    // buffer does not have keeps its strip in the mix.
+    void setStripOutputChannels (const std::array<int, Mixer::numStrips>& firstChannels) noexcept
+    {
+        stripOutputChannels = firstChannels;
+    }
+
+    // Whether render leaves the sequencer's notes in the block's MIDI buffer for the host (see SequencerMidiOut),
+    // instead of an empty buffer; the MIDI that came in is never passed on. Any thread; notes sounding when it is
+    // switched off end at the start of the next block.
+    void setMidiOutEnabled (bool enabled) noexcept { midiOutEnabled.store (enabled); }
+
+    // Controllers mapped to parameters; the engine applies them at the start of every block.
+    MidiLearn& getMidiLearn() noexcept { return midiLearn; }
 
     // Look-ahead of the master limiter in samples; valid after prepare.
     int getLimiterLookahead() const noexcept { return mixer.getLimiterLookahead(); }
@@ -112,7 +130,10 @@ private:
 
     // The synth's insert over its track, then the first `length` samples of the tracks mixed into output;
     // true when the mix is +0 throughout (see Mixer::process).
-    bool mixTracks (juce::AudioBuffer<float>& output, int length) noexcept;
+    bool mixTracks (juce::AudioBuffer<float>& output, int length, const Mixer::StripOutputs* stripOutputs = nullptr) noexcept;
+
+    // The sequencer's MIDI of the block for the host, in place of what came in.
+    void handOutMidi (juce::MidiBuffer& midi) noexcept;
 
     // Voices from sample `from` to `to` of the current sub-block; start is the sub-block's place in the host block.
     void renderVoices (int start, int from, int to) noexcept;
@@ -149,6 +170,11 @@ private:
     juce::AudioBuffer<float> trackBuffer { Mixer::numStrips, 0 };
     juce::AudioBuffer<float> warmUpOutput { 2, 0 };
     std::array<int, Mixer::numStrips> trackWritten {}; // per track: the samples from 0 that may not be +0
+    std::array<int, Mixer::numStrips> stripOutputChannels { -1, -1, -1, -1, -1, -1, -1, -1 };
+
+    SequencerMidiOut sequencerMidi;
+    std::atomic<bool> midiOutEnabled { false }; // any thread writes, audio thread reads
+    bool midiOutWasEnabled = false;             // audio thread: as the last block found it
 
     // MIDI program changes 0..63 of the current host block (sample position, pattern), in order. A block with more
     // keeps the last ones, which are the ones that count.
@@ -250,6 +276,7 @@ private:
 
     juce::AudioProcessorValueTreeState& tree;
     ControlMoves controlMoves;
+    MidiLearn midiLearn { tree };
 
     // The count of moves and the published tempo as the last block found them (while controlsRead): a block that
     // finds both where they were has no setting to hand on that is not already in place.

@@ -8,13 +8,23 @@
 
 #include <cmath>
 
-OndrelProcessor::OndrelProcessor() : OndrelProcessor (ParameterReferences::Layout {}) {}
+juce::AudioProcessor::BusesProperties OndrelProcessor::busesFor (Outputs outputs)
+{
+    auto buses = BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true);
+    if (outputs == Outputs::withStripsAndMidi)
+        for (const auto* name : stripNames)
+            buses = buses.withOutput (name, juce::AudioChannelSet::stereo(), false);
+    return buses;
+}
 
-OndrelProcessor::OndrelProcessor (ParameterReferences::Layout layout)
-    : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+OndrelProcessor::OndrelProcessor (Outputs o) : OndrelProcessor (o, ParameterReferences::Layout {}) {}
+
+OndrelProcessor::OndrelProcessor (Outputs o, ParameterReferences::Layout layout)
+    : juce::AudioProcessor (busesFor (o)),
       parameterRefs (layout),
       parameters (*this, nullptr, "OndrelParameters", std::move (layout)),
-      engine (parameters, parameterRefs)
+      engine (parameters, parameterRefs),
+      outputs (o)
 {
     // Hosts may ask before they prepare: the look-ahead at the default rate until prepare says otherwise.
     setLatencySamples (engine.getLimiterLookahead());
@@ -27,6 +37,7 @@ const juce::String OndrelProcessor::getName() const { return "Ondrel"; }
 void OndrelProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     engine.prepare (sampleRate, maximumExpectedSamplesPerBlock);
+    findStripOutputs();
     setLatencySamples (engine.getLimiterLookahead());
     hostTransportState.reset();
 }
@@ -38,6 +49,17 @@ void OndrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     juce::ScopedNoDenormals noDenormals;
 
     const auto transport = hostTransport (buffer.getNumSamples());
+
+    // A strip plays on its own output when the user put it there and the host has that output enabled; otherwise
+    // it stays in the mix, so nothing goes missing in a host that shows all outputs but listens to the first.
+    std::array<int, Mixer::numStrips> ownChannels {};
+    const auto own = outputSettings.ownOutputs.load (std::memory_order_relaxed);
+    for (size_t j = 0; j < ownChannels.size(); ++j)
+        ownChannels[j] = (own >> j & 1u) != 0 ? stripOutputChannels[j].load (std::memory_order_relaxed) : -1;
+    engine.setStripOutputChannels (ownChannels);
+
+    // Bypassed, the instrument sends no notes either: those sounding end, as when MIDI OUT is switched off.
+    engine.setMidiOutEnabled (producesMidi() && outputSettings.midiOut.load() && ! bypassed);
     engine.render (buffer, midi, transport);
 }
 
@@ -45,7 +67,9 @@ void OndrelProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, ju
 {
     // The instrument keeps playing to itself, unheard, so that it comes back on the step the host has reached;
     // and the reported latency stays what it is.
+    bypassed = true;
     processBlock (buffer, midi);
+    bypassed = false;
     buffer.clear();
 }
 
@@ -66,7 +90,7 @@ TransportInfo OndrelProcessor::hostTransport (int numSamples) noexcept
 
 double OndrelProcessor::getTailLengthSeconds() const { return 3.0; }
 bool OndrelProcessor::acceptsMidi() const { return true; }
-bool OndrelProcessor::producesMidi() const { return false; }
+bool OndrelProcessor::producesMidi() const { return outputs == Outputs::withStripsAndMidi; }
 juce::AudioProcessorEditor* OndrelProcessor::createEditor() { return nullptr; }
 bool OndrelProcessor::hasEditor() const { return false; }
 
@@ -95,6 +119,10 @@ void OndrelProcessor::getStateInformation (juce::MemoryBlock& destData)
     auto state = createStateTree();
     if (const auto editor = editorSettings.toTree(); editor.isValid())
         state.appendChild (editor, nullptr);
+    if (const auto out = outputSettings.toTree(); out.isValid())
+        state.appendChild (out, nullptr);
+    if (const auto learnt = engine.getMidiLearn().toTree(); learnt.isValid())
+        state.appendChild (learnt, nullptr);
 
     if (const auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
@@ -105,7 +133,11 @@ void OndrelProcessor::setStateInformation (const void* data, int sizeInBytes)
     // A preset file given instead of a blob (the standalone application's Options menu loads any file) reads too.
     const auto state = stateTreeFromData (data, (size_t) juce::jmax (0, sizeInBytes));
     if (loadStateTree (state))
+    {
         editorSettings.readFrom (state);
+        outputSettings.readFrom (state);
+        engine.getMidiLearn().readFrom (state);
+    }
 }
 
 juce::ValueTree OndrelProcessor::createStateTree()
@@ -165,6 +197,24 @@ void OndrelProcessor::resetToInit()
 
 bool OndrelProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
+    // A strip's output is stereo, or off.
+    for (int bus = 1; bus < layouts.outputBuses.size(); ++bus)
+        if (! layouts.outputBuses[bus].isDisabled() && layouts.outputBuses[bus] != juce::AudioChannelSet::stereo())
+            return false;
+
     return layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo()
            && layouts.getMainInputChannelSet().size() == 0;
+}
+
+void OndrelProcessor::processorLayoutsChanged() { findStripOutputs(); }
+
+void OndrelProcessor::findStripOutputs()
+{
+    for (int j = 0; j < Mixer::numStrips; ++j)
+    {
+        const auto* bus = getBus (false, j + 1);
+        stripOutputChannels[(size_t) j] = bus != nullptr && bus->isEnabled() && bus->getNumberOfChannels() == 2
+                                              ? getChannelIndexInProcessBlockBuffer (false, j + 1, 0)
+                                              : -1;
+    }
 }

@@ -7,8 +7,10 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -292,7 +294,7 @@ protected:
 
 // Channels are checked on the loaded instance: JUCE 8 fills a VST3's scanned description from the bundle's
 // moduleinfo.json, which lists none, so the description says 0 whatever the plug-in has.
-TEST_P (HostedInstrument, ScanFindsOneStereoInstrumentWithMidiInput)
+TEST_P (HostedInstrument, ScanFindsOneStereoInstrumentWithMidiInAndOut)
 {
     EXPECT_TRUE (description.isInstrument);
     EXPECT_EQ (description.manufacturerName, "Ondrel");
@@ -300,10 +302,156 @@ TEST_P (HostedInstrument, ScanFindsOneStereoInstrumentWithMidiInput)
     auto instance = instantiate();
     ASSERT_NE (instance, nullptr);
     EXPECT_TRUE (instance->acceptsMidi());
-    EXPECT_FALSE (instance->producesMidi());
+    EXPECT_TRUE (instance->producesMidi());
     EXPECT_TRUE (instance->hasEditor());
     EXPECT_EQ (instance->getTotalNumInputChannels(), 0);
-    EXPECT_EQ (instance->getTotalNumOutputChannels(), 2);
+    EXPECT_EQ (instance->getTotalNumOutputChannels(), 2) << "only the main output until the host enables more";
+}
+
+// Besides the main output, one stereo output per mixer strip, named after it and off until the host enables it;
+// the host may enable any of them. A strip switched to its output in the instrument (kept in the project) then
+// plays there, before the master: the main mix and the strip's output add up to the mix of an instance that keeps
+// it in the mix (with the master turned down, so the limiter leaves both alone).
+TEST_P (HostedInstrument, OffersAnOutputPerStripThatTheHostCanEnable)
+{
+    const juce::String format (GetParam());
+    const char* strips[] = { "SYNTH", "KICK", "SNARE", "HATS", "CLAP", "TOMS", "CYMBAL", "PERC" };
+    constexpr double rate = 44100.0;
+    constexpr int blockSize = 512;
+
+    auto routed = instantiate (rate, blockSize);
+    auto plain = instantiate (rate, blockSize);
+    ASSERT_NE (routed, nullptr);
+    ASSERT_NE (plain, nullptr);
+
+    ASSERT_EQ (routed->getBusCount (false), 9);
+    for (int j = 0; j < 8; ++j)
+    {
+        const auto* bus = routed->getBus (false, j + 1);
+        EXPECT_EQ (bus->getName(), strips[j]);
+        EXPECT_FALSE (bus->isEnabled()) << strips[j];
+    }
+
+    auto layout = routed->getBusesLayout();
+    for (int j = 1; j <= 8; ++j)
+        layout.outputBuses.getReference (j) = juce::AudioChannelSet::stereo();
+    ASSERT_TRUE (routed->setBusesLayout (layout));
+    EXPECT_EQ (routed->getTotalNumOutputChannels(), 18);
+
+    // The KICK strip switched to its own output, as a project saved so would have it.
+    juce::MemoryBlock state;
+    routed->getStateInformation (state);
+    const auto switched = HostStateBlobs::rewriteDocument (format, state, [] (juce::XmlElement& document) {
+        document.createNewChildElement ("Outputs")->setAttribute ("strips", "2");
+    });
+    ASSERT_GT (switched.getSize(), 0u);
+    routed->setStateInformation (switched.getData(), (int) switched.getSize());
+
+    TestPlayHead routedHead, plainHead;
+    for (auto* head : { &routedHead, &plainHead })
+    {
+        head->playing = true;
+        head->bpm = 120.0;
+    }
+    prepare (*routed, routedHead, rate, blockSize);
+    prepare (*plain, plainHead, rate, blockSize);
+    for (auto* instance : { routed.get(), plain.get() })
+        if (auto* p = parameterNamed (*instance, "Master Volume"))
+            p->setValueNotifyingHost (48.0f / 66.0f); // -12 dB
+
+    const int numSamples = blockSize * 172; // two seconds
+    juce::AudioBuffer<float> routedOut (18, numSamples), plainOut (2, numSamples);
+    juce::AudioBuffer<float> block (18, blockSize);
+    juce::MidiBuffer midi;
+    for (int start = 0; start < numSamples; start += blockSize)
+    {
+        for (auto [instance, head, out] : { std::tuple { routed.get(), &routedHead, &routedOut },
+                                            std::tuple { plain.get(), &plainHead, &plainOut } })
+        {
+            juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), instance->getTotalNumOutputChannels(), blockSize);
+            view.clear();
+            midi.clear();
+            instance->processBlock (view, midi);
+            head->advance (blockSize);
+            for (int c = 0; c < out->getNumChannels(); ++c)
+                out->copyFrom (c, start, view, c, 0, blockSize);
+        }
+    }
+
+    EXPECT_GT (routedOut.getMagnitude (4, 0, numSamples), 0.1f) << "the kick on its output (channels 5 and 6)";
+    for (const int channel : { 2, 3, 6, 7, 16, 17 })
+        EXPECT_EQ (routedOut.getMagnitude (channel, 0, numSamples), 0.0f) << "channel " << channel + 1;
+
+    const auto gain = std::pow (10.0f, -12.0f / 20.0f);
+    float worst = 0.0f;
+    const int settled = blockSize * 4; // past the first blocks' parameter changes
+    for (int side = 0; side < 2; ++side)
+        for (int i = settled; i < numSamples; ++i)
+            worst = std::max (worst, std::abs (routedOut.getSample (side, i) + gain * routedOut.getSample (4 + side, i)
+                                               - plainOut.getSample (side, i)));
+    EXPECT_LT (worst, 1.0e-4f) << "main mix and kick output add up to the whole mix";
+    EXPECT_LT (routedOut.getMagnitude (0, settled, numSamples - settled), plainOut.getMagnitude (0, settled, numSamples - settled))
+        << "the kick left the main mix";
+
+    routed->releaseResources();
+    plain->releaseResources();
+}
+
+// The sequencer's notes come out as MIDI while the host plays: the bass line on channel 1 and the drums on channel
+// 10, each note ended again; the MIDI a host sends in does not come back out.
+TEST_P (HostedInstrument, SendsTheSequencerAsMidiButNotWhatComesIn)
+{
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 256;
+    auto instance = instantiate (rate, blockSize);
+    ASSERT_NE (instance, nullptr);
+    TestPlayHead head;
+    head.playing = true;
+    head.bpm = 120.0;
+    prepare (*instance, head, rate, blockSize);
+
+    juce::AudioBuffer<float> block (std::max (2, instance->getTotalNumOutputChannels()), blockSize);
+    juce::MidiBuffer midi;
+    std::map<std::pair<int, int>, int> sounding; // channel and note: note-ons minus note-offs
+    int bassNotes = 0, drumHits = 0, echoes = 0;
+
+    const int bar = (int) rate * 2;
+    for (int start = 0; start < bar + (int) rate; start += blockSize)
+    {
+        if (start >= bar)
+            head.playing = false;
+
+        block.clear();
+        midi.clear();
+        midi.addEvent (juce::MidiMessage::noteOn (3, 99, (juce::uint8) 100), 0);
+        midi.addEvent (juce::MidiMessage::noteOff (3, 99), blockSize / 2);
+        instance->processBlock (block, midi);
+        head.advance (blockSize);
+
+        for (const auto metadata : midi)
+        {
+            const auto m = metadata.getMessage();
+            if (m.getChannel() == 3)
+                ++echoes;
+            if (! m.isNoteOnOrOff())
+                continue;
+            EXPECT_TRUE (m.getChannel() == 1 || m.getChannel() == 10) << m.getDescription();
+            sounding[{ m.getChannel(), m.getNoteNumber() }] += m.isNoteOn() ? 1 : -1;
+
+            // The steps run ahead of the host's position by the latency, so the next bar's first step falls just
+            // before the bar line; the bar's last step is a sixteenth earlier.
+            if (m.isNoteOn() && start + metadata.samplePosition < bar - (int) (rate * 0.05))
+                (m.getChannel() == 1 ? bassNotes : drumHits)++;
+        }
+    }
+
+    EXPECT_EQ (echoes, 0);
+    EXPECT_EQ (bassNotes, 12) << "the demo's bar: twelve bass notes";
+    EXPECT_EQ (drumHits, 15) << "four kicks, two snares, four closed and four open hats, a clap";
+    for (const auto& [key, count] : sounding)
+        EXPECT_EQ (count, 0) << "channel " << key.first << " note " << key.second << " after the host stopped";
+
+    instance->releaseResources();
 }
 
 TEST_P (HostedInstrument, ShowsEveryParameterInOrderAtItsDefault)
@@ -701,9 +849,13 @@ TEST_P (HostedInstrument, AFactoryPresetPickedInTheBrowserTravelsInTheProjectAnd
 
     // The preset's tempo and sound are the instance's parameters now (an LV2 host hears of them with a block).
     if (auto* tempo = parameterNamed (*instance, "BPM"))
+    {
         EXPECT_NEAR (tempo->getValue(), (bpm - 60.0f) / 140.0f, 1.0e-4f);
+    }
     if (auto* cutoff = parameterNamed (*instance, "Cutoff"))
+    {
         EXPECT_NE (cutoff->getValue(), cutoff->getDefaultValue());
+    }
 
     EXPECT_EQ (countBadSamples (played), 0);
     EXPECT_GT (played.getRMSLevel (0, 0, twoBars), 0.05f) << "the preset is heard";

@@ -37,9 +37,10 @@ info="$(grep -o '<VST3Info [^>]*>' "$scratch/scan.log")"
 attribute() { sed -n "s/.* $1=\"\([^\"]*\)\".*/\1/p" <<<"$info"; }
 [ "$(attribute name)" = Ondrel ] || fail "the VST3 scanner names the plug-in '$(attribute name)'"
 [ "$(attribute version)" = "$version" ] || fail "the VST3 scanner reports version '$(attribute version)', not $version"
-[ "$(attribute n_outputs)" = 2 ] && [ "$(attribute n_midi_inputs)" = 1 ] \
-    || fail "the VST3 scanner sees $(attribute n_outputs) outputs and $(attribute n_midi_inputs) MIDI inputs"
-echo "Ardour's VST3 scanner: $(attribute name) $(attribute version), category $(attribute category), stereo out, MIDI in"
+# The main stereo output and one for each of the eight mixer strips; MIDI in and out.
+[ "$(attribute n_outputs)" = 18 ] && [ "$(attribute n_midi_inputs)" = 1 ] && [ "$(attribute n_midi_outputs)" = 1 ] \
+    || fail "the VST3 scanner sees $(attribute n_outputs) outputs, $(attribute n_midi_inputs) MIDI inputs and $(attribute n_midi_outputs) MIDI outputs"
+echo "Ardour's VST3 scanner: $(attribute name) $(attribute version), category $(attribute category), 9 stereo outs, MIDI in and out"
 
 # --- a headless session lists what Ardour's plug-in manager found
 cat >"$scratch/list.lua" <<EOF

@@ -3,9 +3,11 @@
 same beat of a reference render (made offline, where beat 1 falls on sample 0) and the lag that matches them best
 must be within a sample of zero.
 
-Usage: onsets.py EXPORT.wav REFERENCE.wav BPM START_SAMPLE [FIRST_BEAT]
+Usage: onsets.py [--levels] EXPORT.wav REFERENCE.wav BPM START_SAMPLE [FIRST_BEAT]
        onsets.py --silent EXPORT.wav [SKIP_SAMPLES] (exit status 0 when the export is silent after SKIP_SAMPLES)
-START_SAMPLE is the timeline sample of the export's first sample. Prints one line per beat that fails and a summary;
+START_SAMPLE is the timeline sample of the export's first sample. With --levels each beat must also be as loud as the
+reference's, within a decibel (or both quieter than -60 dBFS): a beat the export plays and the reference does not,
+or the other way round, fails even where its onset matches. Prints one line per beat that fails and a summary;
 exit status 1 on failure.
 """
 import importlib.util
@@ -45,7 +47,16 @@ def best_lag(export, reference, at_export, at_reference):
     return best, best_score
 
 
+def level(samples, start, length):
+    part = samples[max(0, start) : start + length]
+    rms = math.sqrt(sum(x * x for x in part) / len(part)) if part else 0.0
+    return 20.0 * math.log10(max(rms, 1.0e-9))
+
+
 def main():
+    levels = len(sys.argv) > 1 and sys.argv[1] == "--levels"
+    if levels:
+        del sys.argv[1]
     if sys.argv[1] == "--silent":
         samples, _ = read_wav(sys.argv[2])
         samples = samples[int(sys.argv[3]) if len(sys.argv) > 3 else 0 :]
@@ -83,6 +94,12 @@ def main():
         if lag is None or abs(lag) > 1:
             failures += 1
             print(f"beat {beat + 1} (sample {timeline}): off by {lag} samples (match {score:.3f})")
+        if levels:
+            length = int(samples_per_beat)
+            got, wanted = level(export, at_export, length), level(reference, timeline + pad, length)
+            if abs(got - wanted) > 1.0 and max(got, wanted) > -60.0:
+                failures += 1
+                print(f"beat {beat + 1} (sample {timeline}): {got:.1f} dBFS where the reference has {wanted:.1f}")
         beat += 1
 
     found = [lag for lag in lags if lag is not None]

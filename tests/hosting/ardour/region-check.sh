@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# A MIDI region playing Ondrel in Ardour 7, headless (ardour7-lua on its dummy backend), for the VST3 and the LV2: the
+# region holds a program change to A2 (an empty pattern) in bar 1 and a kick note on every beat of bars 3 and 4. The
+# export from the top must be what ondrel-render makes of the same notes as a MIDI file: the demo's bar 1, then only
+# its tails (the pattern changed at the bar line), then the region's kicks, every beat on the sample.
+# Usage: region-check.sh VST3_BUNDLE LV2_BUNDLE ONDREL_RENDER WORK_DIR. Exit 77 (skipped) without Ardour.
+# Not in the suite yet: with Ardour 7.3 the VST3 keeps playing A1 after the region's program change, and the LV2's
+# export of the session after its recording is silent.
+set -euo pipefail
+
+vst3_bundle="$1" lv2_bundle="$2" render="$3" work="$4"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+scanner=/usr/lib/ardour7/ardour-vst3-scanner
+
+if ! command -v ardour7-lua >/dev/null || [ ! -x "$scanner" ]; then
+    echo "SKIPPED: Ardour 7 is not installed (Debian's ardour package); scripts/install-deps.sh installs it"
+    exit 77
+fi
+
+rm -rf "$work"
+mkdir -p "$work/home/.config/ardour7/export" "$work/home/.config/ardour7/scripts" "$work/home/.vst3"
+export HOME="$work/home"
+export XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache"
+cp "$here/cues.lua" "$HOME/.config/ardour7/scripts/"
+preset=6f7c2f0e-3a1d-4a58-9a57-0d1e7a7e0a02
+cat >"$HOME/.config/ardour7/export/float.preset" <<PRESET
+<?xml version="1.0" encoding="UTF-8"?>
+<ExportPreset id="$preset" name="Float WAV">
+  <ExportFormat id="20b4ab09-6452-4cb3-bd66-b921cdbd2942"/>
+  <ExportFilename>
+    <Folder relative="1" path="export"/>
+    <Field name="label" enabled="false"/>
+    <Field name="session" enabled="false"/>
+    <Field name="revision" enabled="false"/>
+    <Field name="time" enabled="false" value="T_None"/>
+    <Field name="date" enabled="false" value="D_None"/>
+  </ExportFilename>
+</ExportPreset>
+PRESET
+ln -s "$(realpath "$vst3_bundle")" "$HOME/.vst3/Ondrel.vst3"
+LD_LIBRARY_PATH=/usr/lib/ardour7 "$scanner" -v "$HOME/.vst3/Ondrel.vst3" >"$work/vst3-scan.log" 2>&1 \
+    || { cat "$work/vst3-scan.log"; exit 1; }
+export LV2_PATH="$(dirname "$(realpath "$lv2_bundle")")"
+export ONDREL_PRESET="$preset"
+
+# The reference: the same program change and notes as a MIDI file, under the demo's sequencer.
+python3 - "$work/cues.mid" <<'MIDI'
+import struct, sys
+ppq = 480
+events = [(720, bytes([0xC0, 1]))]
+for beat in range(8, 16):
+    events += [(beat * ppq, bytes([0x99, 36, 100])), (beat * ppq + 96, bytes([0x89, 36, 0]))]
+track, now = b"\x00\xff\x51\x03\x07\xa1\x20", 0  # 120 BPM
+for tick, data in sorted(events, key=lambda e: e[0]):
+    delta, now = tick - now, tick
+    vlq = [delta & 0x7F]
+    while delta > 0x7F:
+        delta >>= 7
+        vlq.insert(0, 0x80 | (delta & 0x7F))
+    track += bytes(vlq) + data
+track += b"\x00\xff\x2f\x00"
+with open(sys.argv[1], "wb") as f:
+    f.write(b"MThd" + struct.pack(">IHHH", 6, 0, 1, ppq) + b"MTrk" + struct.pack(">I", len(track)) + track)
+MIDI
+"$render" --midi "$work/cues.mid" --bars 4 --bits 32f --tail 0 -o "$work/reference.wav" >/dev/null
+
+# Ardour's headless tool aborts now and then on its own; a run that did not finish runs again, up to five times. A
+# run that still dies counts as Ardour's failure: reported, and the test ends as skipped unless a check failed.
+failures=0
+ardour_died=0
+for format in VST3 LV2; do
+    plugin=Ondrel
+    [ "$format" = LV2 ] && plugin="https://ondrel.invalid/lv2/ondrel"
+    echo "== $format"
+    finished=no
+    for attempt in 1 2 3 4 5; do
+        rm -rf "$work/$format"
+        mkdir -p "$work/$format"
+        ONDREL_FORMAT="$format" ONDREL_PLUGIN="$plugin" ONDREL_SESSION="$work/$format/session" \
+            ONDREL_OUT="$work/$format/export" timeout 300 ardour7-lua "$here/region.lua" >"$work/$format/run.log" 2>&1 || true
+        if grep -q '^done' "$work/$format/run.log"; then
+            finished=yes
+            break
+        fi
+        echo "Ardour run $attempt did not finish; its last words:"
+        tail -5 "$work/$format/run.log"
+    done
+    if [ "$finished" = no ]; then
+        ardour_died=$((ardour_died + 1))
+        continue
+    fi
+    grep '^region' "$work/$format/run.log" | sed 's/^/  /'
+    wav=$(ls "$work/$format/export"/*.wav | head -1)
+    if python3 "$here/onsets.py" --levels "$wav" "$work/reference.wav" 120 0 >"$work/$format/beats.txt"; then
+        echo "  every beat on the sample and at the reference's level: $(tail -1 "$work/$format/beats.txt")"
+    else
+        echo "  FAILED:"
+        sed 's/^/    /' "$work/$format/beats.txt"
+        failures=$((failures + 1))
+    fi
+done
+
+echo "Ardour region check: $failures failure(s); Ardour died five times running in $ardour_died run(s)"
+[ "$failures" -eq 0 ] || exit 1
+if [ "$ardour_died" -gt 0 ]; then
+    echo "SKIPPED in part: Ardour's headless tool kept dying"
+    exit 77
+fi

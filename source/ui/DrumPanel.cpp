@@ -305,7 +305,7 @@ void DrumPanel::paint (juce::Graphics& g)
 
 void DrumPanel::paintOverChildren (juce::Graphics& g)
 {
-    const auto s = StepGridPainting::playheadStep (clock, pattern().length);
+    const auto s = StepGridPainting::playheadStep (clock, songPlayer, pattern().length);
     if (s < 0)
         return;
 
@@ -332,7 +332,7 @@ void DrumPanel::resized()
 
 void DrumPanel::timerCallback()
 {
-    const auto s = StepGridPainting::playheadStep (clock, pattern().length);
+    const auto s = StepGridPainting::playheadStep (clock, songPlayer, pattern().length);
     const auto playingHere = isShownPatternPlaying();
     if (s != lastStep || playingHere != lastPlayingHere)
     {

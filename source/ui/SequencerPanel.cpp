@@ -341,7 +341,7 @@ void SequencerPanel::paintOverChildren (juce::Graphics& g)
         g.drawRoundedRectangle (stepLabels[(size_t) selectedStep].getBounds().toFloat().reduced (1.5f, 0.5f), 3.0f, 1.0f);
     }
 
-    const auto s = StepGridPainting::playheadStep (clock, pattern().length);
+    const auto s = StepGridPainting::playheadStep (clock, songPlayer, pattern().length);
     if (s < 0)
         return;
 
@@ -378,7 +378,7 @@ void SequencerPanel::resized()
 
 void SequencerPanel::timerCallback()
 {
-    const auto s = StepGridPainting::playheadStep (clock, pattern().length);
+    const auto s = StepGridPainting::playheadStep (clock, songPlayer, pattern().length);
     const auto playingHere = isShownPatternPlaying();
     if (s != lastStep || playingHere != lastPlayingHere)
     {

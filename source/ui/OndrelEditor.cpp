@@ -191,6 +191,7 @@ OndrelEditor::OndrelEditor (OndrelProcessor& p)
     {
         const auto n = songModel.getSelectedPattern();
         history.perform ("Transpose", [&] { songModel.setTranspose (n, semitones); }, "transpose " + juce::String (n));
+        sequencerPanel.refresh(); // the note names show where the notes sound
     };
     drumLengthBox.onChange = [this] (int length)
     {

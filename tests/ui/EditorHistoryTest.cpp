@@ -192,7 +192,7 @@ TEST_F (EditorHistoryTest, NoteEditsAreStepsAndTheWheelCrossesOctaves)
         noteSlider (4).mouseWheelMove (e, down);
     }
     EXPECT_EQ (33, step4.note.load()) << "C2 down three semitones is A1";
-    EXPECT_DOUBLE_EQ (9.0, noteSlider (4).getValue());
+    EXPECT_DOUBLE_EQ (33.0, noteSlider (4).getValue()) << "the slider shows the note, octave and all";
     EXPECT_EQ (1, history().getNumSteps()) << "one run of the wheel on one note";
 
     // The arrow keys act on the step edited last, a semitone or (with Shift) an octave; here plain and inside a host

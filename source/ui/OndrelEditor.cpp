@@ -89,15 +89,23 @@ OndrelEditor::OndrelEditor (OndrelProcessor& p)
     hostSyncLabel.setJustificationType (juce::Justification::centredLeft);
     addAndMakeVisible (hostSyncLabel);
 
-    saveButton.setTooltip ("Save sound, mixer and patterns as a preset (Ctrl+S)");
-    saveButton.onClick = [this] { savePreset(); };
+    saveButton.setTooltip ("Save sound, mixer and patterns over the current preset, or as a new one (Ctrl+S).   "
+                           "Right-click: Save As (Ctrl+Shift+S)");
+    saveButton.onClick = [this]
+    {
+        if (! std::exchange (saveRightClicks.pressed, false))
+            savePreset();
+    };
+    saveRightClicks.onRightClick = [this] { showSaveMenu(); };
+    saveButton.addMouseListener (&saveRightClicks, false);
     addAndMakeVisible (saveButton);
 
     loadButton.setTooltip ("Load a preset (Ctrl+O)");
     loadButton.onClick = [this] { loadPreset(); };
     addAndMakeVisible (loadButton);
 
-    initButton.setTooltip ("Reset all settings and load the demo patterns");
+    initButton.setTooltip ("Reset all settings and load the demo patterns (asks first when there are unsaved changes; "
+                           "UNDO brings everything back)");
     initButton.onClick = [this] { initialise(); };
     addAndMakeVisible (initButton);
 
@@ -250,6 +258,19 @@ OndrelEditor::OndrelEditor (OndrelProcessor& p)
                                       [answer] (int button) { answer (button == 1); });
     };
 
+    askToDiscard = [this] (const juce::String& name, std::function<void (bool)> answer)
+    {
+        juce::AlertWindow::showAsync (juce::MessageBoxOptions()
+                                          .withIconType (juce::MessageBoxIconType::QuestionIcon)
+                                          .withTitle ("Ondrel")
+                                          .withMessage ("\"" + name + "\" has changes that are not saved. "
+                                                        "Reset everything to INIT anyway? (UNDO brings them back.)")
+                                          .withButton ("INIT")
+                                          .withButton ("Cancel")
+                                          .withAssociatedComponent (this),
+                                      [answer] (int button) { answer (button == 1); });
+    };
+
     // Slider text boxes are built from the look and feel at hand when their style is set, which for controls
     // configured before joining the editor is JUCE's default one; rebuild them in our colours.
     sendLookAndFeelChange();
@@ -304,6 +325,7 @@ OndrelEditor::OndrelEditor (OndrelProcessor& p)
 OndrelEditor::~OndrelEditor()
 {
     stopTimer();
+    saveButton.removeMouseListener (&saveRightClicks);
     setLookAndFeel (nullptr);
 }
 
@@ -517,7 +539,7 @@ bool OndrelEditor::keyPressed (const juce::KeyPress& key)
             case 'v': patternBrowser.pasteIntoSelected(); return true;
             case 'z': mods.isShiftDown() ? redo() : undo(); return true;
             case 'y': redo(); return true;
-            case 's': savePreset(); return true;
+            case 's': mods.isShiftDown() ? savePresetAs() : savePreset(); return true;
             case 'o': loadPreset(); return true;
             case '=':
             case '+': setScale (getScale() + 0.1); return true;
@@ -582,7 +604,7 @@ juce::String OndrelEditor::shortcutList()
 {
     return "Space: play / stop\n"
            "Ctrl+Z: undo    Ctrl+Shift+Z or Ctrl+Y: redo\n"
-           "Ctrl+S: save preset    Ctrl+O: load preset\n"
+           "Ctrl+S: save preset    Ctrl+Shift+S: save as    Ctrl+O: load preset\n"
            "Ctrl+C / Ctrl+V: copy / paste the selected pattern\n"
            "Page Up / Page Down: previous / next pattern\n"
            "Up / Down with the preset list open: previous / next preset; Return or Esc: close it\n"
@@ -684,6 +706,21 @@ SequencerClock& OndrelEditor::clock() { return processor.getEngine().getClock();
 
 void OndrelEditor::initialise()
 {
+    if (! presets.isModified() || ! askToDiscard)
+    {
+        initialiseNow();
+        return;
+    }
+
+    askToDiscard (processor.editorSettings.presetName, [safeThis = juce::Component::SafePointer<OndrelEditor> (this)] (bool discard)
+    {
+        if (discard && safeThis != nullptr)
+            safeThis->initialiseNow();
+    });
+}
+
+void OndrelEditor::initialiseNow()
+{
     processor.pendingLoad.settle();
     history.performWith ([this] { return EditSnapshot::wholeState (processor); }, "INIT", [this]
     {
@@ -755,6 +792,30 @@ void OndrelEditor::clearDrumPattern()
 }
 
 void OndrelEditor::savePreset()
+{
+    const auto file = presets.fileToSaveOver();
+    if (file == juce::File())
+    {
+        savePresetAs();
+        return;
+    }
+
+    file.getParentDirectory().createDirectory();
+    if (const auto message = savePresetTo (file); message.isNotEmpty())
+        showWarning (message);
+}
+
+void OndrelEditor::showSaveMenu()
+{
+    juce::PopupMenu menu;
+    const auto target = presets.fileToSaveOver();
+    menu.addItem ("Save" + (target == juce::File() ? juce::String ("...") : " over \"" + target.getFileNameWithoutExtension() + "\""),
+                  [this] { savePreset(); });
+    menu.addItem ("Save As...", [this] { savePresetAs(); });
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&saveButton));
+}
+
+void OndrelEditor::savePresetAs()
 {
     const auto folder = PresetFile::defaultFolder();
     folder.createDirectory();

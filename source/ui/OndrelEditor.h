@@ -78,7 +78,11 @@ public:
 private:
     using SliderAttachment = juce::SliderParameterAttachment;
 
+    // Saves over the preset that plays when it is the user's own (or a first user copy of a factory preset), else
+    // asks for a file as Save As does.
     void savePreset();
+    void savePresetAs();
+    void showSaveMenu();
     void loadPreset();
 
     // What the preset dialogs do with the file the user chose; the message to show, or empty when all went well.
@@ -106,7 +110,9 @@ private:
     // selected and the key travels on (returns false).
     bool selectNeighbourPattern (int direction);
 
+    // INIT, asking first when the preset has unsaved changes.
     void initialise();
+    void initialiseNow();
     void clearDrumPattern();
     SequencerClock& clock();
 
@@ -130,6 +136,20 @@ private:
     juce::Label swingLabel;
     juce::Label hostSyncLabel;
     juce::TextButton saveButton { "SAVE" };
+
+    // A right-click on SAVE opens its menu instead of saving.
+    struct RightClicks : juce::MouseListener
+    {
+        std::function<void()> onRightClick;
+        bool pressed = false; // the click that follows belongs to the menu
+        void mouseDown (const juce::MouseEvent& e) override
+        {
+            pressed = e.mods.isPopupMenu();
+            if (pressed && onRightClick)
+                onRightClick();
+        }
+    };
+    RightClicks saveRightClicks;
     juce::TextButton loadButton { "LOAD" };
     juce::TextButton initButton { "INIT" };
     juce::Label presetNameLabel;
@@ -152,6 +172,8 @@ private:
 
     // How a save over an existing file is confirmed: calls back with true to replace it. A box by default.
     std::function<void (const juce::File&, std::function<void (bool replace)>)> askToReplace;
+    // How INIT over unsaved changes to the named preset is confirmed: calls back with true to go on. A box by default.
+    std::function<void (const juce::String& presetName, std::function<void (bool discard)>)> askToDiscard;
 
     std::array<Section, 4> sections;
     int lastPatternVersion = 0;

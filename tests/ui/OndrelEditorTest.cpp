@@ -182,9 +182,11 @@ TEST_F (OndrelEditorTest, ControlsCarryTheirTextsAndTooltips)
     const std::tuple<juce::TextButton&, const char*, const char*> buttons[] {
         { playButton, "PLAY", "Start the sequencers (space bar)" },
         { stopButton, "STOP", "Stop the sequencers (space bar)" },
-        { saveButton, "SAVE", "Save sound, mixer and patterns as a preset (Ctrl+S)" },
+        { saveButton, "SAVE", "Save sound, mixer and patterns over the current preset, or as a new one (Ctrl+S).   "
+                              "Right-click: Save As (Ctrl+Shift+S)" },
         { loadButton, "LOAD", "Load a preset (Ctrl+O)" },
-        { initButton, "INIT", "Reset all settings and load the demo patterns" },
+        { initButton, "INIT", "Reset all settings and load the demo patterns (asks first when there are unsaved "
+                              "changes; UNDO brings everything back)" },
         { clearSynthButton, "CLEAR", "Clear the bass pattern" },
         { clearDrumButton, "CLEAR", "Clear the drum pattern" },
     };

@@ -225,7 +225,10 @@ OndrelEditor::OndrelEditor (OndrelProcessor& p)
     drumGeneratorBar.settingsMenu = [this] { return generators.drumSettingsMenu(); };
     euclidButton.setTooltip ("Spread a drum row's hits evenly over this pattern, with a rotation");
     euclidButton.onClick = [this] { showEuclid(); };
-    for (auto* c : std::initializer_list<juce::Component*> { &bassGeneratorBar, &drumGeneratorBar, &euclidButton })
+    drumStepsButton.setTooltip ("Level, tune and decay of each step of the selected drum row");
+    drumStepsButton.onClick = [this] { showDrumSteps(); };
+    for (auto* c : std::initializer_list<juce::Component*> { &bassGeneratorBar, &drumGeneratorBar, &euclidButton,
+                                                              &drumStepsButton })
         addAndMakeVisible (c);
 
     undoButton.onClick = [this] { undo(); };
@@ -520,6 +523,8 @@ void OndrelEditor::layOutCanvas()
     drumGeneratorBar.setBounds (drumCaption.removeFromRight (GeneratorBar::preferredWidth).reduced (0, 2));
     drumCaption.removeFromRight (4);
     euclidButton.setBounds (drumCaption.removeFromRight (56).reduced (0, 2));
+    drumCaption.removeFromRight (4);
+    drumStepsButton.setBounds (drumCaption.removeFromRight (52).reduced (0, 2));
 
     patternControl.setBounds (hostSyncLabel.getBounds());
     patternBrowser.setBounds (460, 44, PatternBrowser::width, PatternBrowser::height);
@@ -658,6 +663,8 @@ void OndrelEditor::refreshPanels()
 {
     sequencerPanel.refresh();
     drumPanel.refresh();
+    if (drumStepEditor != nullptr)
+        drumStepEditor->refresh();
     showSelectedPattern (true);
 }
 
@@ -780,6 +787,19 @@ void OndrelEditor::showEuclid()
 
     // On the canvas, so it scales with the window.
     juce::CallOutBox::launchAsynchronously (std::move (panel), euclidButton.getBounds(), &canvas);
+}
+
+void OndrelEditor::showDrumSteps()
+{
+    const auto row = drumPanel.getSelectedRow();
+    auto panel = std::make_unique<DrumStepEditor> (processor.getEngine().getPatternBank(), drumPanel.getPatternNumber(), row,
+                                                   DrumPanel::rowName (drumPanel.voiceOfRowShown (row)), &history);
+    panel->onChange = [this] { drumPanel.refresh(); };
+    drumStepEditor = panel.get();
+    if (getWantsKeyboardFocus())
+        keepClicksFromTakingFocus (*panel);
+
+    juce::CallOutBox::launchAsynchronously (std::move (panel), drumStepsButton.getBounds(), &canvas);
 }
 
 void OndrelEditor::clearDrumPattern()

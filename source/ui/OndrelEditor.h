@@ -3,6 +3,7 @@
 #include "sequencer/SongModel.h"
 #include "ui/DesignCanvas.h"
 #include "ui/DrumPanel.h"
+#include "ui/DrumStepEditor.h"
 #include "ui/DrumVoiceStrip.h"
 #include "ui/EditHistory.h"
 #include "ui/ExportMenu.h"
@@ -199,7 +200,9 @@ private:
                                     Palette::synthAccent };
     GeneratorBar drumGeneratorBar { "beat", "Beat generator: style and extra hits", Palette::drumAccent };
     juce::TextButton euclidButton { "EUCLID" };
-    int euclidRow = 0; // the row the EUCLID pop-up opens on: the last one chosen
+    juce::TextButton drumStepsButton { "STEPS" };
+    juce::Component::SafePointer<DrumStepEditor> drumStepEditor; // while its pop-up is open
+    void showDrumSteps();
     void showEuclid();
 
     // The preset's name with its arrows and list; loads go through it.

@@ -66,7 +66,7 @@ OndrelEditor::OndrelEditor (OndrelProcessor& p)
     playButton.setTooltip ("Start the sequencers (space bar)");
     playButton.setColour (juce::TextButton::buttonColourId, Palette::panel);
     playButton.setColour (juce::TextButton::buttonOnColourId, Palette::synthAccent);
-    playButton.onClick = [this] { clock().requestStart(); };
+    playButton.onClick = [this] { play(); };
     addAndMakeVisible (playButton);
 
     stopButton.setTooltip ("Stop the sequencers (space bar)");
@@ -575,7 +575,7 @@ bool OndrelEditor::keyPressed (const juce::KeyPress& key)
         if (clock().isPlaying())
             clock().requestStop();
         else
-            clock().requestStart();
+            play();
         return true;
     }
 
@@ -702,6 +702,30 @@ void OndrelEditor::previewNote (int note, bool accent)
     // While the sequencers run the edit is heard when its step comes round.
     if (! clock().isPlaying())
         processor.getEngine().triggerSynthPreview (note, accent);
+}
+
+void OndrelEditor::play()
+{
+    const auto problem = audioOutputProblem ? audioOutputProblem() : juce::String();
+    if (problem.isEmpty())
+    {
+        clock().requestStart();
+        return;
+    }
+
+    // Without an output no block ever runs: a start request would wait unseen and play whenever a device opens.
+    juce::AlertWindow::showAsync (juce::MessageBoxOptions()
+                                      .withIconType (juce::MessageBoxIconType::WarningIcon)
+                                      .withTitle ("Ondrel")
+                                      .withMessage (problem)
+                                      .withButton ("Audio Settings...")
+                                      .withButton ("Cancel")
+                                      .withAssociatedComponent (this),
+                                  [safeThis = juce::Component::SafePointer<OndrelEditor> (this)] (int button)
+                                  {
+                                      if (button == 1 && safeThis != nullptr && safeThis->openAudioSettings)
+                                          safeThis->openAudioSettings();
+                                  });
 }
 
 void OndrelEditor::setPresetName (const juce::String& name)

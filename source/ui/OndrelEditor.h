@@ -57,6 +57,14 @@ public:
     void undo();
     void redo();
 
+    // Set by the standalone application, which owns the audio device: why nothing can be heard (empty while an
+    // output runs), and how to open its audio settings. PLAY and the space bar then say so instead of doing nothing.
+    std::function<juce::String()> audioOutputProblem;
+    std::function<void()> openAudioSettings;
+
+    // PLAY (and the space bar while stopped): starts the sequencers, or says why they could not be heard.
+    void play();
+
     // Shows what the bank holds now in every panel that shows patterns.
     void refreshPanels();
 

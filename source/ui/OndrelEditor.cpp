@@ -804,8 +804,9 @@ void OndrelEditor::setPatternsViewVisible (bool shouldBeVisible)
 
 void OndrelEditor::showEuclid()
 {
-    auto panel = std::make_unique<EuclidPanel> (generators, euclidRow);
-    panel->onRowChosen = [this] (int row) { euclidRow = row; };
+    // On the row selected in the grid; a row chosen in the pop-up becomes the grid's selected row.
+    auto panel = std::make_unique<EuclidPanel> (generators, drumPanel.getSelectedRow());
+    panel->onRowChosen = [this] (int row) { drumPanel.selectRow (row); };
     if (getWantsKeyboardFocus())
         keepClicksFromTakingFocus (*panel);
 

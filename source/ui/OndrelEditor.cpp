@@ -218,10 +218,18 @@ OndrelEditor::OndrelEditor (OndrelProcessor& p)
     generators.setHistory (&history);
     generators.onPatternsChanged = [this] { refreshPanels(); };
     bassGeneratorBar.onGenerate = [this] { generators.generateBassLine(); };
-    bassGeneratorBar.onMutate = [this] { generators.mutateBassLine(); };
+    bassGeneratorBar.onMutate = [this]
+    {
+        if (! generators.mutateBassLine())
+            bassGeneratorBar.showMutateNote ("This bass pattern has no notes to vary: GENERATE makes a line first.");
+    };
     bassGeneratorBar.settingsMenu = [this] { return generators.bassSettingsMenu(); };
     drumGeneratorBar.onGenerate = [this] { generators.generateBeat(); };
-    drumGeneratorBar.onMutate = [this] { generators.mutateBeat(); };
+    drumGeneratorBar.onMutate = [this]
+    {
+        if (! generators.mutateBeat())
+            drumGeneratorBar.showMutateNote ("This drum pattern has no hits to vary: GENERATE makes a beat first.");
+    };
     drumGeneratorBar.settingsMenu = [this] { return generators.drumSettingsMenu(); };
     euclidButton.setTooltip ("Spread a drum row's hits evenly over this pattern, with a rotation");
     euclidButton.onClick = [this] { showEuclid(); };

@@ -632,6 +632,15 @@ void OndrelEditor::timerCallback()
     auto& c = clock();
     playButton.setToggleState (c.isPlaying(), juce::dontSendNotification);
 
+    // When a dialog, menu or pop-up closes, or the window comes back to the front, some window systems leave the
+    // part it covered unpainted until the mouse moves: paint the whole window once then.
+    const auto overlays = juce::ModalComponentManager::getInstance()->getNumModalComponents();
+    const bool inFront = getPeer() != nullptr && getPeer()->isFocused();
+    if (overlays < shownOverlays || (inFront && ! wasInFront))
+        repaint();
+    shownOverlays = overlays;
+    wasInFront = inFront;
+
     // Taken when the window first shows, so the space bar works without a click first. When the system focuses the
     // window later (its own focus event often arrives after that first grab), JUCE hands the keys to the bare
     // window, which ignores them: take them back from there, and only from there.

@@ -187,6 +187,8 @@ private:
     std::array<Section, 4> sections;
     int lastPatternVersion = 0;
     bool focusGrabbed = false;
+    int shownOverlays = 0;   // dialogs, menus and pop-ups open at the last tick
+    bool wasInFront = false;
 
     // Patterns and the song: the PATTERN control in the transport bar (in the room of the host-sync readout, which
     // keeps its place), the pattern's name, length and transpose in the captions, and the patterns view.

@@ -269,6 +269,12 @@ OndrelEditor::OndrelEditor (OndrelProcessor& p)
                                       [answer] (int button) { answer (button == 1); });
     };
 
+    patternsViewDragger.view = &patternBrowser;
+    patternsViewDragger.constrainer.setMinimumOnscreenAmounts (PatternBrowser::height, PatternBrowser::width,
+                                                               PatternBrowser::height, PatternBrowser::width);
+    patternsViewDragger.onMoved = [this] { patternsViewPosition = patternBrowser.getPosition(); };
+    patternBrowser.addMouseListener (&patternsViewDragger, true);
+
     askToDiscard = [this] (const juce::String& name, std::function<void (bool)> answer)
     {
         juce::AlertWindow::showAsync (juce::MessageBoxOptions()
@@ -336,6 +342,7 @@ OndrelEditor::OndrelEditor (OndrelProcessor& p)
 OndrelEditor::~OndrelEditor()
 {
     stopTimer();
+    patternBrowser.removeMouseListener (&patternsViewDragger);
     saveButton.removeMouseListener (&saveRightClicks);
     setLookAndFeel (nullptr);
 }
@@ -535,7 +542,7 @@ void OndrelEditor::layOutCanvas()
     drumStepsButton.setBounds (drumCaption.removeFromRight (52).reduced (0, 2));
 
     patternControl.setBounds (hostSyncLabel.getBounds());
-    patternBrowser.setBounds (460, 44, PatternBrowser::width, PatternBrowser::height);
+    patternBrowser.setBounds (patternsViewPosition.x, patternsViewPosition.y, PatternBrowser::width, PatternBrowser::height);
 }
 
 bool OndrelEditor::keyPressed (const juce::KeyPress& key)
@@ -829,6 +836,25 @@ void OndrelEditor::showEuclid()
 
     // On the canvas, so it scales with the window.
     juce::CallOutBox::launchAsynchronously (std::move (panel), euclidButton.getBounds(), &canvas);
+}
+
+// Only a press on the view's own title strip (its caption or the bare panel there) moves it; its controls keep their
+// clicks.
+void OndrelEditor::TitleDragger::mouseDown (const juce::MouseEvent& e)
+{
+    const auto onTitle = e.eventComponent == view || dynamic_cast<juce::Label*> (e.eventComponent) != nullptr;
+    dragging = view != nullptr && onTitle && e.getEventRelativeTo (view).getMouseDownY() < 26;
+    if (dragging)
+        dragger.startDraggingComponent (view, e.getEventRelativeTo (view));
+}
+
+void OndrelEditor::TitleDragger::mouseDrag (const juce::MouseEvent& e)
+{
+    if (! dragging)
+        return;
+    dragger.dragComponent (view, e.getEventRelativeTo (view), &constrainer);
+    if (onMoved)
+        onMoved();
 }
 
 void OndrelEditor::showDrumSteps()

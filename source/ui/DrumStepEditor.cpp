@@ -67,10 +67,9 @@ DrumStepEditor::DrumStepEditor (PatternBank& bankToEdit, int pattern, int rowToE
             bar.setWheelSteps (info.wheelStep, info.fineWheelStep);
             bar.setMouseDragSensitivity (160);
             bar.setSliderSnapsToMousePosition (false);
-            bar.setTextBoxStyle (juce::Slider::TextBoxAbove, false, columnWidth, 16);
+            // Read-only text, so a click never opens a text box and a double-click reaches the default.
+            bar.setTextBoxStyle (juce::Slider::TextBoxAbove, true, columnWidth, 16);
             bar.textFromValueFunction = [f] (double v) { return valueText (f, v); };
-            bar.valueFromTextFunction = [f] (const juce::String& text)
-            { return text.retainCharacters ("+-.0123456789").getDoubleValue() / (f == tuning ? 1.0 : 100.0); };
             bar.setColour (juce::Slider::trackColourId, (f == tuning ? Palette::synthAccent : Palette::drumAccent).withAlpha (0.55f));
             bar.setTooltip (juce::String (info.tip) + "   Drag: change   Shift+drag: fine   Double-click: default   "
                             "Wheel: step by step");

@@ -10,8 +10,8 @@
 #include <functional>
 
 // The pop-up behind the drum caption's STEPS: the sixteen steps of one row of a drum pattern, each with its level,
-// its tuning in semitones and its decay as bars with their values. A drag (or a typed value, a double-click back to
-// the default, a run of wheel notches) is one undo step. Steps that are off show dimmed and can still be set.
+// its tuning in semitones and its decay as bars with their values. A drag (or a double-click back to the default, a
+// run of wheel notches on one bar) is one undo step. Steps that are off show dimmed and can still be set.
 class DrumStepEditor : public juce::Component
 {
 public:
@@ -31,7 +31,8 @@ public:
     int getRow() const noexcept { return row; }
     int getPatternNumber() const noexcept { return patternNumber; }
 
-    // A value set here, as if by the user (tests drive the bars through it): one undo step.
+    // A value set here, as the wheel or a double-click sets it (tests drive the bars through it): one undo step, and
+    // several in a row on one bar are one.
     void setValue (Field field, int step, double value);
     double getValue (Field field, int step) const;
 

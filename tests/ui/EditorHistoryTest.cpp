@@ -420,7 +420,7 @@ TEST_F (EditorHistoryTest, TheStepEditorSetsLevelTuneAndDecayAsUndoSteps)
     EXPECT_GT (changes, 0);
     EXPECT_TRUE (drumCell (1, 12).getTooltip().startsWith ("Level 40")) << drumCell (1, 12).getTooltip();
 
-    // Typed (or wheeled) values on one bar in a row are one step.
+    // Wheel notches (or double-clicks) on one bar in a row are one step.
     const auto stepsBefore = history().getNumSteps();
     steps.setValue (DrumStepEditor::tuning, 12, 2.0);
     steps.setValue (DrumStepEditor::tuning, 12, 3.0);

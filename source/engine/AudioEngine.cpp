@@ -453,9 +453,10 @@ bool AudioEngine::renderSubBlock (juce::AudioBuffer<float>& output, int start, i
             if (event.kind == StepEventKind::StepStart)
                 takeStagedLoadAt (event.step);
             const auto pattern = songPlayer.patternForStep (event.step, hostSynced);
-            synthStepPlayer.onStepEvent (event, pattern);
+            const auto runStart = songPlayer.getRunStart();
+            synthStepPlayer.onStepEvent (event, pattern, runStart);
             if (event.kind == StepEventKind::StepStart)
-                drumStepPlayer.onStepEvent (event, pattern);
+                drumStepPlayer.onStepEvent (event, pattern, runStart);
         }
 
         for (; drumEvent != drumEnd && (*drumEvent).samplePosition - start <= to; ++drumEvent)

@@ -8,13 +8,13 @@ void DrumStepPlayer::onStepEvent (const StepEvent& event) noexcept
         onStepEvent (event, bank->patternNumberForStep (event.step));
 }
 
-void DrumStepPlayer::onStepEvent (const StepEvent& event, int patternNumber) noexcept
+void DrumStepPlayer::onStepEvent (const StepEvent& event, int patternNumber, int64_t runStart) noexcept
 {
     if (event.kind != StepEventKind::StepStart || bank == nullptr || kit == nullptr)
         return;
 
     const auto& pattern = bank->drumPatterns[(size_t) (patternNumber & (PatternBank::numPatterns - 1))];
-    const auto position = (size_t) PatternBank::stepInPattern (event.step, pattern.length, DrumPattern::numSteps);
+    const auto position = (size_t) PatternBank::stepInPattern (event.step - runStart, pattern.length, DrumPattern::numSteps);
 
     // A new step ends whatever was left of the last one's rolls.
     if (ratchets != nullptr)

@@ -20,6 +20,7 @@ public:
 
     void onStepEvent (const StepEvent& event) noexcept;
 
-    // The same from a pattern number chosen by the caller (0..63, taken modulo 64).
-    void onStepEvent (const StepEvent& event, int patternNumber) noexcept;
+    // The same from a pattern number chosen by the caller (0..63, taken modulo 64), whose steps are counted from the
+    // global step at which it started playing.
+    void onStepEvent (const StepEvent& event, int patternNumber, int64_t runStart = 0) noexcept;
 };

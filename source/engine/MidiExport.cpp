@@ -35,7 +35,8 @@ int MidiExport::noteForInstrument (DrumInstrument instrument) noexcept
     return noteForDrumRow (value);
 }
 
-juce::MidiFile MidiExport::create (const PatternBank& bank, const std::vector<int>& bars, double bpm, float swing)
+juce::MidiFile MidiExport::create (const PatternBank& bank, const std::vector<int>& bars, double bpm, float swing,
+                                  int songLength)
 {
     // The clock's own step and gate times, so swing lands where the sequencer plays it.
     SequencerClock clock;
@@ -64,14 +65,23 @@ juce::MidiFile MidiExport::create (const PatternBank& bank, const std::vector<in
 
     const auto numSteps = (juce::int64) bars.size() * PatternBank::stepsPerBar;
 
+    // As the song plays it: a pattern starts on its first step in the bar it comes in, and runs on while it repeats.
+    const auto patternOfBar = [&bars] (size_t bar) { return bars[bar] & (PatternBank::numPatterns - 1); };
+    juce::int64 runStart = 0;
+
     for (juce::int64 step = 0; step < numSteps; ++step)
     {
-        const auto number = bars[(size_t) (step / PatternBank::stepsPerBar)] & (PatternBank::numPatterns - 1);
+        const auto bar = (size_t) (step / PatternBank::stepsPerBar);
+        const auto number = patternOfBar (bar);
+        const bool newPass = songLength > 0 && bar % (size_t) songLength == 0;
+        if (step % PatternBank::stepsPerBar == 0 && bar > 0 && (newPass || number != patternOfBar (bar - 1)))
+            runStart = step;
         const auto start = tickOf (2 * step);
         const auto gateEnd = tickOf (2 * step + 1);
 
         const auto& synth = bank.synthPatterns[(size_t) number];
-        const auto& s = synth.steps[(size_t) PatternBank::stepInPattern (step, synth.length, SynthPattern::numSteps)];
+        const auto position = PatternBank::stepInPattern (step - runStart, synth.length, SynthPattern::numSteps);
+        const auto& s = synth.steps[(size_t) position];
 
         if (! s.gate)
             release (start);
@@ -102,12 +112,12 @@ juce::MidiFile MidiExport::create (const PatternBank& bank, const std::vector<in
             release (gateEnd);
 
         const auto& drums = bank.drumPatterns[(size_t) number];
-        const auto position = (size_t) PatternBank::stepInPattern (step, drums.length, DrumPattern::numSteps);
+        const auto drumStep = (size_t) PatternBank::stepInPattern (step - runStart, drums.length, DrumPattern::numSteps);
         const auto stepStart = clock.tickTime (2 * step);
         const auto stepSpan = clock.tickTime (2 * step + 2) - stepStart;
         for (int row = 0; row < DrumPattern::numRows; ++row)
         {
-            const auto& hit = drums.steps[(size_t) row][position];
+            const auto& hit = drums.steps[(size_t) row][drumStep];
             if (! hit.active)
                 continue;
 

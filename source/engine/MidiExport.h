@@ -26,8 +26,10 @@ public:
     static constexpr int slideOverlapTicks = 10;
 
     // One entry per bar of sixteen steps: the pattern number it plays, as the song (or a looped pattern) gives it.
-    // Every note still sounding at the end stops there.
-    static juce::MidiFile create (const PatternBank& bank, const std::vector<int>& bars, double bpm, float swing);
+    // Every note still sounding at the end stops there. A song played over and over gives its length in bars: each
+    // pass starts its first pattern on its first step, as playback does.
+    static juce::MidiFile create (const PatternBank& bank, const std::vector<int>& bars, double bpm, float swing,
+                                  int songLength = 0);
 
     // The note that plays drum pattern row `row` (0..10) on channel 10.
     static int noteForDrumRow (int row) noexcept;

@@ -165,7 +165,9 @@ juce::MidiFile OfflineRenderer::createMidiFile() const
     auto& p = *processor;
     const auto bpm = (double) ParameterReferences::valueIn (p.parameters, p.parameterRefs.bpm).load();
     const auto swing = ParameterReferences::valueIn (p.parameters, p.parameterRefs.swing).load() / 100.0f;
-    return MidiExport::create (processor->getEngine().getPatternBank(), getPlayedBars(), bpm, swing);
+    auto& engine = processor->getEngine();
+    const auto songLength = engine.getSongPlayer().getMode() == PlayMode::Song ? engine.getPatternBank().getChainLength() : 0;
+    return MidiExport::create (engine.getPatternBank(), getPlayedBars(), bpm, swing, songLength);
 }
 
 juce::String OfflineRenderer::stemName (int index)

@@ -12,10 +12,11 @@ void SynthStepPlayer::onStepEvent (const StepEvent& event) noexcept
     onStepEvent (event, bank->patternNumberForStep (event.step));
 }
 
-void SynthStepPlayer::onStepEvent (const StepEvent& event, int patternNumber) noexcept
+void SynthStepPlayer::onStepEvent (const StepEvent& event, int patternNumber, int64_t runStart) noexcept
 {
     const auto& pattern = bank->synthPatterns[(size_t) (patternNumber & (PatternBank::numPatterns - 1))];
-    const auto& step = pattern.steps[(size_t) PatternBank::stepInPattern (event.step, pattern.length, SynthPattern::numSteps)];
+    const auto position = PatternBank::stepInPattern (event.step - runStart, pattern.length, SynthPattern::numSteps);
+    const auto& step = pattern.steps[(size_t) position];
     const bool gate = step.gate;
 
     switch (event.kind)

@@ -15,8 +15,9 @@ public:
     // At the event's own sample, after the voice has rendered up to it, from the pattern the chain selects.
     void onStepEvent (const StepEvent& event) noexcept;
 
-    // The same from a pattern number chosen by the caller (0..63, taken modulo 64).
-    void onStepEvent (const StepEvent& event, int patternNumber) noexcept;
+    // The same from a pattern number chosen by the caller (0..63, taken modulo 64), whose steps are counted from the
+    // global step at which it started playing.
+    void onStepEvent (const StepEvent& event, int patternNumber, int64_t runStart = 0) noexcept;
 
     // At the start of a (sub-)block in which the clock stopped or restarted.
     void onTransportStop() noexcept;

@@ -42,8 +42,8 @@ public:
     // Audio thread. The pattern number of the bar that holds a global step; each chain entry lasts 16 steps.
     int patternNumberForStep (int64_t step) const noexcept;
 
-    // The step a pattern of the given length plays at a global step; the length is clamped to 1 .. numSteps, the
-    // pattern's own step count. Counted from the transport origin, not the bar, so short patterns drift across bar lines.
+    // The step a pattern of the given length plays a number of steps after it started; the length is clamped to
+    // 1 .. numSteps, the pattern's own step count. Not reset at bar lines, so a short pattern loops against the bar.
     static int stepInPattern (int64_t step, int32_t length, int32_t numSteps) noexcept;
 
     std::array<SynthPattern, numPatterns> synthPatterns {};

@@ -11,6 +11,11 @@
 // first event (or where a host jumps back to), and held to its end: a pattern chosen, a mode switched or a song
 // edited while a bar plays takes effect at the next bar line, so no bar is ever made of two patterns or two songs.
 // While the transport stands the next start takes whatever is chosen then, so a choice made at rest counts at once.
+//
+// A pattern that starts playing starts on its first step at that bar line: at a start, where a different pattern
+// comes in (song, queued switch, program change), where the mode changes, where the song goes back to its first bar
+// and where a host jumps. While the same pattern goes on playing bar after bar, its steps run on across the bar
+// lines, so a shorter pattern loops against the bar.
 class SongPlayer
 {
 public:
@@ -31,12 +36,22 @@ public:
     PlayMode getPlayingMode() const noexcept { return playingMode.load(); }
     int getPlayingSongBar() const noexcept { return playingSongBar.load(); }
 
+    // The global step at which the pattern now playing started its run (the bar line it came in on).
+    int64_t getPlayingRunStart() const noexcept { return playingRunStart.load(); }
+
+    // The step of a pattern of the given length that plays at a global step of the run published last.
+    int playingStepInPattern (int64_t step, int32_t length, int32_t numSteps) const noexcept;
+
     // Audio thread -----------------------------------------------------------------------------------------------
 
     // The pattern number for an event at a global step. While a host drives the transport the song's bar follows
     // the host's bar, as the chain always did; running on its own clock a song that is switched on mid-play starts
     // from its first bar.
     int patternForStep (int64_t step, bool hostSynced) noexcept;
+
+    // The global step at which the pattern that patternForStep chose last started its run; steps of the pattern are
+    // counted from there.
+    int64_t getRunStart() const noexcept { return runStart; }
 
     // The transport stopped or restarted: the next event chooses afresh.
     void onTransportStop() noexcept;
@@ -58,6 +73,7 @@ private:
     std::atomic<int32_t> playingPattern { -1 };
     std::atomic<PlayMode> playingMode { PlayMode::Pattern };
     std::atomic<int32_t> playingSongBar { -1 };
+    std::atomic<int64_t> playingRunStart { 0 };
 
     // Audio thread only.
     bool barChosen = false;
@@ -66,6 +82,7 @@ private:
     int chosenPattern = 0;
     PlayMode chosenMode = PlayMode::Pattern;
     int64_t songOriginBar = 0;
+    int64_t runStart = 0;
 
     // The audio thread's own copy of the song, renewed at bar lines when the chain has changed.
     std::array<int32_t, PatternBank::maxChainLength> song {};
@@ -74,6 +91,7 @@ private:
     uint32_t songSequence = ~0u;
 
     static_assert (std::atomic<PlayMode>::is_always_lock_free);
+    static_assert (std::atomic<int64_t>::is_always_lock_free);
 
     SongPlayer (const SongPlayer&) = delete;
     SongPlayer& operator= (const SongPlayer&) = delete;

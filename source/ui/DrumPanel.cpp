@@ -17,6 +17,9 @@ const char* const voiceNames[] = { "KICK",    "SNARE",    "CL HAT",    "OP HAT",
 constexpr float plainLevel = 0.75f;
 constexpr float accentLevel = 1.0f;
 
+const char* const stepTip = "Click: step on/off   Right-click / shift-click: accent   Drag on: paint   "
+                           "Wheel: level   Ctrl+wheel: roll of 2 to 4 hits";
+
 // The wheel moves a level along eighths, from an eighth to full.
 constexpr int levelSteps = 8;
 } // namespace
@@ -61,8 +64,7 @@ DrumPanel::DrumPanel (SequencerClock& clockToFollow, PatternBank& bankToEdit,
         for (int j = 0; j < numSteps; ++j)
         {
             auto& button = stepButtons[(size_t) i][(size_t) j];
-            button.setTooltip ("Click: step on/off   Right-click / shift-click: accent   Drag on: paint   "
-                               "Wheel: level   Ctrl+wheel: roll of 2 to 4 hits");
+
             button.cell = { j, i };
             button.onStep = [this, i, j] (bool accentGesture) { handleStepClick (i, j, accentGesture); };
             button.onStrokeMove = [this] (const juce::MouseEvent& e) { continueStroke (e); };
@@ -282,6 +284,13 @@ void DrumPanel::updateStepButton (int row, int step)
     const auto ratchet = cell.ratchet.load();
     button.setButtonText (ratchet > 1 ? "x" + juce::String (ratchet) : juce::String());
 
+    // The shade is only a hint of the level: the tooltip says it, with the step's tune and decay (STEPS sets them).
+    const float tuning = cell.tuning;
+    const auto values = "Level " + juce::String (juce::roundToInt (level * 100.0f)) + "   Tune "
+                        + (tuning > 0.04f ? "+" : "") + juce::String (tuning, 1) + "   Decay "
+                        + juce::String (juce::roundToInt ((float) cell.decay * 100.0f)) + "\n";
+    button.setTooltip ((cell.active ? values : juce::String()) + stepTip);
+
     button.setColour (juce::TextButton::buttonOnColourId, onColour);
     button.setColour (juce::TextButton::buttonColourId, offColour);
     button.setToggleState (cell.active, juce::dontSendNotification);
@@ -305,7 +314,7 @@ void DrumPanel::paint (juce::Graphics& g)
 
 void DrumPanel::paintOverChildren (juce::Graphics& g)
 {
-    const auto s = StepGridPainting::playheadStep (clock, pattern().length);
+    const auto s = StepGridPainting::playheadStep (clock, songPlayer, pattern().length);
     if (s < 0)
         return;
 
@@ -332,7 +341,7 @@ void DrumPanel::resized()
 
 void DrumPanel::timerCallback()
 {
-    const auto s = StepGridPainting::playheadStep (clock, pattern().length);
+    const auto s = StepGridPainting::playheadStep (clock, songPlayer, pattern().length);
     const auto playingHere = isShownPatternPlaying();
     if (s != lastStep || playingHere != lastPlayingHere)
     {

@@ -1,6 +1,7 @@
 #include "ui/EditSnapshot.h"
 
 #include "engine/OndrelProcessor.h"
+#include "engine/SongState.h"
 #include "engine/StateDocument.h"
 
 #include <memory>
@@ -86,7 +87,9 @@ juce::ValueTree EditSnapshot::wholeState (OndrelProcessor& processor)
     snapshot.setProperty (EditorSettings::presetNameProperty, processor.editorSettings.presetName, nullptr);
     snapshot.setProperty (EditorSettings::presetStyleProperty, processor.editorSettings.presetStyle, nullptr);
     snapshot.appendChild (processor.parameters.copyState(), nullptr);
-    snapshot.appendChild (everyChangedPatternToTree (processor.getEngine().getPatternBank()), nullptr);
+    auto patterns = everyChangedPatternToTree (processor.getEngine().getPatternBank());
+    SongState::write (processor.getEngine().getSongPlayer(), patterns);
+    snapshot.appendChild (patterns, nullptr);
     return snapshot;
 }
 
@@ -102,5 +105,12 @@ void EditSnapshot::restore (OndrelProcessor& processor, const juce::ValueTree& s
         restoreParameters (processor, parameters);
 
     if (const auto patterns = snapshot.getChildWithName (StateDocument::patternsType); patterns.isValid())
-        restorePatterns (processor.getEngine().getPatternBank(), patterns);
+    {
+        auto& engine = processor.getEngine();
+        restorePatterns (engine.getPatternBank(), patterns);
+
+        // Only a whole state carries the mode and the selection; an edit of the patterns leaves them as they are.
+        if (patterns.hasProperty (SongState::mode))
+            SongState::read (patterns, engine.getPatternBank(), engine.getSongPlayer());
+    }
 }

@@ -120,11 +120,18 @@ void ExportMenu::settingsChosen (ExportJob::Kind kind, bool song, int result)
     }
 }
 
+juce::File& ExportMenu::lastExportFolder()
+{
+    // Kept for as long as the program runs (every window, every instance): one place the user exports to.
+    static juce::File folder;
+    return folder;
+}
+
 void ExportMenu::chooseTarget (const ExportJob::Request& settings)
 {
-    // The music folder when there is one; not every system has it.
-    auto folder = juce::File::getSpecialLocation (juce::File::userMusicDirectory);
-    for (const auto place : { juce::File::userDocumentsDirectory, juce::File::userHomeDirectory })
+    // Where the last export went; else the music folder when there is one (not every system has it).
+    auto folder = lastExportFolder();
+    for (const auto place : { juce::File::userMusicDirectory, juce::File::userDocumentsDirectory, juce::File::userHomeDirectory })
         if (! folder.isDirectory())
             folder = juce::File::getSpecialLocation (place);
     const auto stems = settings.kind == ExportJob::Kind::stems;
@@ -149,6 +156,7 @@ void ExportMenu::chooseTarget (const ExportJob::Request& settings)
 
         auto request = settings;
         request.target = stems || chosen.hasFileExtension (extension) ? chosen : chosen.withFileExtension (extension);
+        lastExportFolder() = stems ? request.target : request.target.getParentDirectory();
         self->startExport (request);
     });
 }

@@ -35,6 +35,8 @@ private:
     void askSettings (ExportJob::Kind kind);
     void settingsChosen (ExportJob::Kind kind, bool song, int result);
     void chooseTarget (const ExportJob::Request& request);
+    // Where the last export went; the next one's dialog starts there. Message thread.
+    static juce::File& lastExportFolder();
     void finish();
     void timerCallback() override;
 

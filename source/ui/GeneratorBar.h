@@ -4,7 +4,8 @@
 
 #include <functional>
 
-// GENERATE, MUTATE and a small settings button for a caption row; the settings open as a pop-up menu under it.
+// GENERATE, MUTATE and a small settings button for a caption row; the settings open as a pop-up menu under it, which
+// opens again after each pick showing the new value.
 class GeneratorBar : public juce::Component
 {
 public:
@@ -17,6 +18,9 @@ public:
     std::function<juce::PopupMenu()> settingsMenu;
 
     void showSettings();
+
+    // A short note in a call-out by MUTATE, gone at the next click.
+    void showMutateNote (const juce::String& text);
     void resized() override;
 
     juce::TextButton generateButton { "GENERATE" };

@@ -66,7 +66,9 @@ MixerPanel::MixerPanel (const ParameterReferences& parameters)
             addAndMakeVisible (knob);
 
             label.setText (text, juce::dontSendNotification);
-            label.setFont (makeFont (9.0f));
+            // The smallest text of the window: no smaller, so it still reads with the window scaled down to 85 %.
+            label.setFont (makeFont (10.0f));
+            label.setBorderSize ({ 0, 1, 0, 1 });
             label.setJustificationType (juce::Justification::centred);
             addAndMakeVisible (label);
         }

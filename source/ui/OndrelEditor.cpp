@@ -68,7 +68,7 @@ OndrelEditor::OndrelEditor (OndrelProcessor& p)
     playButton.setTooltip ("Start the sequencers (space bar)");
     playButton.setColour (juce::TextButton::buttonColourId, Palette::panel);
     playButton.setColour (juce::TextButton::buttonOnColourId, Palette::synthAccent);
-    playButton.onClick = [this] { clock().requestStart(); };
+    playButton.onClick = [this] { play(); };
     addAndMakeVisible (playButton);
 
     stopButton.setTooltip ("Stop the sequencers (space bar)");
@@ -91,15 +91,23 @@ OndrelEditor::OndrelEditor (OndrelProcessor& p)
     hostSyncLabel.setJustificationType (juce::Justification::centredLeft);
     addAndMakeVisible (hostSyncLabel);
 
-    saveButton.setTooltip ("Save sound, mixer and patterns as a preset (Ctrl+S)");
-    saveButton.onClick = [this] { savePreset(); };
+    saveButton.setTooltip ("Save sound, mixer and patterns over the current preset, or as a new one (Ctrl+S).   "
+                           "Right-click: Save As (Ctrl+Shift+S)");
+    saveButton.onClick = [this]
+    {
+        if (! std::exchange (saveRightClicks.pressed, false))
+            savePreset();
+    };
+    saveRightClicks.onRightClick = [this] { showSaveMenu(); };
+    saveButton.addMouseListener (&saveRightClicks, false);
     addAndMakeVisible (saveButton);
 
     loadButton.setTooltip ("Load a preset (Ctrl+O)");
     loadButton.onClick = [this] { loadPreset(); };
     addAndMakeVisible (loadButton);
 
-    initButton.setTooltip ("Reset all settings and load the demo patterns");
+    initButton.setTooltip ("Reset all settings and load the demo patterns (asks first when there are unsaved changes; "
+                           "UNDO brings everything back)");
     initButton.onClick = [this] { initialise(); };
     addAndMakeVisible (initButton);
 
@@ -222,6 +230,7 @@ OndrelEditor::OndrelEditor (OndrelProcessor& p)
     {
         const auto n = songModel.getSelectedPattern();
         history.perform ("Transpose", [&] { songModel.setTranspose (n, semitones); }, "transpose " + juce::String (n));
+        sequencerPanel.refresh(); // the note names show where the notes sound
     };
     drumLengthBox.onChange = [this] (int length)
     {
@@ -240,14 +249,25 @@ OndrelEditor::OndrelEditor (OndrelProcessor& p)
     generators.setHistory (&history);
     generators.onPatternsChanged = [this] { refreshPanels(); };
     bassGeneratorBar.onGenerate = [this] { generators.generateBassLine(); };
-    bassGeneratorBar.onMutate = [this] { generators.mutateBassLine(); };
+    bassGeneratorBar.onMutate = [this]
+    {
+        if (! generators.mutateBassLine())
+            bassGeneratorBar.showMutateNote ("This bass pattern has no notes to vary: GENERATE makes a line first.");
+    };
     bassGeneratorBar.settingsMenu = [this] { return generators.bassSettingsMenu(); };
     drumGeneratorBar.onGenerate = [this] { generators.generateBeat(); };
-    drumGeneratorBar.onMutate = [this] { generators.mutateBeat(); };
+    drumGeneratorBar.onMutate = [this]
+    {
+        if (! generators.mutateBeat())
+            drumGeneratorBar.showMutateNote ("This drum pattern has no hits to vary: GENERATE makes a beat first.");
+    };
     drumGeneratorBar.settingsMenu = [this] { return generators.drumSettingsMenu(); };
     euclidButton.setTooltip ("Spread a drum row's hits evenly over this pattern, with a rotation");
     euclidButton.onClick = [this] { showEuclid(); };
-    for (auto* c : std::initializer_list<juce::Component*> { &bassGeneratorBar, &drumGeneratorBar, &euclidButton })
+    drumStepsButton.setTooltip ("Level, tune and decay of each step of the selected drum row");
+    drumStepsButton.onClick = [this] { showDrumSteps(); };
+    for (auto* c : std::initializer_list<juce::Component*> { &bassGeneratorBar, &drumGeneratorBar, &euclidButton,
+                                                              &drumStepsButton })
         addAndMakeVisible (c);
 
     undoButton.onClick = [this] { undo(); };
@@ -275,6 +295,25 @@ OndrelEditor::OndrelEditor (OndrelProcessor& p)
                                           .withTitle ("Ondrel")
                                           .withMessage (file.getFileName() + " already exists. Replace it?")
                                           .withButton ("Replace")
+                                          .withButton ("Cancel")
+                                          .withAssociatedComponent (this),
+                                      [answer] (int button) { answer (button == 1); });
+    };
+
+    patternsViewDragger.view = &patternBrowser;
+    patternsViewDragger.constrainer.setMinimumOnscreenAmounts (PatternBrowser::height, PatternBrowser::width,
+                                                               PatternBrowser::height, PatternBrowser::width);
+    patternsViewDragger.onMoved = [this] { patternsViewPosition = patternBrowser.getPosition(); };
+    patternBrowser.addMouseListener (&patternsViewDragger, true);
+
+    askToDiscard = [this] (const juce::String& name, std::function<void (bool)> answer)
+    {
+        juce::AlertWindow::showAsync (juce::MessageBoxOptions()
+                                          .withIconType (juce::MessageBoxIconType::QuestionIcon)
+                                          .withTitle ("Ondrel")
+                                          .withMessage ("\"" + name + "\" has changes that are not saved. "
+                                                        "Reset everything to INIT anyway? (UNDO brings them back.)")
+                                          .withButton ("INIT")
                                           .withButton ("Cancel")
                                           .withAssociatedComponent (this),
                                       [answer] (int button) { answer (button == 1); });
@@ -345,6 +384,8 @@ OndrelEditor::~OndrelEditor()
 {
     stopTimer();
     midiLearnMenu.reset();
+    patternBrowser.removeMouseListener (&patternsViewDragger);
+    saveButton.removeMouseListener (&saveRightClicks);
     setLookAndFeel (nullptr);
 }
 
@@ -555,9 +596,11 @@ void OndrelEditor::layOutCanvas()
     drumGeneratorBar.setBounds (drumCaption.removeFromRight (GeneratorBar::preferredWidth).reduced (0, 2));
     drumCaption.removeFromRight (4);
     euclidButton.setBounds (drumCaption.removeFromRight (56).reduced (0, 2));
+    drumCaption.removeFromRight (4);
+    drumStepsButton.setBounds (drumCaption.removeFromRight (52).reduced (0, 2));
 
     patternControl.setBounds (hostSyncLabel.getBounds());
-    patternBrowser.setBounds (460, 44, PatternBrowser::width, PatternBrowser::height);
+    patternBrowser.setBounds (patternsViewPosition.x, patternsViewPosition.y, PatternBrowser::width, PatternBrowser::height);
     midiLearnPanel.setBounds (canvas.getWidth() - MidiLearnPanel::width - 16, 44, MidiLearnPanel::width,
                               MidiLearnPanel::height);
 }
@@ -631,7 +674,7 @@ bool OndrelEditor::keyPressed (const juce::KeyPress& key)
             case 'v': patternBrowser.pasteIntoSelected(); return true;
             case 'z': mods.isShiftDown() ? redo() : undo(); return true;
             case 'y': redo(); return true;
-            case 's': savePreset(); return true;
+            case 's': mods.isShiftDown() ? savePresetAs() : savePreset(); return true;
             case 'o': loadPreset(); return true;
             case '=':
             case '+': setScale (getScale() + 0.1); return true;
@@ -674,7 +717,7 @@ bool OndrelEditor::keyPressed (const juce::KeyPress& key)
         if (clock().isPlaying())
             clock().requestStop();
         else
-            clock().requestStart();
+            play();
         return true;
     }
 
@@ -708,7 +751,7 @@ juce::String OndrelEditor::shortcutList()
 {
     return "Space: play / stop\n"
            "Ctrl+Z: undo    Ctrl+Shift+Z or Ctrl+Y: redo\n"
-           "Ctrl+S: save preset    Ctrl+O: load preset\n"
+           "Ctrl+S: save preset    Ctrl+Shift+S: save as    Ctrl+O: load preset\n"
            "Ctrl+C / Ctrl+V: copy / paste the selected pattern\n"
            "Page Up / Page Down: previous / next pattern\n"
            "Up / Down with the preset list open: previous / next preset; Return or Esc: close it\n"
@@ -722,6 +765,15 @@ void OndrelEditor::timerCallback()
 {
     auto& c = clock();
     playButton.setToggleState (c.isPlaying(), juce::dontSendNotification);
+
+    // When a dialog, menu or pop-up closes, or the window comes back to the front, some window systems leave the
+    // part it covered unpainted until the mouse moves: paint the whole window once then.
+    const auto overlays = juce::ModalComponentManager::getInstance()->getNumModalComponents();
+    const bool inFront = getPeer() != nullptr && getPeer()->isFocused();
+    if (overlays < shownOverlays || (inFront && ! wasInFront))
+        repaint();
+    shownOverlays = overlays;
+    wasInFront = inFront;
 
     // Taken when the window first shows, so the space bar works without a click first. When the system focuses the
     // window later (its own focus event often arrives after that first grab), JUCE hands the keys to the bare
@@ -767,6 +819,8 @@ void OndrelEditor::refreshPanels()
 {
     sequencerPanel.refresh();
     drumPanel.refresh();
+    if (drumStepEditor != nullptr)
+        drumStepEditor->refresh();
     showSelectedPattern (true);
 }
 
@@ -806,6 +860,30 @@ void OndrelEditor::previewNote (int note, bool accent)
         processor.getEngine().triggerSynthPreview (note, accent);
 }
 
+void OndrelEditor::play()
+{
+    const auto problem = audioOutputProblem ? audioOutputProblem() : juce::String();
+    if (problem.isEmpty())
+    {
+        clock().requestStart();
+        return;
+    }
+
+    // Without an output no block ever runs: a start request would wait unseen and play whenever a device opens.
+    juce::AlertWindow::showAsync (juce::MessageBoxOptions()
+                                      .withIconType (juce::MessageBoxIconType::WarningIcon)
+                                      .withTitle ("Ondrel")
+                                      .withMessage (problem)
+                                      .withButton ("Audio Settings...")
+                                      .withButton ("Cancel")
+                                      .withAssociatedComponent (this),
+                                  [safeThis = juce::Component::SafePointer<OndrelEditor> (this)] (int button)
+                                  {
+                                      if (button == 1 && safeThis != nullptr && safeThis->openAudioSettings)
+                                          safeThis->openAudioSettings();
+                                  });
+}
+
 void OndrelEditor::setPresetName (const juce::String& name)
 {
     presets.nameChanged (name, {});
@@ -814,6 +892,21 @@ void OndrelEditor::setPresetName (const juce::String& name)
 SequencerClock& OndrelEditor::clock() { return processor.getEngine().getClock(); }
 
 void OndrelEditor::initialise()
+{
+    if (! presets.isModified() || ! askToDiscard)
+    {
+        initialiseNow();
+        return;
+    }
+
+    askToDiscard (processor.editorSettings.presetName, [safeThis = juce::Component::SafePointer<OndrelEditor> (this)] (bool discard)
+    {
+        if (discard && safeThis != nullptr)
+            safeThis->initialiseNow();
+    });
+}
+
+void OndrelEditor::initialiseNow()
 {
     processor.pendingLoad.settle();
     history.performWith ([this] { return EditSnapshot::wholeState (processor); }, "INIT", [this]
@@ -867,13 +960,46 @@ void OndrelEditor::setPatternsViewVisible (bool shouldBeVisible)
 
 void OndrelEditor::showEuclid()
 {
-    auto panel = std::make_unique<EuclidPanel> (generators, euclidRow);
-    panel->onRowChosen = [this] (int row) { euclidRow = row; };
+    // On the row selected in the grid; a row chosen in the pop-up becomes the grid's selected row.
+    auto panel = std::make_unique<EuclidPanel> (generators, drumPanel.getSelectedRow());
+    panel->onRowChosen = [this] (int row) { drumPanel.selectRow (row); };
     if (getWantsKeyboardFocus())
         keepClicksFromTakingFocus (*panel);
 
     // On the canvas, so it scales with the window.
     juce::CallOutBox::launchAsynchronously (std::move (panel), euclidButton.getBounds(), &canvas);
+}
+
+// Only a press on the view's own title strip (its caption or the bare panel there) moves it; its controls keep their
+// clicks.
+void OndrelEditor::TitleDragger::mouseDown (const juce::MouseEvent& e)
+{
+    const auto onTitle = e.eventComponent == view || dynamic_cast<juce::Label*> (e.eventComponent) != nullptr;
+    dragging = view != nullptr && onTitle && e.getEventRelativeTo (view).getMouseDownY() < 26;
+    if (dragging)
+        dragger.startDraggingComponent (view, e.getEventRelativeTo (view));
+}
+
+void OndrelEditor::TitleDragger::mouseDrag (const juce::MouseEvent& e)
+{
+    if (! dragging)
+        return;
+    dragger.dragComponent (view, e.getEventRelativeTo (view), &constrainer);
+    if (onMoved)
+        onMoved();
+}
+
+void OndrelEditor::showDrumSteps()
+{
+    const auto row = drumPanel.getSelectedRow();
+    auto panel = std::make_unique<DrumStepEditor> (processor.getEngine().getPatternBank(), drumPanel.getPatternNumber(), row,
+                                                   DrumPanel::rowName (drumPanel.voiceOfRowShown (row)), &history);
+    panel->onChange = [this] { drumPanel.refresh(); };
+    drumStepEditor = panel.get();
+    if (getWantsKeyboardFocus())
+        keepClicksFromTakingFocus (*panel);
+
+    juce::CallOutBox::launchAsynchronously (std::move (panel), drumStepsButton.getBounds(), &canvas);
 }
 
 void OndrelEditor::clearDrumPattern()
@@ -886,6 +1012,30 @@ void OndrelEditor::clearDrumPattern()
 }
 
 void OndrelEditor::savePreset()
+{
+    const auto file = presets.fileToSaveOver();
+    if (file == juce::File())
+    {
+        savePresetAs();
+        return;
+    }
+
+    file.getParentDirectory().createDirectory();
+    if (const auto message = savePresetTo (file); message.isNotEmpty())
+        showWarning (message);
+}
+
+void OndrelEditor::showSaveMenu()
+{
+    juce::PopupMenu menu;
+    const auto target = presets.fileToSaveOver();
+    menu.addItem ("Save" + (target == juce::File() ? juce::String ("...") : " over \"" + target.getFileNameWithoutExtension() + "\""),
+                  [this] { savePreset(); });
+    menu.addItem ("Save As...", [this] { savePresetAs(); });
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&saveButton));
+}
+
+void OndrelEditor::savePresetAs()
 {
     const auto folder = PresetFile::defaultFolder();
     folder.createDirectory();

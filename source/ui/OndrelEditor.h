@@ -3,6 +3,7 @@
 #include "sequencer/SongModel.h"
 #include "ui/DesignCanvas.h"
 #include "ui/DrumPanel.h"
+#include "ui/DrumStepEditor.h"
 #include "ui/DrumVoiceStrip.h"
 #include "ui/EditHistory.h"
 #include "ui/ExportMenu.h"
@@ -59,6 +60,14 @@ public:
     void undo();
     void redo();
 
+    // Set by the standalone application, which owns the audio device: why nothing can be heard (empty while an
+    // output runs), and how to open its audio settings. PLAY and the space bar then say so instead of doing nothing.
+    std::function<juce::String()> audioOutputProblem;
+    std::function<void()> openAudioSettings;
+
+    // PLAY (and the space bar while stopped): starts the sequencers, or says why they could not be heard.
+    void play();
+
     // Shows what the bank holds now in every panel that shows patterns.
     void refreshPanels();
 
@@ -81,7 +90,11 @@ public:
 private:
     using SliderAttachment = juce::SliderParameterAttachment;
 
+    // Saves over the preset that plays when it is the user's own (or a first user copy of a factory preset), else
+    // asks for a file as Save As does.
     void savePreset();
+    void savePresetAs();
+    void showSaveMenu();
     void loadPreset();
 
     // What the preset dialogs do with the file the user chose; the message to show, or empty when all went well.
@@ -109,7 +122,9 @@ private:
     // selected and the key travels on (returns false).
     bool selectNeighbourPattern (int direction);
 
+    // INIT, asking first when the preset has unsaved changes.
     void initialise();
+    void initialiseNow();
     void clearDrumPattern();
     SequencerClock& clock();
 
@@ -133,6 +148,20 @@ private:
     juce::Label swingLabel;
     juce::Label hostSyncLabel;
     juce::TextButton saveButton { "SAVE" };
+
+    // A right-click on SAVE opens its menu instead of saving.
+    struct RightClicks : juce::MouseListener
+    {
+        std::function<void()> onRightClick;
+        bool pressed = false; // the click that follows belongs to the menu
+        void mouseDown (const juce::MouseEvent& e) override
+        {
+            pressed = e.mods.isPopupMenu();
+            if (pressed && onRightClick)
+                onRightClick();
+        }
+    };
+    RightClicks saveRightClicks;
     juce::TextButton loadButton { "LOAD" };
     juce::TextButton initButton { "INIT" };
     juce::Label presetNameLabel;
@@ -176,10 +205,14 @@ private:
 
     // How a save over an existing file is confirmed: calls back with true to replace it. A box by default.
     std::function<void (const juce::File&, std::function<void (bool replace)>)> askToReplace;
+    // How INIT over unsaved changes to the named preset is confirmed: calls back with true to go on. A box by default.
+    std::function<void (const juce::String& presetName, std::function<void (bool discard)>)> askToDiscard;
 
     std::array<Section, 4> sections;
     int lastPatternVersion = 0;
     bool focusGrabbed = false;
+    int shownOverlays = 0;   // dialogs, menus and pop-ups open at the last tick
+    bool wasInFront = false;
 
     // Patterns and the song: the PATTERN control in the transport bar (in the room of the host-sync readout, which
     // keeps its place), the pattern's name, length and transpose in the captions, and the patterns view.
@@ -191,6 +224,22 @@ private:
     PatternValueBox drumLengthBox { "LENGTH", 1, 16, "Steps of this drum pattern before it repeats" };
     PatternBrowser patternBrowser { songModel };
 
+    // The patterns view moves where its title strip is dragged (off the mixer, say), and stays there while the window
+    // lives.
+    struct TitleDragger : juce::MouseListener
+    {
+        juce::Component* view = nullptr;
+        juce::ComponentDragger dragger;
+        juce::ComponentBoundsConstrainer constrainer;
+        bool dragging = false;
+        std::function<void()> onMoved;
+        void mouseDown (const juce::MouseEvent& e) override;
+        void mouseDrag (const juce::MouseEvent& e) override;
+        void mouseUp (const juce::MouseEvent&) override { dragging = false; }
+    };
+    TitleDragger patternsViewDragger;
+    juce::Point<int> patternsViewPosition { 460, 44 };
+
     // The selected drum row's voice controls, in the drum caption between its hint and the pattern's name.
     DrumVoiceStrip drumVoiceStrip;
     int shownPattern = -1;
@@ -201,7 +250,9 @@ private:
                                     Palette::synthAccent };
     GeneratorBar drumGeneratorBar { "beat", "Beat generator: style and extra hits", Palette::drumAccent };
     juce::TextButton euclidButton { "EUCLID" };
-    int euclidRow = 0; // the row the EUCLID pop-up opens on: the last one chosen
+    juce::TextButton drumStepsButton { "STEPS" };
+    juce::Component::SafePointer<DrumStepEditor> drumStepEditor; // while its pop-up is open
+    void showDrumSteps();
     void showEuclid();
 
     // The preset's name with its arrows and list; loads go through it.

@@ -211,6 +211,14 @@ void PatternBrowser::songEdited (int newCursor)
 {
     cursor = newCursor;
     update (lastBpm);
+
+    // The bar just edited (appended, inserted, duplicated) comes into view.
+    const auto bar = strip.barBounds (cursor);
+    const auto viewX = stripView.getViewPositionX();
+    if (bar.getX() < viewX)
+        stripView.setViewPosition (bar.getX(), 0);
+    else if (bar.getRight() > viewX + stripView.getMaximumVisibleWidth())
+        stripView.setViewPosition (bar.getRight() - stripView.getMaximumVisibleWidth(), 0);
 }
 
 void PatternBrowser::copySelected()

@@ -39,10 +39,16 @@ void PatternGenerators::generateBassLine()
          { BassLineGenerator::generate (bank.synthPatterns[(size_t) selected()], bass, seed); });
 }
 
-void PatternGenerators::mutateBassLine()
+bool PatternGenerators::mutateBassLine()
 {
+    const auto& pattern = bank.synthPatterns[(size_t) selected()];
+    const auto length = std::clamp ((int) pattern.length, 1, SynthPattern::numSteps);
+    if (std::none_of (pattern.steps.begin(), pattern.steps.begin() + length, [] (const SynthStep& s) { return (bool) s.gate; }))
+        return false;
+
     run ("Mutate bass line", [this] (uint32_t seed)
          { BassLineGenerator::mutate (bank.synthPatterns[(size_t) selected()], bass, seed); });
+    return true;
 }
 
 void PatternGenerators::generateBeat()
@@ -50,9 +56,16 @@ void PatternGenerators::generateBeat()
     run ("Generate beat", [this] (uint32_t seed) { DrumGenerator::generate (bank.drumPatterns[(size_t) selected()], drums, seed); });
 }
 
-void PatternGenerators::mutateBeat()
+bool PatternGenerators::mutateBeat()
 {
+    bool anyHit = false;
+    for (int row = 0; row < numRows; ++row)
+        anyHit = anyHit || hitsInRow (row) > 0;
+    if (! anyHit)
+        return false;
+
     run ("Mutate beat", [this] (uint32_t seed) { DrumGenerator::mutate (bank.drumPatterns[(size_t) selected()], seed); });
+    return true;
 }
 
 void PatternGenerators::setEuclid (int row, int hits, int rotation)

@@ -34,9 +34,12 @@ public:
     DrumGenerator::Settings drums;
 
     void generateBassLine();
-    void mutateBassLine();
     void generateBeat();
-    void mutateBeat();
+
+    // A variation has something to vary only in a pattern with a note (a hit) inside its length: false, and
+    // nothing done, for an empty one.
+    bool mutateBassLine();
+    bool mutateBeat();
 
     // The seed of the last run; 0 before any.
     uint32_t getLastSeed() const noexcept { return lastSeed; }

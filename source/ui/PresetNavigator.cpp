@@ -171,6 +171,24 @@ juce::File PresetNavigator::fileToOffer() const
     return folder.getChildFile ("My Preset.ondrel");
 }
 
+juce::File PresetNavigator::fileToSaveOver() const
+{
+    if (processor.pendingLoad.isWaiting() || currentIndex() < 0)
+        return {};
+
+    // A copy of a factory preset that is already there may be another version the user keeps: asked, not replaced.
+    const auto& entry = library.getEntries()[(size_t) currentIndex()];
+    const auto file = fileToOffer();
+    return entry.factory && file.exists() ? juce::File() : file;
+}
+
+bool PresetNavigator::isModified() const
+{
+    const auto& name = processor.editorSettings.presetName;
+    return ! processor.pendingLoad.isWaiting() && name.isNotEmpty() && ! loadedContent.isEmpty()
+           && ! loadedContent.matches (PresetContent::of (processor));
+}
+
 void PresetNavigator::saved (const juce::File& file)
 {
     const bool own = file.isAChildOf (library.getUserFolder());
@@ -221,7 +239,6 @@ void PresetNavigator::showName()
     }
 
     const auto& name = processor.editorSettings.presetName;
-    const bool modified = name.isNotEmpty() && ! loadedContent.isEmpty() && ! loadedContent.matches (PresetContent::of (processor));
-    nameLabel.setText (modified ? name + " *" : name, juce::dontSendNotification);
+    nameLabel.setText (isModified() ? name + " *" : name, juce::dontSendNotification);
     nameLabel.setColour (juce::Label::textColourId, Palette::text.withAlpha (0.7f));
 }

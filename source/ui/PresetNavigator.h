@@ -55,6 +55,13 @@ public:
     // "My Preset.ondrel" there.
     juce::File fileToOffer() const;
 
+    // Where Ctrl+S saves without asking: the user's own preset that plays, or the user copy of a factory preset while
+    // there is none yet. Nothing for a new preset (INIT, one loaded from elsewhere, one waiting for its bar line).
+    juce::File fileToSaveOver() const;
+
+    // The preset has changes that were not saved (the mark beside its name).
+    bool isModified() const;
+
     // A preset saved: one of the user's own when it went into the user folder.
     void saved (const juce::File& file);
 

@@ -3,20 +3,12 @@
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/StepGridPainting.h"
+#include "sequencer/NoteName.h"
 
 #include <algorithm>
 
 namespace
 {
-const char* const noteNames[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
-
-// MIDI 60 reads C4, so note 0 is C-1 and 127 is G9.
-juce::String noteName (int note)
-{
-    note = juce::jlimit (0, 127, note);
-    return juce::String (noteNames[note % 12]) + juce::String (note / 12 - 1);
-}
-
 void setUpStepButton (StepButton& button, const juce::String& text, juce::Colour onColour, const juce::String& tip)
 {
     button.setButtonText (text);
@@ -25,8 +17,9 @@ void setUpStepButton (StepButton& button, const juce::String& text, juce::Colour
     button.setColour (juce::TextButton::buttonColourId, Palette::stepOff);
 }
 
-// Twelve semitones over 96 pixels of drag: a note is a deliberate move, not a click.
-constexpr int pitchDragPixels = 96;
+// Twelve semitones over 96 pixels of drag: a note is a deliberate move, not a click. The slider spans every note,
+// so a drag goes on across octaves.
+constexpr int pixelsPerSemitone = 8;
 } // namespace
 
 SequencerPanel::SequencerPanel (SequencerClock& clockToFollow, PatternBank& bankToEdit)
@@ -48,6 +41,15 @@ SequencerPanel::SequencerPanel (SequencerClock& clockToFollow, PatternBank& bank
         label.setFont (makeFont (10.0f, true));
         label.setJustificationType (juce::Justification::centred);
         label.setColour (juce::Label::textColourId, Palette::synthAccent);
+        label.setEditable (false, true, false);
+        label.setTooltip ("The note as it sounds (with the pattern's transpose). Double-click to type one, e.g. A#2 or Bb1");
+        label.onEditorShow = [this, i]
+        {
+            selectStep (i);
+            if (auto* editor = stepLabels[(size_t) i].getCurrentTextEditor())
+                editor->setInputRestrictions (4, "ABCDEFGabcdefg#-0123456789 ");
+        };
+        label.onTextChange = [this, i] { typeNote (i, stepLabels[(size_t) i].getText()); };
         addAndMakeVisible (label);
 
         auto& up = octaveUpButtons[(size_t) i];
@@ -64,10 +66,10 @@ SequencerPanel::SequencerPanel (SequencerClock& clockToFollow, PatternBank& bank
 
         auto& slider = noteSliders[(size_t) i];
         slider.setSliderStyle (juce::Slider::LinearVertical);
-        slider.setRange (0.0, 11.0, 1.0);
+        slider.setRange (0.0, 127.0, 1.0);
         slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
         slider.setSliderSnapsToMousePosition (false);
-        slider.setMouseDragSensitivity (pitchDragPixels);
+        slider.setMouseDragSensitivity (127 * pixelsPerSemitone);
         slider.setTooltip ("Drag up or down to pick the note; mouse wheel or Up/Down keys: one semitone, "
                            "Shift+Up/Down: an octave");
         slider.onDragStart = [this, i]
@@ -78,13 +80,8 @@ SequencerPanel::SequencerPanel (SequencerClock& clockToFollow, PatternBank& bank
         slider.onDragEnd = [this] { EditHistory::endGestureIn (history); };
         slider.onValueChange = [this, i]
         {
-            // The slider picks the pitch class; the octave stays where the buttons put it.
             EditHistory::performIn (history, "Bass note", [this, i]
-            {
-                auto& step = stepAt (i);
-                const auto pitchClass = (int) noteSliders[(size_t) i].getValue();
-                step.note = juce::jlimit (0, 127, pitchClass + (step.note / 12) * 12);
-            });
+            { stepAt (i).note = juce::jlimit (0, 127, (int) noteSliders[(size_t) i].getValue()); });
             updateStepLabel (i);
             previewStep (i);
         };
@@ -130,7 +127,7 @@ void SequencerPanel::refresh()
     for (int i = 0; i < numSteps; ++i)
     {
         const auto n = (size_t) i;
-        noteSliders[n].setValue (stepAt (i).note % 12, juce::dontSendNotification);
+        noteSliders[n].setValue (stepAt (i).note, juce::dontSendNotification);
         updateFlagButtons (i);
         updateStepLabel (i);
 
@@ -176,6 +173,7 @@ void SequencerPanel::shiftOctave (int step, int semitones)
         return;
 
     EditHistory::performIn (history, "Octave", [this, step, note] { stepAt (step).note = note; });
+    noteSliders[(size_t) step].setValue (note, juce::dontSendNotification);
     updateStepLabel (step);
     previewStep (step);
 }
@@ -193,7 +191,7 @@ void SequencerPanel::nudgeNote (int step, int semitones)
     // Nudges of one note in a row are one undo step.
     EditHistory::performIn (history, "Bass note", [this, step, note] { stepAt (step).note = note; },
                             "nudge " + juce::String (step));
-    noteSliders[(size_t) step].setValue (note % 12, juce::dontSendNotification);
+    noteSliders[(size_t) step].setValue (note, juce::dontSendNotification);
     updateStepLabel (step);
     previewStep (step);
 }
@@ -309,9 +307,28 @@ void SequencerPanel::previewStep (int step)
     onNotePreview (juce::jlimit (0, 127, shown.transpose + s.note), s.accent);
 }
 
+int SequencerPanel::soundingNote (int step) noexcept
+{
+    return juce::jlimit (0, 127, pattern().transpose + stepAt (step).note);
+}
+
+void SequencerPanel::typeNote (int step, const juce::String& text)
+{
+    // Typed as it sounds, like the label shows it; text that names no note leaves the step as it was.
+    const auto typed = NoteName::parse (text.toStdString(), soundingNote (step));
+    const int note = typed ? juce::jlimit (0, 127, *typed - (int) pattern().transpose) : (int) stepAt (step).note;
+    if (note != stepAt (step).note)
+    {
+        EditHistory::performIn (history, "Bass note", [this, step, note] { stepAt (step).note = note; });
+        noteSliders[(size_t) step].setValue (note, juce::dontSendNotification);
+        previewStep (step);
+    }
+    updateStepLabel (step);
+}
+
 void SequencerPanel::updateStepLabel (int step)
 {
-    stepLabels[(size_t) step].setText (noteName (stepAt (step).note), juce::dontSendNotification);
+    stepLabels[(size_t) step].setText (NoteName::of (soundingNote (step)), juce::dontSendNotification);
 }
 
 void SequencerPanel::updateFlagButtons (int step)
@@ -341,7 +358,7 @@ void SequencerPanel::paintOverChildren (juce::Graphics& g)
         g.drawRoundedRectangle (stepLabels[(size_t) selectedStep].getBounds().toFloat().reduced (1.5f, 0.5f), 3.0f, 1.0f);
     }
 
-    const auto s = StepGridPainting::playheadStep (clock, pattern().length);
+    const auto s = StepGridPainting::playheadStep (clock, songPlayer, pattern().length);
     if (s < 0)
         return;
 
@@ -378,7 +395,7 @@ void SequencerPanel::resized()
 
 void SequencerPanel::timerCallback()
 {
-    const auto s = StepGridPainting::playheadStep (clock, pattern().length);
+    const auto s = StepGridPainting::playheadStep (clock, songPlayer, pattern().length);
     const auto playingHere = isShownPatternPlaying();
     if (s != lastStep || playingHere != lastPlayingHere)
     {

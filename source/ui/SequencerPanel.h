@@ -12,8 +12,8 @@
 #include <array>
 #include <functional>
 
-// The sixteen steps of the selected synth pattern: note name, octave buttons, pitch-class slider, gate, accent and
-// slide. Edits go straight into the bank, one undo step per gesture when there is a history; the controls follow the
+// The sixteen steps of the selected synth pattern: note name (as it sounds, transposed; double-click to type one),
+// octave buttons, a pitch slider over every note, gate, accent and slide. Edits go straight into the bank, one undo step per gesture when there is a history; the controls follow the
 // bank only through refresh(). A right- or shift-click on a step's gate, accent or slide accents it, as on the drum
 // grid, and dragging on along the row paints the first step's new state into every step crossed. Steps past the
 // pattern's length fade back, and the playhead stands on the step that plays.
@@ -66,6 +66,8 @@ private:
     void timerCallback() override;
     void shiftOctave (int step, int semitones);
     void updateStepLabel (int step);
+    void typeNote (int step, const juce::String& text);
+    int soundingNote (int step) noexcept;
     void updateFlagButtons (int step);
     void previewStep (int step);
     void pressFlag (FlagRow row, int step, bool accentGesture);

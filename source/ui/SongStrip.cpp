@@ -26,7 +26,7 @@ void SongStrip::paint (juce::Graphics& g)
         g.fillRoundedRectangle (area, 3.0f);
 
         g.setColour (Palette::text.withAlpha (0.5f));
-        g.setFont (makeFont (9.0f));
+        g.setFont (makeFont (10.0f));
         g.drawText (juce::String (i + 1), area.withHeight (13.0f), juce::Justification::centred);
 
         g.setColour (Palette::synthAccent);

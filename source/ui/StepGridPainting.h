@@ -2,6 +2,7 @@
 
 #include "sequencer/PatternBank.h"
 #include "sequencer/SequencerClock.h"
+#include "sequencer/SongPlayer.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 
@@ -53,9 +54,12 @@ inline void paintPlayheadFrame (juce::Graphics& g, int step, int cell, int heigh
 inline constexpr float stepsPastTheLengthAlpha = 0.3f;
 
 // Where the playhead of a pattern of the given length stands while the clock plays: the step that actually plays,
-// counted from the transport's origin as the players count it. -1 while stopped.
-inline int playheadStep (const SequencerClock& clock, int length) noexcept
+// counted from the bar line where the playing pattern came in, as the players count it. -1 while stopped.
+inline int playheadStep (const SequencerClock& clock, const SongPlayer* player, int length) noexcept
 {
-    return clock.getCurrentStep() < 0 ? -1 : PatternBank::stepInPattern (clock.getCurrentGlobalStep(), length, 16);
+    if (clock.getCurrentStep() < 0)
+        return -1;
+    const auto step = clock.getCurrentGlobalStep();
+    return player != nullptr ? player->playingStepInPattern (step, length, 16) : PatternBank::stepInPattern (step, length, 16);
 }
 } // namespace StepGridPainting

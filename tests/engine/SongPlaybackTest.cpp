@@ -58,6 +58,21 @@ struct Performance
         return out;
     }
 
+    // The same under a playing host whose position, in quarter notes, the function gives for each block's start.
+    std::vector<float> renderUnderHost (int total, int blockSize, std::function<double (int64_t)> position)
+    {
+        std::vector<float> out;
+        for (int64_t done = 0; done < total; done += blockSize)
+        {
+            juce::AudioBuffer<float> buffer (2, blockSize);
+            juce::MidiBuffer midi;
+            engine().render (buffer, midi, TransportInfo { true, true, 120.0, position (done) });
+            out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
+        }
+        out.resize ((size_t) total);
+        return out;
+    }
+
     PreparedProcessor p;
 };
 
@@ -72,6 +87,17 @@ std::function<void (int64_t, juce::MidiBuffer&)> at (int64_t sample, std::functi
             *done = true;
             action();
         }
+    };
+}
+
+// Only where the block that holds the sample starts.
+std::function<void (int64_t, juce::MidiBuffer&)> inBlockAt (int64_t sample, int blockSize,
+                                                           std::function<void (int64_t, juce::MidiBuffer&)> send)
+{
+    return [=] (int64_t blockStart, juce::MidiBuffer& midi)
+    {
+        if (blockStart <= sample && sample < blockStart + blockSize)
+            send (blockStart, midi);
     };
 }
 
@@ -201,15 +227,6 @@ TEST (SongPlayback, MidiProgramChangesPickThePatternForTheNextBarLine)
     {
         return [=] (int64_t, juce::MidiBuffer& midi) { midi.addEvent (juce::MidiMessage::programChange (channel, program), position); };
     };
-    const auto inBlockAt = [] (int64_t sample, int blockSize, std::function<void (int64_t, juce::MidiBuffer&)> send)
-    {
-        return [=] (int64_t blockStart, juce::MidiBuffer& midi)
-        {
-            if (blockStart <= sample && sample < blockStart + blockSize)
-                send (blockStart, midi);
-        };
-    };
-
     // Mid-bar on channel 5; on the bar line's own sample (88200 = 88064 + 136 in blocks of 512); one sample late.
     struct Case { int64_t sample; int channel; int64_t heardFrom; };
     for (const auto c : { Case { 30000, 5, barSamples }, Case { barSamples, 10, barSamples },
@@ -305,4 +322,82 @@ TEST (SongPlayback, PatternChoicesSongEditsAndPatternCopiesWhileTheAudioThreadPl
     EXPECT_GE (blocks.load(), 300);
     EXPECT_EQ (badSamples.load(), 0);
     EXPECT_NE (seen, 0);
+}
+
+TEST (SongPlayback, APatternThatComesInStartsOnItsFirstStepAndLoopsAgainstTheBarAtEveryBlockSize)
+{
+    // Pattern 2 is 12 steps long: a kick on its step 1 and a snare on its step 8. Counted from the transport's origin
+    // it would enter bar 1 on its step 5; it must sound exactly as when played from the top, for two bars (where
+    // its third turn begins on step 9 of bar 1: it keeps looping against the bar).
+    const auto writePatternTwo = [] (Performance& r)
+    {
+        auto& drums = r.engine().getPatternBank().drumPatterns[2];
+        drums.length = 12;
+        drums.steps[0][0] = { true, 1.0f, 0.0f, 0.5f };
+        drums.steps[1][7] = { true, 1.0f, 0.0f, 0.5f };
+    };
+    const auto reference = [&]
+    {
+        Performance r;
+        writePatternTwo (r);
+        r.songPlayer().selectPattern (2);
+        return r.render (2 * barSamples, 512);
+    }();
+    ASSERT_NE (firstSound (reference), -1);
+
+    const auto matchesFrom = [&] (const std::vector<float>& out, int64_t from) -> testing::AssertionResult
+    {
+        if (firstSound (out) != from + firstSound (reference))
+            return testing::AssertionFailure() << "first sound at " << firstSound (out) << ", expected "
+                                               << from + firstSound (reference);
+        for (size_t k = 0; k < reference.size() && (size_t) from + k < out.size(); ++k)
+            if (out[(size_t) from + k] != reference[k])
+                return testing::AssertionFailure() << "differs from the pattern's first run " << k << " samples in";
+        return testing::AssertionSuccess();
+    };
+
+    struct Way
+    {
+        const char* what;
+        int64_t heardFrom;
+        std::function<std::vector<float> (Performance&, int blockSize)> play;
+    };
+    const Way ways[] = {
+        { "switch queued mid-bar", barSamples, [] (Performance& r, int block)
+          { return r.render (3 * barSamples, block, at (30000, [&] { r.songPlayer().selectPattern (2); })); } },
+        { "song bar", barSamples, [] (Performance& r, int block)
+          {
+              r.engine().getPatternBank().setChain ({ 0, 2, 2 });
+              r.songPlayer().setMode (PlayMode::Song);
+              return r.render (3 * barSamples, block);
+          } },
+        { "MIDI program change", barSamples, [] (Performance& r, int block)
+          {
+              return r.render (3 * barSamples, block, inBlockAt (30000, block, [] (int64_t, juce::MidiBuffer& midi)
+                                                                 { midi.addEvent (juce::MidiMessage::programChange (1, 2), 0); }));
+          } },
+        { "host program", barSamples, [] (Performance& r, int block)
+          { return r.render (3 * barSamples, block, at (30000, [&] { r.p.processor->setCurrentProgram (2); })); } },
+        { "host jumps onto bar 10 of the song {0, 0, 2, 2}", -1, [] (Performance& r, int block)
+          {
+              r.engine().getPatternBank().setChain ({ 0, 0, 2, 2 });
+              r.songPlayer().setMode (PlayMode::Song);
+              const auto jump = (30000 / block + 1) * block;
+              return r.renderUnderHost (jump + 2 * barSamples, block, [=] (int64_t sample)
+                                        { return sample < jump ? (double) sample * beatsPerSample
+                                                               : 40.0 + (double) (sample - jump) * beatsPerSample; });
+          } },
+    };
+
+    struct Blocks { int prepared, hostBlock; };
+    for (const auto& way : ways)
+        for (const auto b : { Blocks { 512, 512 }, Blocks { 64, 64 }, Blocks { 441, 1000 }, Blocks { 32, 7 } })
+        {
+            SCOPED_TRACE (testing::Message() << way.what << ", prepared " << b.prepared << ", blocks of " << b.hostBlock);
+            Performance r (b.prepared);
+            writePatternTwo (r);
+            const auto out = way.play (r, b.hostBlock);
+            const auto from = way.heardFrom >= 0 ? way.heardFrom : (30000 / b.hostBlock + 1) * b.hostBlock;
+            EXPECT_TRUE (matchesFrom (out, from));
+        }
 }

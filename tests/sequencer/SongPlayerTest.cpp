@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -190,4 +191,83 @@ TEST (SongPlayer, NoBarEverMixesTwoSongsWhileTheEditorWritesThem)
     done.store (true);
     editor.join();
     EXPECT_EQ (mixed, 0);
+}
+
+TEST (SongPlayer, APatternStartsItsRunWhereItComesInAndRunsOnWhileItRepeats)
+{
+    // Each case plays bars 0..3 (or from a host's bar) and lists the global step each bar's run started at.
+    struct Case
+    {
+        const char* what;
+        std::vector<int> song; // empty: pattern mode on pattern 0
+        std::function<void (Player&, int64_t bar)> beforeBar;
+        std::vector<int64_t> runStarts;
+    };
+    const Case cases[] = {
+        { "a looped pattern is one run", {}, {}, { 0, 0, 0, 0 } },
+        { "a switch before bar 2 starts there", {}, [] (Player& p, int64_t bar) { if (bar == 2) p.player.selectPattern (3); },
+          { 0, 0, 32, 32 } },
+        { "choosing the playing pattern again goes on", {},
+          [] (Player& p, int64_t bar) { if (bar == 2) p.player.selectPattern (0); }, { 0, 0, 0, 0 } },
+        { "song: a new pattern at each change, a repeat runs on", { 0, 2, 2, 5 }, {}, { 0, 16, 16, 48 } },
+        { "song: every pass starts afresh", { 4, 4 }, {}, { 0, 0, 32, 32 } },
+        { "a song switched on starts there", {}, [] (Player& p, int64_t bar)
+          {
+              if (bar == 1)
+              {
+                  p.bank->setChain ({ 0, 0, 0 });
+                  p.player.setMode (PlayMode::Song);
+              }
+          },
+          { 0, 16, 16, 16 } },
+        { "a state taking over starts afresh", {}, [] (Player& p, int64_t bar) { if (bar == 2) p.player.startAfresh(); },
+          { 0, 0, 32, 32 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Player p;
+        if (! c.song.empty())
+        {
+            p.bank->setChain (c.song);
+            p.player.setMode (PlayMode::Song);
+        }
+        std::vector<int64_t> starts;
+        for (int64_t bar = 0; bar < 4; ++bar)
+        {
+            if (c.beforeBar)
+                c.beforeBar (p, bar);
+            p.bars (bar, bar + 1);
+            starts.push_back (p.player.getRunStart());
+            EXPECT_EQ (p.player.getPlayingRunStart(), starts.back()) << "the window sees the same run";
+        }
+        EXPECT_EQ (starts, c.runStarts);
+    }
+
+    {
+        // A host jumping back, or forth beyond the next bar, starts a run at the bar it lands in; a host going on
+        // step by step, or skipping inside a bar, does not.
+        Player p;
+        p.play (0, 40);
+        EXPECT_EQ (p.player.getRunStart(), 0);
+        p.play (44, 50);
+        EXPECT_EQ (p.player.getRunStart(), 0);
+        p.play (100, 101);
+        EXPECT_EQ (p.player.getRunStart(), 96) << "forward, mid-bar: from that bar's line";
+        p.play (16, 17);
+        EXPECT_EQ (p.player.getRunStart(), 16) << "back";
+        p.play (17, 40);
+        EXPECT_EQ (p.player.getRunStart(), 16);
+    }
+    {
+        // The playhead of a 12-step pattern counted from its run: bar 1 of a run begins on its step 4.
+        Player p;
+        p.player.selectPattern (2);
+        p.play (0, 17);
+        EXPECT_EQ (p.player.playingStepInPattern (16, 12, 16), 4);
+        p.player.onTransportStop();
+        p.play (48, 49);
+        EXPECT_EQ (p.player.playingStepInPattern (48, 12, 16), 0) << "started afresh at bar 3";
+    }
 }

@@ -213,8 +213,13 @@ if [ "$audio" = "pending" ]; then
     expect_play() { expect_pixel "${play_light[@]}" "$1" "PLAY light $2"; }
     transport="checked with the PLAY light"
 else
-    expect_play() { kill -0 "$app_pid" 2>/dev/null && find_window || fail "the application is gone $2"; }
-    transport="survived only: no audio device runs the clock, so the PLAY light stays dark"
+    # PLAY then says that no audio output is open, in a box that Esc closes.
+    expect_play() {
+        kill -0 "$app_pid" 2>/dev/null || fail "the application is gone $2"
+        sleep 0.5
+        xdotool key Escape
+    }
+    transport="survived only: no audio device runs the clock, so the PLAY light stays dark and PLAY says why"
 fi
 
 # Without a window manager nothing focuses the window, and a key that arrives before the editor has taken the focus

@@ -1,6 +1,7 @@
 #include "support/ComponentTesting.h"
 #include "support/ProcessorFixture.h"
 #include "support/ScratchFolder.h"
+#include "ui/DrumStepEditor.h"
 #include "ui/OndrelEditor.h"
 #include "engine/PresetFile.h"
 
@@ -69,6 +70,7 @@ protected:
     SequencerPanel& sequencerPanel() { return editor->sequencerPanel; }
     DrumPanel& drumPanel() { return editor->drumPanel; }
     DrumVoiceStrip& voiceStrip() { return editor->drumVoiceStrip; }
+    void showsStepEditor (DrumStepEditor& open) { editor->drumStepEditor = &open; }
     static constexpr auto clearDrum = &OndrelEditor::clearDrumButton;
     static constexpr auto clearSynth = &OndrelEditor::clearSynthButton;
     static constexpr auto init = &OndrelEditor::initButton;
@@ -192,7 +194,7 @@ TEST_F (EditorHistoryTest, NoteEditsAreStepsAndTheWheelCrossesOctaves)
         noteSlider (4).mouseWheelMove (e, down);
     }
     EXPECT_EQ (33, step4.note.load()) << "C2 down three semitones is A1";
-    EXPECT_DOUBLE_EQ (9.0, noteSlider (4).getValue());
+    EXPECT_DOUBLE_EQ (33.0, noteSlider (4).getValue()) << "the slider shows the note, octave and all";
     EXPECT_EQ (1, history().getNumSteps()) << "one run of the wheel on one note";
 
     // The arrow keys act on the step edited last, a semitone or (with Shift) an octave; here plain and inside a host
@@ -363,4 +365,67 @@ TEST_F (EditorHistoryTest, WheelLevelsRollsAndRowVoicesAreUndoStepsTheGridAndStr
     EXPECT_FLOAT_EQ (1.0f, cell.level.load());
     EXPECT_TRUE (keyPress ('z', ctrl | shift));
     EXPECT_FLOAT_EQ (0.875f, cell.level.load());
+}
+
+// STEPS sets each step's level, tune and decay of one row: a drag is one undo step however far it goes, a typed
+// value or a run of wheel notches on one bar is one more, values are kept in range, and the grid shows the level.
+TEST_F (EditorHistoryTest, TheStepEditorSetsLevelTuneAndDecayAsUndoSteps)
+{
+    auto& snare = bank().drumPatterns[0].steps[1]; // the demo's snare: steps 4 and 12 on
+    ASSERT_TRUE (snare[4].active.load());
+    DrumStepEditor steps (bank(), 0, 1, "SNARE", &history());
+    showsStepEditor (steps); // as if STEPS had opened it
+    int changes = 0;
+    steps.onChange = [&] { ++changes; };
+
+    // The bars in the order they are added: for each step its level, tune and decay.
+    auto bars = childrenOfType<FineSlider> (steps);
+    ASSERT_EQ (bars.size(), (size_t) (3 * DrumStepEditor::numSteps));
+    const auto bar = [&] (DrumStepEditor::Field field, int step) -> FineSlider& { return *bars[(size_t) (step * 3 + field)]; };
+    EXPECT_DOUBLE_EQ (bar (DrumStepEditor::decay, 4).getValue(), 0.5);
+
+    struct Case { DrumStepEditor::Field field; int step; std::vector<double> dragThrough; float stored; };
+    const Case cases[] = {
+        { DrumStepEditor::tuning, 4, { 1.0, 3.5, 7.0 }, 7.0f },
+        { DrumStepEditor::decay, 4, { 0.6, 0.2 }, 0.2f },
+        { DrumStepEditor::level, 12, { 0.5, 0.4 }, 0.4f },
+        { DrumStepEditor::tuning, 0, { -30.0 }, -24.0f }, // an off step can be set too; kept in range
+    };
+    const auto fieldOf = [&] (DrumStepEditor::Field field, int step)
+    {
+        const auto& cell = snare[(size_t) step];
+        return field == DrumStepEditor::level ? cell.level.load() : field == DrumStepEditor::tuning ? cell.tuning.load()
+                                                                                                   : cell.decay.load();
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "field " << c.field << ", step " << c.step);
+        const auto stepsBefore = history().getNumSteps();
+        const auto was = fieldOf (c.field, c.step);
+        auto& b = bar (c.field, c.step);
+        b.onDragStart();
+        for (auto v : c.dragThrough)
+            b.setValue (v, juce::sendNotificationSync);
+        b.onDragEnd();
+        EXPECT_FLOAT_EQ (fieldOf (c.field, c.step), c.stored);
+        EXPECT_EQ (history().getNumSteps(), stepsBefore + 1) << "one drag, one step";
+
+        EXPECT_TRUE (keyPress ('z', ctrl));
+        EXPECT_FLOAT_EQ (fieldOf (c.field, c.step), was);
+        EXPECT_DOUBLE_EQ (b.getValue(), (double) was) << "the open editor shows the undo";
+        EXPECT_TRUE (keyPress ('z', ctrl | shift));
+        EXPECT_FLOAT_EQ (fieldOf (c.field, c.step), c.stored);
+    }
+    EXPECT_GT (changes, 0);
+    EXPECT_TRUE (drumCell (1, 12).getTooltip().startsWith ("Level 40")) << drumCell (1, 12).getTooltip();
+
+    // Wheel notches (or double-clicks) on one bar in a row are one step.
+    const auto stepsBefore = history().getNumSteps();
+    steps.setValue (DrumStepEditor::tuning, 12, 2.0);
+    steps.setValue (DrumStepEditor::tuning, 12, 3.0);
+    EXPECT_FLOAT_EQ (snare[12].tuning.load(), 3.0f);
+    EXPECT_EQ (history().getNumSteps(), stepsBefore + 1);
+    EXPECT_TRUE (keyPress ('z', ctrl));
+    EXPECT_FLOAT_EQ (snare[12].tuning.load(), 0.0f);
 }

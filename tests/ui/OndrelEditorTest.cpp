@@ -182,9 +182,11 @@ TEST_F (OndrelEditorTest, ControlsCarryTheirTextsAndTooltips)
     const std::tuple<juce::TextButton&, const char*, const char*> buttons[] {
         { playButton, "PLAY", "Start the sequencers (space bar)" },
         { stopButton, "STOP", "Stop the sequencers (space bar)" },
-        { saveButton, "SAVE", "Save sound, mixer and patterns as a preset (Ctrl+S)" },
+        { saveButton, "SAVE", "Save sound, mixer and patterns over the current preset, or as a new one (Ctrl+S).   "
+                              "Right-click: Save As (Ctrl+Shift+S)" },
         { loadButton, "LOAD", "Load a preset (Ctrl+O)" },
-        { initButton, "INIT", "Reset all settings and load the demo patterns" },
+        { initButton, "INIT", "Reset all settings and load the demo patterns (asks first when there are unsaved "
+                              "changes; UNDO brings everything back)" },
         { clearSynthButton, "CLEAR", "Clear the bass pattern" },
         { clearDrumButton, "CLEAR", "Clear the drum pattern" },
     };
@@ -356,10 +358,10 @@ TEST_F (StandaloneEditorTest, NoButtonOrSliderTakesTheFocusOnAClick)
 
     // Transport bar 8, mixer 8 x 6 + 4, synth 14 knobs, sequencer 16 x 6, drums 11 TRIG + 11 x 16 cells, two CLEARs,
     // UNDO and REDO; the PATTERN control 2, the captions' length and transpose boxes 3 x (slider, -, +), the patterns
-    // view 16, the generators' GENERATE, MUTATE and settings twice and EUCLID 7; EXPORT; the drum voice strip 4; the
-    // plug-ins' MIDI OUT and the strips' OUT switches 9 and the MIDI learn list's X and FORGET ALL 2, hidden here;
-    // the preset arrows 2 and the preset list's close 1.
-    EXPECT_EQ (8 + 52 + 14 + 96 + 187 + 2 + 2 + 2 + 9 + 16 + 7 + 1 + 4 + 9 + 2 + 3, checked);
+    // view 16, the generators' GENERATE, MUTATE and settings twice, EUCLID and STEPS 8; EXPORT; the drum voice strip
+    // 4; the plug-ins' MIDI OUT and the strips' OUT switches 9 and the MIDI learn list's X and FORGET ALL 2, hidden
+    // here; the preset arrows 2 and the preset list's close 1.
+    EXPECT_EQ (8 + 52 + 14 + 96 + 187 + 2 + 2 + 2 + 9 + 16 + 8 + 1 + 4 + 9 + 2 + 3, checked);
 }
 
 TEST_F (OndrelEditorTest, InitRestoresDefaultsAndTheDemoPatterns)

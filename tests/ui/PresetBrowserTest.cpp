@@ -31,6 +31,12 @@ protected:
     void showBrowser (bool visible) { editor->presets.setListVisible (visible); }
     juce::File offered() const { return editor->presets.fileToOffer(); }
     juce::String saveTo (const juce::File& file) { return editor->savePresetTo (file); }
+    juce::File saveTarget() const { return editor->presets.fileToSaveOver(); }
+    void loadEntry (const PresetLibrary::Entry& entry) { editor->presets.load (entry); }
+    bool ctrlS() { return editor->keyPressed (juce::KeyPress ('s', juce::ModifierKeys::ctrlModifier, 0)); }
+    bool dialogOpened() const { return editor->chooser != nullptr; }
+    auto& askToDiscard() { return editor->askToDiscard; }
+    juce::TextButton& initButton() { return editor->initButton; }
     float bpm() { return rawValue (processor, processor.parameterRefs.bpm); }
     float bpmOf (const PresetLibrary::Entry& entry)
     {
@@ -227,4 +233,104 @@ TEST_F (PresetBrowserTest, SavingAFactoryPresetWritesACopyIntoTheUserFolder)
     EXPECT_FLOAT_EQ (bpmOf (entries()[(size_t) copy]), 101.0f);
     EXPECT_FLOAT_EQ (bpmOf (factory), bpmOf (PresetLibrary::factoryPresets()[0])) << "the factory preset stays as it was";
     EXPECT_NE (bpmOf (factory), 101.0f);
+}
+
+// Ctrl+S writes over the user's own preset without a dialog; a factory preset's first save makes its user copy; only
+// a preset that has no file of the user's yet (or whose copy is there already) asks where to go.
+TEST_F (PresetBrowserTest, CtrlSSavesOverTheCurrentPresetAndAsksOnlyForANewOne)
+{
+    EXPECT_EQ (saveTarget(), juce::File()) << "nothing loaded: a new preset, asked for";
+
+    leftClick (next);
+    const auto factory = entries()[0];
+    const auto copyFile = userFolder.file (factory.name + ".ondrel");
+    ASSERT_EQ (saveTarget(), copyFile) << "a factory preset: its user copy, not there yet";
+
+    PreparedProcessor::setParameter (processor.parameterRefs.bpm, 101.0f);
+    ticks();
+    EXPECT_EQ (label(), factory.name + " *");
+    EXPECT_TRUE (ctrlS());
+    EXPECT_FALSE (dialogOpened());
+    ASSERT_TRUE (copyFile.existsAsFile());
+    EXPECT_EQ (processor.editorSettings.presetStyle, PresetLibrary::userStyle);
+    ticks();
+    EXPECT_EQ (label(), factory.name) << "saved: no mark";
+
+    // Now the user's own: saved over in place, again without asking.
+    PreparedProcessor::setParameter (processor.parameterRefs.bpm, 133.0f);
+    ticks();
+    EXPECT_EQ (label(), factory.name + " *");
+    EXPECT_EQ (saveTarget(), copyFile);
+    EXPECT_TRUE (ctrlS());
+    EXPECT_FALSE (dialogOpened());
+    const auto own = library.indexOf (PresetLibrary::userStyle, factory.name);
+    ASSERT_GE (own, 0);
+    EXPECT_FLOAT_EQ (bpmOf (entries()[(size_t) own]), 133.0f);
+    ticks();
+    EXPECT_EQ (label(), factory.name);
+
+    // The factory preset again, whose copy now exists: that copy is not replaced unasked.
+    const auto at = library.indexOf (factory.style, factory.name);
+    ASSERT_GE (at, 0);
+    loadEntry (entries()[(size_t) at]);
+    EXPECT_EQ (saveTarget(), juce::File());
+}
+
+// INIT asks only when the preset has unsaved changes; its undo brings back everything, the play mode and the
+// selected pattern included.
+TEST_F (PresetBrowserTest, InitAsksOverUnsavedChangesAndItsUndoBringsEverythingBack)
+{
+    int asked = 0;
+    bool answer = false;
+    askToDiscard() = [&] (const juce::String& name, std::function<void (bool)> reply)
+    {
+        ++asked;
+        EXPECT_EQ (name, entries()[0].name);
+        reply (answer);
+    };
+
+    leftClick (next);
+    ticks();
+    leftClick (initButton());
+    EXPECT_EQ (asked, 0) << "nothing to lose";
+    EXPECT_EQ (label(), "Init");
+    editor->undo();
+    ticks();
+    EXPECT_EQ (label(), entries()[0].name);
+
+    // Changed: the song plays pattern 5's bar, and the drums are cleared.
+    auto& player = processor.getEngine().getSongPlayer();
+    player.setMode (PlayMode::Song);
+    player.selectPattern (5);
+    leftClick (clearDrum);
+    ticks();
+    ASSERT_EQ (label(), entries()[0].name + " *");
+    const auto patternsBefore = [this] { return patternsToTree (processor.getEngine().getPatternBank()); };
+    const auto before = patternsBefore();
+    const auto bpmBefore = bpm();
+
+    leftClick (initButton());
+    EXPECT_EQ (asked, 1);
+    EXPECT_EQ (label(), entries()[0].name + " *") << "Cancel: nothing changed";
+    EXPECT_TRUE (patternsBefore().isEquivalentTo (before));
+    EXPECT_EQ (player.getMode(), PlayMode::Song);
+
+    answer = true;
+    leftClick (initButton());
+    EXPECT_EQ (asked, 2);
+    EXPECT_EQ (label(), "Init");
+    EXPECT_EQ (player.getMode(), PlayMode::Pattern);
+    EXPECT_EQ (player.getSelectedPattern(), 0);
+
+    editor->undo();
+    ticks();
+    EXPECT_EQ (player.getMode(), PlayMode::Song) << "the mode comes back with the rest";
+    EXPECT_EQ (player.getSelectedPattern(), 5);
+    EXPECT_TRUE (patternsBefore().isEquivalentTo (before));
+    EXPECT_FLOAT_EQ (bpm(), bpmBefore);
+    EXPECT_EQ (label(), entries()[0].name + " *") << "still not saved";
+
+    editor->redo();
+    EXPECT_EQ (player.getMode(), PlayMode::Pattern);
+    EXPECT_EQ (label(), "Init");
 }

@@ -118,7 +118,7 @@ TEST_F (SequencerPanelFixture, ControlsCarryTheirTextsTooltipsAndColours)
         EXPECT_EQ (c.slide->getButtonText(), "S");
         EXPECT_EQ (c.label->findColour (juce::Label::textColourId), Palette::synthAccent);
         EXPECT_EQ (c.slider->getMinimum(), 0.0);
-        EXPECT_EQ (c.slider->getMaximum(), 11.0);
+        EXPECT_EQ (c.slider->getMaximum(), 127.0) << "every note, not one octave";
 
         EXPECT_EQ (c.gate->findColour (juce::TextButton::buttonOnColourId), Palette::stepOn);
         EXPECT_EQ (c.accent->findColour (juce::TextButton::buttonOnColourId), Palette::drumAccent);
@@ -154,36 +154,68 @@ TEST_F (SequencerPanelFixture, OctaveButtonsMoveByTwelveOnlyInsideTheMidiRange)
 
         EXPECT_EQ (step (7).note, c.expectedNote);
         EXPECT_EQ (controls7.label->getText(), c.expectedLabel);
-        EXPECT_DOUBLE_EQ (controls7.slider->getValue(), c.note % 12) << "the pitch class never changes";
+        EXPECT_DOUBLE_EQ (controls7.slider->getValue(), c.expectedNote) << "the slider follows across octaves";
     }
 }
 
-TEST_F (SequencerPanelFixture, PitchSliderKeepsTheOctave)
+TEST_F (SequencerPanelFixture, PitchSliderReachesEveryNoteAndShowsItsOctave)
 {
     struct Case
     {
         int note;
-        int pitchClass;
+        double sliderValue;
         int expectedNote;
         const char* expectedLabel;
     };
     const Case cases[] = {
-        { 38, 11, 47, "B2" },   // D2 moved to B stays in octave 2
-        { 120, 11, 127, "G9" }, // C9 + 11 = 131, clamped to the top of the MIDI range
-        { 47, 0, 36, "C2" },
+        { 38, 47, 47, "B2" },  // within the octave
+        { 45, 33, 33, "A1" },  // a drag leaves the octave
+        { 33, 52, 52, "E3" },  // and goes up over it
+        { 120, 127, 127, "G9" },
         { 5, 0, 0, "C-1" },
     };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (juce::String (c.note) + " to pitch class " + juce::String (c.pitchClass));
+        SCOPED_TRACE (juce::String (c.note) + " to " + juce::String (c.sliderValue));
         step (2).note = c.note;
         panel->refresh();
 
-        controls (2).slider->setValue (c.pitchClass, juce::sendNotificationSync);
+        controls (2).slider->setValue (c.sliderValue, juce::sendNotificationSync);
 
         EXPECT_EQ (step (2).note, c.expectedNote);
         EXPECT_EQ (controls (2).label->getText(), c.expectedLabel);
+    }
+
+    // A1 sits below A2, and C2 between them.
+    auto& slider = *controls (2).slider;
+    EXPECT_GT (slider.getPositionOfValue (33), slider.getPositionOfValue (36));
+    EXPECT_GT (slider.getPositionOfValue (36), slider.getPositionOfValue (45));
+}
+
+TEST_F (SequencerPanelFixture, NoteNamesShowWhereTheNotesSoundAndTakeATypedName)
+{
+    bank.synthPatterns[0].transpose = -5;
+    step (0).note = 33; // A1, sounding E1
+    panel->refresh();
+    auto& label = *controls (0).label;
+    EXPECT_EQ (label.getText(), "E1");
+
+    struct Case { const char* typed; int storedNote; const char* shown; };
+    const Case cases[] = {
+        { "A#2", 51, "A#2" }, // typed as it sounds: stored 5 semitones higher
+        { "bb1", 39, "A#1" },
+        { "c", 29, "C1" },    // no octave: the octave it had
+        { "X9", 29, "C1" },   // no note: nothing changes
+        { "C-1", 5, "C-1" },  // sounds at 0; stored at the transpose's distance
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed);
+        label.setText (c.typed, juce::sendNotificationSync);
+        EXPECT_EQ (step (0).note, c.storedNote);
+        EXPECT_EQ (label.getText(), c.shown);
+        EXPECT_DOUBLE_EQ (controls (0).slider->getValue(), step (0).note);
     }
 }
 
@@ -228,12 +260,12 @@ TEST_F (SequencerPanelFixture, RefreshShowsWhatTheBankHoldsNow)
     {
         int step;
         const char* label;
-        int pitchClass;
+        int note;
         bool gate, accent, slide;
     };
     const Expected expected[] = {
-        { 0, "C#4", 1, false, false, true },
-        { 4, "C2", 0, false, false, false },
+        { 0, "C#4", 61, false, false, true },
+        { 4, "C2", 36, false, false, false },
         { 15, "C-1", 0, true, false, false },
     };
     for (const auto& e : expected)
@@ -241,7 +273,7 @@ TEST_F (SequencerPanelFixture, RefreshShowsWhatTheBankHoldsNow)
         SCOPED_TRACE ("step " + std::to_string (e.step));
         const auto c = controls (e.step);
         EXPECT_EQ (c.label->getText(), e.label);
-        EXPECT_DOUBLE_EQ (c.slider->getValue(), e.pitchClass);
+        EXPECT_DOUBLE_EQ (c.slider->getValue(), e.note);
         EXPECT_EQ (c.gate->getToggleState(), e.gate);
         EXPECT_EQ (c.accent->getToggleState(), e.accent);
         EXPECT_EQ (c.slide->getToggleState(), e.slide);
@@ -256,7 +288,7 @@ TEST_F (SequencerPanelFixture, DemoPatternIsShownAtConstruction)
     EXPECT_TRUE (controls (0).accent->getToggleState());
     EXPECT_FALSE (controls (0).slide->getToggleState());
     EXPECT_EQ (controls (13).label->getText(), "A#2");
-    EXPECT_DOUBLE_EQ (controls (13).slider->getValue(), 10.0);
+    EXPECT_DOUBLE_EQ (controls (13).slider->getValue(), 46.0);
     EXPECT_TRUE (controls (13).slide->getToggleState());
 }
 

@@ -88,10 +88,30 @@ void OndrelStandaloneApp::initialise (const juce::String&)
     // The window brings back the last state from the settings first, so the preset comes on top of it.
     mainWindow = createWindow();
     mainWindow->setVisible (true);
+    connectAudioSettings();
 
     if (commandLine.preset != juce::File())
         if (auto* editor = dynamic_cast<OndrelEditor*> (mainWindow->getAudioProcessor()->getActiveEditor()))
             editor->openPresetFile (commandLine.preset);
+}
+
+void OndrelStandaloneApp::connectAudioSettings()
+{
+    auto* holder = mainWindow->getPluginHolder();
+    auto* editor = dynamic_cast<OndrelEditor*> (mainWindow->getAudioProcessor()->getActiveEditor());
+    if (holder == nullptr || editor == nullptr)
+        return;
+
+    editor->audioOutputProblem = [holder]
+    {
+        auto* device = holder->deviceManager.getCurrentAudioDevice();
+        if (device != nullptr && device->isOpen() && device->getOutputChannelNames().size() > 0)
+            return juce::String();
+        return juce::String ("No audio output is open, so PLAY cannot be heard: no device is chosen, or the chosen one "
+                             "could not be started (in use by another program, or unplugged).\n\n"
+                             "Choose an output in the audio settings.");
+    };
+    editor->openAudioSettings = [holder] { holder->showAudioSettingsDialog(); };
 }
 
 void OndrelStandaloneApp::shutdown()

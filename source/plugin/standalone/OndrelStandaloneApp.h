@@ -24,6 +24,8 @@ public:
 
 private:
     std::unique_ptr<juce::StandaloneFilterWindow> createWindow();
+    // Lets the window's PLAY tell when no audio output is open, and open the audio settings from there.
+    void connectAudioSettings();
 
     juce::ApplicationProperties appProperties;
     std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;

@@ -203,6 +203,49 @@ void FirstBlock (benchmark::State& state)
         state.counters["again_over_steady"] = percentile ({ ratios.begin() + 1, ratios.end() }, 0.5);
 }
 
+// The block in which a preset picked while playing takes over at the bar line: the audio thread copies the staged
+// patterns into the bank and hands every setting on afresh. Blocks of 64, against the median block before it
+// ("takeover_over_steady", the median over the iterations) and in microseconds ("takeover_us").
+void BarLineTakeover (benchmark::State& state)
+{
+    Rig rig ((double) state.range (0), (int) state.range (1));
+    rig.play();
+    rig.render (secondsPerIteration);
+
+    OndrelProcessor other;
+    Rig::set (other.parameterRefs.filterCutoff, 1800.0f);
+    other.getEngine().getPatternBank().setChain ({ 0, 0, 0, 0 });
+    const auto document = other.createStateTree();
+    auto& engine = rig.processor->getEngine();
+    std::vector<double> ratios, takeovers;
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        rig.processor->pendingLoad.request (document, "Other", {});
+        std::vector<double> steady;
+        double takeover = 0.0;
+        while (takeover == 0.0)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            rig.processor->processBlock (rig.buffer, rig.midi);
+            const auto seconds = secondsSince (start);
+            if (engine.getStagedLoad() == AudioEngine::StagedLoad::armed)
+                steady.push_back (seconds);
+            else
+                takeover = seconds;
+        }
+        rig.processor->pendingLoad.poll();
+        rig.processor->processBlock (rig.buffer, rig.midi);
+        takeovers.push_back (takeover);
+        ratios.push_back (takeover / percentile (steady, 0.5));
+        state.ResumeTiming();
+    }
+
+    state.counters["takeover_us"] = percentile (takeovers, 0.5) * 1.0e6;
+    state.counters["takeover_over_steady"] = percentile (ratios, 0.5);
+}
+
 // The reverberators alone on a stereo bus of noise, with the instrument's default settings: the framework's, which
 // the instrument's reverb must sound exactly like, and the instrument's own. Their speeds next to the demo's say
 // on any machine how the engine's cost compares with one well-known effect.
@@ -288,6 +331,7 @@ int main (int argc, char** argv)
     add ("Dense", Dense)->Args ({ 44100, 512 });
     add ("BlockSpread", BlockSpread)->Args ({ 44100, 64 })->Iterations (fixedIterations > 0 ? fixedIterations : 5);
     add ("FirstBlock", FirstBlock)->Args ({ 44100, 512 })->Iterations (fixedIterations > 0 ? fixedIterations : 20);
+    add ("BarLineTakeover", BarLineTakeover)->Args ({ 44100, 64 })->Iterations (fixedIterations > 0 ? fixedIterations : 20);
     add ("FrameworkReverb", FrameworkReverb)->Args ({ 44100, 512 });
     add ("OwnReverb", OwnReverb)->Args ({ 44100, 512 });
 

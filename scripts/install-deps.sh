@@ -13,6 +13,11 @@ packages=(
     xvfb xdotool imagemagick jackd2 python3
     # The plug-in checks: lv2_validate (with sordi's sord_validate) and jalv as a second LV2 host.
     lv2-dev sordi jalv
+    # The Debian package (cpack -G DEB): its manual page, icons and dependencies, and the checks of it.
+    help2man librsvg2-bin dpkg-dev lintian desktop-file-utils man-db shared-mime-info libglib2.0-bin
+    # A real DAW to host the plug-ins in: Ardour 7, driven headless by its ardour7-lua session tool; its scanner
+    # must also find the packaged plug-ins.
+    ardour
 )
 if [ "${ONDREL_WITH_TOOLS:-0}" = 1 ]; then
     # Sanitizer and fuzzing runs.

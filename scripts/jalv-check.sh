@@ -81,12 +81,14 @@ record rest 1
 echo "at rest: silent"
 
 # jack_transport as timebase master rolls the transport with bars, beats and tempo, as a DAW would. jalv passes the
-# position on without a quarter-note beat (time:beat), and JUCE's LV2 wrapper reads the beat from nothing else, so
-# the instrument sees no host position and its sequencer stays on its own (stopped) clock; only reported here.
+# position on without a quarter-note beat (time:beat) but with the sample time and the bar, from which the
+# instrument works the position out: the sequencer plays the demo.
 echo master >&4
 echo play >&4
 record rolling 1
-echo "transport rolling: peak $(peak rolling) (the sequencer does not see jalv's transport)"
+rolling_peak="$(peak rolling)"
+[ "$rolling_peak" -gt "$loud" ] || fail "the sequencer does not follow jalv's transport: peak $rolling_peak"
+echo "transport rolling: peak $rolling_peak (the sequencer plays)"
 
 # A bass note of a quarter second every half second, with the transport still rolling.
 jack_midiseq notes "$((rate / 2))" 0 48 "$((rate / 4))" >/dev/null 2>&1 &

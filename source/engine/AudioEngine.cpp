@@ -3,6 +3,7 @@
 #include "dsp/SameBits.h"
 #include "engine/ParameterReferences.h"
 #include "sequencer/DemoPatterns.h"
+#include "sequencer/FloorDivision.h"
 #include "sequencer/TakePending.h"
 
 #include <algorithm>
@@ -106,10 +107,41 @@ AudioEngine::AudioEngine (juce::AudioProcessorValueTreeState& parameterTree, con
     for (const auto& id : parameterIds (tree))
         tree.addParameterListener (id, &controlMoves);
 
+    // A staged value for every parameter, and for every handle the blocks read the staged value of its parameter.
+    const auto& all = tree.processor.getParameters();
+    stagedValues = std::make_unique<std::atomic<float>[]> ((size_t) all.size());
+    auto& synth = synthParameters;
+    handleSlots = { &synth.waveform, &synth.tune,     &synth.pulseWidth, &synth.cutoff,      &synth.resonance,
+                    &synth.drive,    &synth.envMod,   &synth.attack,     &synth.decay,       &synth.sustain,
+                    &synth.release,  &synth.accentLevel, &synth.slideTime, &masterVolumeParameter, &bpmParameter,
+                    &swingParameter, &synthDistParameter, &reverbSizeParameter, &reverbDampParameter,
+                    &delayTimeParameter, &delayFeedbackParameter };
+    for (auto& strip : stripParameters)
+        for (auto* slot : { &strip.volume, &strip.pan, &strip.mute, &strip.solo, &strip.reverbSend, &strip.delaySend })
+            handleSlots.push_back (slot);
+    for (auto& voice : drumVoiceParameters)
+        for (auto* slot : { &voice.tune, &voice.decay, &voice.level, &voice.tone })
+            handleSlots.push_back (slot);
+
+    for (auto* slot : handleSlots)
+    {
+        parameterHandles.push_back (*slot);
+        std::atomic<float>* staged = nullptr;
+        for (int i = 0; i < all.size() && *slot != nullptr && staged == nullptr; ++i)
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (all[i]))
+                if (&ParameterReferences::valueIn (tree, *ranged) == *slot)
+                    staged = &stagedValues[(size_t) i];
+        jassert (staged != nullptr || *slot == nullptr);
+        stagedHandles.push_back (staged);
+    }
+
     drumStepPlayer.bank = &patternBank;
     drumStepPlayer.kit = &drumKit;
     drumStepPlayer.ratchets = &drumRatchets;
     drumStepPlayer.clock = &clock;
+    drumStepPlayer.midiOut = &sequencerMidi;
+    synthStepPlayer.midiOut = &sequencerMidi;
+    sequencerMidi.clock = &clock;
 
     synthDistortion.setMode (Distortion::SoftClip);
     synthDistortion.setDrive (1.0f);
@@ -282,11 +314,20 @@ void AudioEngine::render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mi
     if (buffer.getNumChannels() < 2 || numSamples == 0)
     {
         buffer.clear();
+        midi.clear();
         return;
     }
     if (! buffer.hasBeenCleared())
         for (int channel = 2; channel < buffer.getNumChannels(); ++channel)
             buffer.clear (channel, 0, numSamples);
+
+    // A load put in place at a bar line reads its own values until the parameter tree holds them too.
+    if (stagedInUse.load (std::memory_order_relaxed) && getStagedLoad() == StagedLoad::idle)
+        readStagedValues (false);
+
+    // A controller turned sets its parameter before the block reads the parameters, as a knob would.
+    if (midiLearn.handleControllers (midi))
+        controlMoves.count.fetch_add (1, std::memory_order_release);
 
     updateParameters();
 
@@ -326,6 +367,7 @@ void AudioEngine::render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mi
             drumKit.trigger (static_cast<DrumInstrument> (i), 1.0f, 0.0f, 0.5f);
 
     playSynthPreview (numSamples);
+    sequencerMidi.beginBlock();
 
     // Blocks longer than prepared are played in pieces, each seeing the host position at its own first sample.
     bool silent = true;
@@ -336,11 +378,13 @@ void AudioEngine::render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mi
         silent = renderSubBlock (buffer, start, juce::jmin (blockSize, numSamples - start), subTransport) && silent;
     }
 
+    handOutMidi (midi);
+
     if (silent)
-        return; // +0 on the mix channels, the others cleared: nothing to guard against
+        return; // +0 on the mix channels, the others cleared or strips' own: nothing to guard against
 
     // Last line of defence for the speakers: nothing that is not a number, nothing beyond full scale. The channels
-    // after the first two are cleared, and stay so.
+    // after the first two are cleared or carry strips of their own, which the mixer keeps to numbers.
     for (int channel = 0; channel < 2; ++channel)
     {
         auto* samples = buffer.getWritePointer (channel);
@@ -357,10 +401,13 @@ bool AudioEngine::renderSubBlock (juce::AudioBuffer<float>& output, int start, i
                                   const TransportInfo& transport) noexcept
 {
     clock.process (length, transport);
+    sequencerMidi.setPosition (start);
     if (clock.stoppedThisBlock)
     {
         synthStepPlayer.onTransportStop();
         songPlayer.onTransportStop();
+        sequencerMidi.endAllNotes();
+        stepStarted = false;
     }
     if (clock.stoppedThisBlock || ! clock.isPlaying())
         drumRatchets.clear();
@@ -392,6 +439,7 @@ bool AudioEngine::renderSubBlock (juce::AudioBuffer<float>& output, int start, i
             break;
 
         from = to;
+        sequencerMidi.setPosition (start + to);
 
         // A program change on the very sample of a bar line counts for that bar.
         applyProgramChanges (start + to + 1);
@@ -402,6 +450,8 @@ bool AudioEngine::renderSubBlock (juce::AudioBuffer<float>& output, int start, i
         for (; eventIndex < clock.eventCount && clock.events[(size_t) eventIndex].sampleOffset <= to; ++eventIndex)
         {
             const auto& event = clock.events[(size_t) eventIndex];
+            if (event.kind == StepEventKind::StepStart)
+                takeStagedLoadAt (event.step);
             const auto pattern = songPlayer.patternForStep (event.step, hostSynced);
             synthStepPlayer.onStepEvent (event, pattern);
             if (event.kind == StepEventKind::StepStart)
@@ -423,13 +473,28 @@ bool AudioEngine::renderSubBlock (juce::AudioBuffer<float>& output, int start, i
     }
 
     applyProgramChanges (start + length);
+    if (clock.isPlaying())
+        sequencerMidi.endSubBlock (start, length);
 
     float* outputChannels[] = { output.getWritePointer (0, start), output.getWritePointer (1, start) };
     juce::AudioBuffer<float> outputView (outputChannels, 2, length);
-    return mixTracks (outputView, length);
+
+    Mixer::StripOutputs stripOutputs;
+    bool anyOwnOutput = false;
+    for (size_t j = 0; j < stripOutputChannels.size(); ++j)
+    {
+        const auto first = stripOutputChannels[j];
+        if (first < 2 || first + 1 >= output.getNumChannels())
+            continue;
+        stripOutputs.left[j] = output.getWritePointer (first, start);
+        stripOutputs.right[j] = output.getWritePointer (first + 1, start);
+        anyOwnOutput = true;
+    }
+
+    return mixTracks (outputView, length, anyOwnOutput ? &stripOutputs : nullptr);
 }
 
-bool AudioEngine::mixTracks (juce::AudioBuffer<float>& output, int length) noexcept
+bool AudioEngine::mixTracks (juce::AudioBuffer<float>& output, int length, const Mixer::StripOutputs* stripOutputs) noexcept
 {
     juce::AudioBuffer<float> synthTrack (trackBuffer.getArrayOfWritePointers(), 1, length);
     synthDistortion.process (synthTrack);
@@ -442,7 +507,27 @@ bool AudioEngine::mixTracks (juce::AudioBuffer<float>& output, int length) noexc
         tracks.buffers[channel] = trackWritten[channel] > 0 ? trackBuffer.getReadPointer ((int) channel) : nullptr;
         tracks.lengths[channel] = length;
     }
-    return mixer.process (tracks, output, length);
+    return mixer.process (tracks, output, length, stripOutputs);
+}
+
+void AudioEngine::handOutMidi (juce::MidiBuffer& midi) noexcept
+{
+    const auto enabled = midiOutEnabled.load (std::memory_order_relaxed);
+
+    // Switched off: what still sounds ends now, as a host would otherwise hold it for ever.
+    if (! enabled && std::exchange (midiOutWasEnabled, false))
+    {
+        sequencerMidi.setPosition (0);
+        sequencerMidi.endAllNotes();
+        midi.clear();
+        midi.addEvents (sequencerMidi.getEvents(), 0, -1, 0);
+        return;
+    }
+
+    midi.clear();
+    if (enabled)
+        midi.addEvents (sequencerMidi.getEvents(), 0, -1, 0);
+    midiOutWasEnabled = enabled;
 }
 
 void AudioEngine::renderVoices (int start, int from, int to) noexcept
@@ -477,8 +562,13 @@ int AudioEngine::nextRatchetOffset (int from, int length) const noexcept
 void AudioEngine::playRatchetsUpTo (int to) noexcept
 {
     for (auto& roll : drumRatchets.rolls)
+    {
         for (; roll.isPending() && clock.sampleOffsetOf (roll.nextHitTime()) <= to; ++roll.next)
+        {
             drumKit.trigger (roll.instrument, roll.level, roll.tuning, roll.decay);
+            sequencerMidi.drumHit (roll.instrument, roll.level, roll.hitEnd (roll.next));
+        }
+    }
 }
 
 void AudioEngine::applyProgramChanges (int end) noexcept
@@ -519,4 +609,73 @@ void AudioEngine::triggerDrumPreview (DrumInstrument instrument) noexcept
     const auto value = static_cast<int32_t> (instrument);
     if (value >= 0 && value < numDrumInstruments)
         pendingDrumTriggers.fetch_or (int32_t { 1 } << value);
+}
+
+bool AudioEngine::canStageLoad() const noexcept
+{
+    return getStagedLoad() == StagedLoad::idle && ! stagedInUse.load (std::memory_order_acquire);
+}
+
+void AudioEngine::setStagedValue (const juce::RangedAudioParameter& parameter, float value) noexcept
+{
+    const auto index = parameter.getParameterIndex();
+    if (index >= 0 && index < tree.processor.getParameters().size())
+        stagedValues[(size_t) index].store (value, std::memory_order_relaxed);
+}
+
+void AudioEngine::armStagedLoad (bool withPatterns, PlayMode mode, int selectedPattern) noexcept
+{
+    stagedWithPatterns = withPatterns;
+    stagedMode = mode;
+    stagedSelected = std::clamp (selectedPattern, 0, PatternBank::numPatterns - 1);
+    stagedLoad.store (StagedLoad::armed, std::memory_order_release);
+}
+
+bool AudioEngine::cancelStagedLoad() noexcept
+{
+    auto expected = StagedLoad::armed;
+    return stagedLoad.compare_exchange_strong (expected, StagedLoad::idle, std::memory_order_acq_rel);
+}
+
+void AudioEngine::releaseStagedLoad() noexcept
+{
+    auto expected = StagedLoad::committed;
+    stagedLoad.compare_exchange_strong (expected, StagedLoad::idle, std::memory_order_acq_rel);
+}
+
+void AudioEngine::takeStagedLoadAt (int64_t step) noexcept
+{
+    // A step before the last one is a host jumping back (a loop): that too starts a bar afresh.
+    constexpr int64_t stepsPerBar = PatternBank::stepsPerBar;
+    const bool barLine = ! stepStarted || step < lastStepStart
+                         || floorDiv (step, stepsPerBar) != floorDiv (lastStepStart, stepsPerBar);
+    lastStepStart = step;
+    stepStarted = true;
+
+    auto expected = StagedLoad::armed;
+    if (! barLine || stagedLoad.load (std::memory_order_relaxed) != StagedLoad::armed
+        || ! stagedLoad.compare_exchange_strong (expected, StagedLoad::committing, std::memory_order_acquire))
+        return;
+
+    if (stagedWithPatterns)
+    {
+        patternBank.copyFrom (stagedPatterns);
+        songPlayer.setMode (stagedMode);
+        songPlayer.selectPattern (stagedSelected);
+        songPlayer.startAfresh();
+    }
+
+    readStagedValues (true);
+    updateParameters();
+    stagedLoad.store (StagedLoad::committed, std::memory_order_release);
+}
+
+void AudioEngine::readStagedValues (bool staged) noexcept
+{
+    const auto& handles = staged ? stagedHandles : parameterHandles;
+    for (size_t i = 0; i < handleSlots.size(); ++i)
+        *handleSlots[i] = handles[i];
+
+    stagedInUse.store (staged, std::memory_order_release);
+    controlsRead = false; // every setting is handed on afresh from the other values
 }

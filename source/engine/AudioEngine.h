@@ -5,8 +5,10 @@
 #include "engine/DrumInstrument.h"
 #include "engine/DrumKit.h"
 #include "engine/DrumStepPlayer.h"
+#include "engine/MidiLearn.h"
 #include "engine/Mixer.h"
 #include "engine/ParameterReferences.h"
+#include "engine/SequencerMidiOut.h"
 #include "engine/SynthStepPlayer.h"
 #include "sequencer/PatternBank.h"
 #include "sequencer/SequencerClock.h"
@@ -21,6 +23,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <vector>
 
 // Everything that sounds. Owned by the processor; prepare, reset and render run on the audio side.
 class AudioEngine
@@ -34,6 +38,22 @@ public:
     void prepare (double newSampleRate, int maximumBlockSize);
     void reset();
     void render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, const TransportInfo& transport);
+
+    // Strips that play on outputs of their own (see Mixer::StripOutputs): for each strip the first of the two
+    // channels of the host buffer it plays on, or -1 to stay in the mix. Audio side, before a block; a pair the
+    // buffer does not have keeps its strip in the mix.
+    void setStripOutputChannels (const std::array<int, Mixer::numStrips>& firstChannels) noexcept
+    {
+        stripOutputChannels = firstChannels;
+    }
+
+    // Whether render leaves the sequencer's notes in the block's MIDI buffer for the host (see SequencerMidiOut),
+    // instead of an empty buffer; the MIDI that came in is never passed on. Any thread; notes sounding when it is
+    // switched off end at the start of the next block.
+    void setMidiOutEnabled (bool enabled) noexcept { midiOutEnabled.store (enabled); }
+
+    // Controllers mapped to parameters; the engine applies them at the start of every block.
+    MidiLearn& getMidiLearn() noexcept { return midiLearn; }
 
     // Look-ahead of the master limiter in samples; valid after prepare.
     int getLimiterLookahead() const noexcept { return mixer.getLimiterLookahead(); }
@@ -53,6 +73,32 @@ public:
 
     // Which pattern plays: the selected one or the song, chosen at bar lines.
     SongPlayer& getSongPlayer() noexcept { return songPlayer; }
+
+    // A whole state that takes over at the next bar line while the sequencer plays (a preset picked while playing).
+    // The message thread fills the staged patterns and values while the load is idle and nothing reads them, then
+    // arms it; at the first step of the next bar the audio thread copies the patterns into the bank and reads the
+    // staged values instead of the parameters', until the message thread has given the parameter tree the same
+    // values and released it. Between those the sound does not change.
+    enum class StagedLoad : int32_t
+    {
+        idle,
+        armed,      // waiting for the bar line
+        committing, // being put in place by the audio thread
+        committed,  // in place; the parameter tree still has to follow
+    };
+
+    // Message thread, while the load is idle and not in use.
+    bool canStageLoad() const noexcept;
+    PatternBank& getStagedPatterns() noexcept { return stagedPatterns; }
+    void setStagedValue (const juce::RangedAudioParameter& parameter, float value) noexcept;
+    // `withPatterns`: the staged bank, mode and selected pattern take over too; otherwise only the values do.
+    void armStagedLoad (bool withPatterns, PlayMode mode, int selectedPattern) noexcept;
+
+    // Message thread: an armed load back to idle before the bar line; false when the audio thread has taken it.
+    bool cancelStagedLoad() noexcept;
+    // Message thread: once the parameter tree holds the staged values.
+    void releaseStagedLoad() noexcept;
+    StagedLoad getStagedLoad() const noexcept { return stagedLoad.load (std::memory_order_acquire); }
 
     double getSampleRate() const noexcept { return sampleRate; }
     int getBlockSize() const noexcept { return blockSize; }
@@ -84,7 +130,10 @@ private:
 
     // The synth's insert over its track, then the first `length` samples of the tracks mixed into output;
     // true when the mix is +0 throughout (see Mixer::process).
-    bool mixTracks (juce::AudioBuffer<float>& output, int length) noexcept;
+    bool mixTracks (juce::AudioBuffer<float>& output, int length, const Mixer::StripOutputs* stripOutputs = nullptr) noexcept;
+
+    // The sequencer's MIDI of the block for the host, in place of what came in.
+    void handOutMidi (juce::MidiBuffer& midi) noexcept;
 
     // Voices from sample `from` to `to` of the current sub-block; start is the sub-block's place in the host block.
     void renderVoices (int start, int from, int to) noexcept;
@@ -96,6 +145,11 @@ private:
 
     // Program changes of the host block with a sample position before `end`, from the next one not yet applied.
     void applyProgramChanges (int end) noexcept;
+
+    // At every step start: puts an armed load in place when the step begins a bar.
+    void takeStagedLoadAt (int64_t step) noexcept;
+    // Points the handles the blocks read at the staged values, or back at the parameters'.
+    void readStagedValues (bool staged) noexcept;
 
     double sampleRate = 44100.0;
     int blockSize = 512;
@@ -116,6 +170,11 @@ private:
     juce::AudioBuffer<float> trackBuffer { Mixer::numStrips, 0 };
     juce::AudioBuffer<float> warmUpOutput { 2, 0 };
     std::array<int, Mixer::numStrips> trackWritten {}; // per track: the samples from 0 that may not be +0
+    std::array<int, Mixer::numStrips> stripOutputChannels { -1, -1, -1, -1, -1, -1, -1, -1 };
+
+    SequencerMidiOut sequencerMidi;
+    std::atomic<bool> midiOutEnabled { false }; // any thread writes, audio thread reads
+    bool midiOutWasEnabled = false;             // audio thread: as the last block found it
 
     // MIDI program changes 0..63 of the current host block (sample position, pattern), in order. A block with more
     // keeps the last ones, which are the ones that count.
@@ -217,6 +276,7 @@ private:
 
     juce::AudioProcessorValueTreeState& tree;
     ControlMoves controlMoves;
+    MidiLearn midiLearn { tree };
 
     // The count of moves and the published tempo as the last block found them (while controlsRead): a block that
     // finds both where they were has no setting to hand on that is not already in place.
@@ -224,6 +284,24 @@ private:
     double lastTempo = 0.0;
     bool controlsRead = false;
     bool controlsStandStill() noexcept;
+
+    // The load waiting for a bar line (see StagedLoad). The message thread writes the staged bank and values only
+    // while the load is idle and stagedInUse is false; the audio thread reads them from the bar line until released.
+    std::atomic<StagedLoad> stagedLoad { StagedLoad::idle };
+    std::atomic<bool> stagedInUse { false }; // written by the audio thread
+    PatternBank stagedPatterns;
+    std::unique_ptr<std::atomic<float>[]> stagedValues; // by parameter index
+    bool stagedWithPatterns = false;
+    PlayMode stagedMode = PlayMode::Pattern;
+    int stagedSelected = 0;
+
+    // Every handle the blocks read, and what it points at for the parameters and for the staged values.
+    std::vector<std::atomic<float>**> handleSlots;
+    std::vector<std::atomic<float>*> parameterHandles, stagedHandles;
+
+    // Audio thread: the step of the last step start, for finding the next bar line.
+    int64_t lastStepStart = 0;
+    bool stepStarted = false;
 
     // Set by prepare: the first block starts every smoother on the values it reads. Hosts often hand over the
     // values that a block is to start with only after prepare, with a restored state or with that block itself.

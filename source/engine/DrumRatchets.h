@@ -22,6 +22,8 @@ public:
 
         bool isPending() const noexcept { return next < hits; }
         double nextHitTime() const noexcept { return start + span * (double) next / (double) hits; }
+        // Half-way from hit k to the next: where its note ends in the MIDI the sequencer sends.
+        double hitEnd (int32_t k) const noexcept { return start + span * ((double) k + 0.5) / (double) hits; }
     };
 
     void clear() noexcept

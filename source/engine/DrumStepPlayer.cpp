@@ -31,12 +31,18 @@ void DrumStepPlayer::onStepEvent (const StepEvent& event, int patternNumber) noe
         kit->trigger (instrument, level, tuning, decay);
 
         const auto hits = step.ratchet.load();
-        if (hits > 1 && ratchets != nullptr && clock != nullptr)
+        const auto rolls = hits > 1 && ratchets != nullptr && clock != nullptr;
+        if (rolls)
         {
             const auto start = clock->tickTime (2 * event.step);
             ratchets->start (row, { .instrument = instrument, .level = level, .tuning = tuning, .decay = decay,
                                     .start = start, .span = clock->tickTime (2 * event.step + 2) - start,
                                     .hits = std::min (hits, (int32_t) DrumStep::maxRatchet) });
         }
+
+        // A hit lasts half the time to the next one: a plain step to its gate's end, as the bass line's notes do.
+        if (midiOut != nullptr && clock != nullptr)
+            midiOut->drumHit (instrument, level,
+                              rolls ? ratchets->rolls[(size_t) row].hitEnd (0) : clock->tickTime (2 * event.step + 1));
     }
 }

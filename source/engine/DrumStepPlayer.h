@@ -2,6 +2,7 @@
 
 #include "engine/DrumKit.h"
 #include "engine/DrumRatchets.h"
+#include "engine/SequencerMidiOut.h"
 #include "sequencer/PatternBank.h"
 #include "sequencer/SequencerClock.h"
 #include "sequencer/StepEvent.h"
@@ -15,6 +16,7 @@ public:
     DrumKit* kit = nullptr;
     DrumRatchets* ratchets = nullptr;    // without them (or a clock) every step plays once
     const SequencerClock* clock = nullptr; // places the rolls' hits
+    SequencerMidiOut* midiOut = nullptr;   // where the hits also go as MIDI; none by default
 
     void onStepEvent (const StepEvent& event) noexcept;
 

@@ -18,6 +18,8 @@ juce::ValueTree EditorSettings::toTree() const
         node.setProperty (scaleProperty, scale, nullptr);
     if (presetName.isNotEmpty())
         node.setProperty (presetNameProperty, presetName, nullptr);
+    if (presetName.isNotEmpty() && presetStyle.isNotEmpty())
+        node.setProperty (presetStyleProperty, presetStyle, nullptr);
     return node;
 }
 
@@ -27,6 +29,7 @@ void EditorSettings::readFrom (const juce::ValueTree& state)
     if (! node.isValid())
     {
         presetName = state.getProperty (presetNameProperty).toString().substring (0, maxNameLength);
+        presetStyle = {};
         return;
     }
 
@@ -34,4 +37,5 @@ void EditorSettings::readFrom (const juce::ValueTree& state)
     const auto storedScale = (double) node.getProperty (scaleProperty, 0.0);
     scale = std::isfinite (storedScale) && storedScale > 0.0 ? storedScale : 0.0;
     presetName = node.getProperty (presetNameProperty).toString().substring (0, maxNameLength);
+    presetStyle = node.getProperty (presetStyleProperty).toString().substring (0, maxNameLength);
 }

@@ -10,9 +10,11 @@ struct EditorSettings
     static inline const juce::Identifier type { "Editor" };
     static inline const juce::Identifier scaleProperty { "scale" };
     static inline const juce::Identifier presetNameProperty { "presetName" };
+    static inline const juce::Identifier presetStyleProperty { "presetStyle" };
 
     double scale = 0.0;      // 0 until the user chooses one
     juce::String presetName; // empty until a preset is saved or loaded, or INIT is pressed
+    juce::String presetStyle; // the library's style of that preset ("User" for the user's own), or empty
 
     // An "Editor" node for the state document, or an invalid tree when there is nothing to keep, so a document
     // without either stays exactly the version 2 document it was.

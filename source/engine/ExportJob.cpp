@@ -43,6 +43,19 @@ bool ExportJob::start()
     return true;
 }
 
+bool ExportJob::writeMidi (OndrelProcessor& live, const Request& request, juce::String& error)
+{
+    auto midiRequest = request;
+    midiRequest.kind = Kind::midi;
+    ExportJob job (live, midiRequest);
+    if (! job.renderer->setUp())
+    {
+        error = job.renderer->getError();
+        return false;
+    }
+    return MidiExport::write (job.renderer->createMidiFile(), request.target, error);
+}
+
 void ExportJob::run()
 {
     if (request.kind == Kind::midi)

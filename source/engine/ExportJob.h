@@ -61,6 +61,10 @@ public:
 
     static constexpr int maxLoops = 999;
 
+    // The MIDI file a MIDI export of the request writes, written at once on the calling thread (message thread).
+    // False, with error set, when it could not be.
+    static bool writeMidi (OndrelProcessor& live, const Request& request, juce::String& error);
+
 private:
     void run() override;
     Outcome renderAudio();

@@ -12,9 +12,6 @@ namespace
 // Drum pattern rows in kit order: the common note of each instrument among those the MIDI input maps to it.
 constexpr std::array<int, DrumPattern::numRows> drumRowNotes { 36, 38, 42, 46, 39, 41, 45, 48, 49, 37, 56 };
 
-// How far a slid-from note outlasts the start of the note it slides into: enough for any DAW to see the overlap.
-constexpr int slideOverlapTicks = 10;
-
 juce::MidiMessage at (juce::MidiMessage message, juce::int64 tick)
 {
     message.setTimeStamp ((double) tick);
@@ -27,13 +24,24 @@ int MidiExport::noteForDrumRow (int row) noexcept
     return drumRowNotes[(size_t) std::clamp (row, 0, DrumPattern::numRows - 1)];
 }
 
+int MidiExport::noteForInstrument (DrumInstrument instrument) noexcept
+{
+    // Low, mid and high conga, maracas, claves.
+    constexpr std::array<int, numDrumInstruments - numDrumRows> otherNotes { 64, 65, 63, 70, 75 };
+
+    const auto value = static_cast<int> (instrument);
+    if (value >= numDrumRows && value < numDrumInstruments)
+        return otherNotes[(size_t) (value - numDrumRows)];
+    return noteForDrumRow (value);
+}
+
 juce::MidiFile MidiExport::create (const PatternBank& bank, const std::vector<int>& bars, double bpm, float swing)
 {
     // The clock's own step and gate times, so swing lands where the sequencer plays it.
     SequencerClock clock;
     clock.swing = std::clamp (swing, 0.5f, 0.75f);
-    const auto tickOf = [&clock] (juce::int64 clockTick)
-    { return (juce::int64) std::llround (clock.tickTime (clockTick) * ticksPerQuarter); };
+    const auto ticksAt = [] (double beats) { return (juce::int64) std::llround (beats * ticksPerQuarter); };
+    const auto tickOf = [&clock, &ticksAt] (juce::int64 clockTick) { return ticksAt (clock.tickTime (clockTick)); };
 
     juce::MidiMessageSequence tempoTrack, bassTrack, drumTrack;
     tempoTrack.addEvent (at (juce::MidiMessage::textMetaEvent (3, "Ondrel"), 0));
@@ -95,6 +103,8 @@ juce::MidiFile MidiExport::create (const PatternBank& bank, const std::vector<in
 
         const auto& drums = bank.drumPatterns[(size_t) number];
         const auto position = (size_t) PatternBank::stepInPattern (step, drums.length, DrumPattern::numSteps);
+        const auto stepStart = clock.tickTime (2 * step);
+        const auto stepSpan = clock.tickTime (2 * step + 2) - stepStart;
         for (int row = 0; row < DrumPattern::numRows; ++row)
         {
             const auto& hit = drums.steps[(size_t) row][position];
@@ -103,8 +113,17 @@ juce::MidiFile MidiExport::create (const PatternBank& bank, const std::vector<in
 
             const auto level = std::clamp ((float) hit.level, 0.0f, 1.0f);
             const auto velocity = (juce::uint8) std::clamp ((int) std::lround (level * 127.0f), 1, 127);
-            drumTrack.addEvent (at (juce::MidiMessage::noteOn (drumChannel, noteForDrumRow (row), velocity), start));
-            drumTrack.addEvent (at (juce::MidiMessage::noteOff (drumChannel, noteForDrumRow (row)), gateEnd));
+            const auto note = noteForInstrument (voiceOfRow (row, drums.playsOtherVoice (row)));
+
+            // The hits of a roll evenly spaced over the (swung) step, where the sequencer plays them.
+            const auto hits = std::clamp ((int) hit.ratchet, 1, DrumStep::maxRatchet);
+            for (int k = 0; k < hits; ++k)
+            {
+                drumTrack.addEvent (at (juce::MidiMessage::noteOn (drumChannel, note, velocity),
+                                        ticksAt (stepStart + stepSpan * (double) k / (double) hits)));
+                drumTrack.addEvent (at (juce::MidiMessage::noteOff (drumChannel, note),
+                                        ticksAt (stepStart + stepSpan * ((double) k + 0.5) / (double) hits)));
+            }
         }
     }
 

@@ -83,6 +83,12 @@ void Mixer::prepare (double sampleRate, int blockSize)
     for (auto* bus : { &reverbBus, &delayBus })
         if (bus->getNumSamples() != busLength || bus->getNumChannels() != 2)
             bus->setSize (2, busLength);
+
+    if (ownOutputDelay.getNumSamples() != limiter.getLookahead())
+        ownOutputDelay.setSize (2 * numStrips, limiter.getLookahead());
+    ownOutputDelay.clear();
+    ownOutputPosition = 0;
+    onOwnOutput.fill (false);
 }
 
 void Mixer::reset()
@@ -90,6 +96,7 @@ void Mixer::reset()
     reverb.reset();
     delay.reset();
     limiter.reset();
+    ownOutputDelay.clear();
 }
 
 void Mixer::setSettings (const Settings& settings) noexcept
@@ -133,7 +140,8 @@ void Mixer::snapSmoothing()
     reverb.restartOnSettings();
 }
 
-bool Mixer::process (const Tracks& tracks, juce::AudioBuffer<float>& output, int numSamples)
+bool Mixer::process (const Tracks& tracks, juce::AudioBuffer<float>& output, int numSamples,
+                     const StripOutputs* stripOutputs)
 {
     numSamples = std::min (numSamples, output.getNumSamples());
 
@@ -181,6 +189,16 @@ bool Mixer::process (const Tracks& tracks, juce::AudioBuffer<float>& output, int
         auto* stemLeft = stemChannel (2 * (int) j);
         auto* stemRight = stemChannel (2 * (int) j + 1);
 
+        // A strip on an output of its own plays there instead of into the sum; its sends stay with the mix.
+        const auto ownOutput = stripOutputs != nullptr && stripOutputs->left[j] != nullptr && stripOutputs->right[j] != nullptr;
+        auto* stripLeft = ownOutput ? stripOutputs->left[j] : left;
+        auto* stripRight = ownOutput ? stripOutputs->right[j] : right;
+        if (ownOutput)
+        {
+            std::fill_n (stripLeft, numSamples, 0.0f);
+            std::fill_n (stripRight, numSamples, 0.0f);
+        }
+
         // A strip stays steady, every smoother settled on a finite value, until a target moves; most blocks then
         // need none of the checks below.
         if (! steady[j])
@@ -189,8 +207,8 @@ bool Mixer::process (const Tracks& tracks, juce::AudioBuffer<float>& output, int
             {
                 // Not a number in a setting spreads into every sum even from silence: take the long way.
                 startSums();
-                mixStripSampleBySample (j, audible, x, length, left, right, reverbLeft, delayLeft, numSamples, stemLeft,
-                                        stemRight);
+                mixStripSampleBySample (j, audible, x, length, stripLeft, stripRight, reverbLeft, delayLeft, numSamples,
+                                        stemLeft, stemRight);
                 continue;
             }
             steady[j] = isSettled (strip);
@@ -233,12 +251,16 @@ bool Mixer::process (const Tracks& tracks, juce::AudioBuffer<float>& output, int
                 }
             }
 
-            addStrip (x, length, gain, panLeft, panRight, reverbSend, delaySend, left, right, reverbLeft, delayLeft);
+            addStrip (x, length, gain, panLeft, panRight, reverbSend, delaySend, stripLeft, stripRight, reverbLeft,
+                      delayLeft);
             continue;
         }
 
-        mixStripSampleBySample (j, audible, x, length, left, right, reverbLeft, delayLeft, numSamples, stemLeft, stemRight);
+        mixStripSampleBySample (j, audible, x, length, stripLeft, stripRight, reverbLeft, delayLeft, numSamples,
+                                stemLeft, stemRight);
     }
+
+    delayOwnOutputs (stripOutputs, numSamples);
 
     // With nothing sent, an effect at rest would only turn silence into the same silence.
     const auto reverbAtRest = ! summing && reverb.passSilence();
@@ -317,6 +339,48 @@ bool Mixer::process (const Tracks& tracks, juce::AudioBuffer<float>& output, int
     juce::AudioBuffer<float> mixed (output.getArrayOfWritePointers(), 2, numSamples);
     limiter.process (mixed);
     return false;
+}
+
+void Mixer::delayOwnOutputs (const StripOutputs* outputs, int numSamples) noexcept
+{
+    const auto length = ownOutputDelay.getNumSamples();
+    bool any = false;
+
+    for (size_t j = 0; j < strips.size(); ++j)
+    {
+        const auto own = outputs != nullptr && outputs->left[j] != nullptr && outputs->right[j] != nullptr;
+        if (own && ! onOwnOutput[j])
+            for (int side = 0; side < 2; ++side)
+                ownOutputDelay.clear (2 * (int) j + side, 0, length);
+        onOwnOutput[j] = own;
+        if (! own)
+            continue;
+
+        any = true;
+        for (int side = 0; side < 2; ++side)
+        {
+            auto* channel = side == 0 ? outputs->left[j] : outputs->right[j];
+            auto* line = ownOutputDelay.getWritePointer (2 * (int) j + side);
+            auto position = ownOutputPosition;
+
+            // Nothing that is not a number leaves here, as none leaves the mix; the level is the strip's own.
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const auto in = std::isfinite (channel[i]) ? channel[i] : 0.0f;
+                if (length == 0)
+                {
+                    channel[i] = in;
+                    continue;
+                }
+                channel[i] = line[position];
+                line[position] = in;
+                position = position + 1 == length ? 0 : position + 1;
+            }
+        }
+    }
+
+    if (any && length > 0)
+        ownOutputPosition = (int) ((ownOutputPosition + (int64_t) numSamples) % length);
 }
 
 void Mixer::mixStripSampleBySample (size_t j, bool audible, const float* x, int length, float* left, float* right,

@@ -63,6 +63,16 @@ public:
         int written = 0;
     };
 
+    // Strips that play on outputs of their own for one sub-block: a left and right channel per strip (each
+    // numSamples long), or nullptr for a strip that stays in the mix. Such a strip keeps its level, pan and
+    // sends, which still feed the effects of the mix, but leaves the stereo sum, the master gain and the
+    // limiter. It comes out as late as the limiter makes the mix, so the two stay in time; it is not limited.
+    struct StripOutputs
+    {
+        std::array<float*, numStrips> left {};
+        std::array<float*, numStrips> right {};
+    };
+
     Mixer();
 
     // Allocates the effects' lines and the send buses; snaps every smoother to its target.
@@ -79,9 +89,11 @@ public:
     // prepare and the first block.
     void snapSmoothing();
 
-    // Writes numSamples of the mix of the tracks over the first two channels of output. True when that is +0
-    // throughout because nothing came in and every effect is at rest.
-    bool process (const Tracks& tracks, juce::AudioBuffer<float>& output, int numSamples);
+    // Writes numSamples of the mix of the tracks over the first two channels of output, and the strips that have
+    // outputs of their own over those. True when the mix is +0 throughout because nothing came in and every effect
+    // is at rest.
+    bool process (const Tracks& tracks, juce::AudioBuffer<float>& output, int numSamples,
+                  const StripOutputs* stripOutputs = nullptr);
 
     // Where process also writes the stems; nullptr (the default) for none. Set between blocks, on the thread that
     // processes.
@@ -127,6 +139,15 @@ private:
     std::array<bool, numStrips> steady {};
 
     StemCapture* stemCapture = nullptr;
+
+    // What each strip on an output of its own has played but not yet let out: lookahead samples per channel,
+    // channels 2j and 2j + 1 for strip j, read and overwritten at ownOutputPosition. A strip that comes to an
+    // output of its own starts from silence.
+    juce::AudioBuffer<float> ownOutputDelay { 2 * numStrips, 0 };
+    int ownOutputPosition = 0;
+    std::array<bool, numStrips> onOwnOutput {};
+
+    void delayOwnOutputs (const StripOutputs* outputs, int numSamples) noexcept;
 
     const PanLaw& panLawFor (size_t strip, float pan) noexcept;
     void mixStripSampleBySample (size_t strip, bool audible, const float* track, int length, float* left,

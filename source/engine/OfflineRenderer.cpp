@@ -2,6 +2,7 @@
 
 #include "engine/MidiExport.h"
 #include "engine/PresetFile.h"
+#include "engine/PresetLibrary.h"
 #include "sequencer/GrooveGenerator.h"
 
 #include <algorithm>
@@ -51,11 +52,24 @@ bool OfflineRenderer::setUp()
 
     if (options.preset != juce::File())
     {
+        // A path that is there wins; otherwise the text names a preset of the library.
         if (! options.preset.exists())
-            return missing ("--preset", options.preset);
-
+        {
+            const auto entry = PresetLibrary::find (options.presetName, PresetFile::defaultFolder());
+            if (! entry)
+            {
+                error = "--preset: " + options.preset.getFullPathName() + " does not exist, and no preset is named \""
+                        + options.presetName + "\" (ondrel-render --list-presets lists them)";
+                return false;
+            }
+            if (! processor->loadStateTree (PresetLibrary::read (*entry)))
+            {
+                error = "--preset: " + entry->path() + " could not be read";
+                return false;
+            }
+        }
         // The same test the editor's LOAD makes, and the same words when it fails.
-        if (! processor->loadStateTree (PresetFile::read (options.preset)))
+        else if (! processor->loadStateTree (PresetFile::read (options.preset)))
         {
             error = PresetFile::notAPresetMessage (options.preset);
             return false;

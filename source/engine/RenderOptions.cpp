@@ -126,7 +126,17 @@ const std::vector<Option>& optionTable()
 {
     using O = RenderOptions;
     static const std::vector<Option> table {
-        file ("--preset", "FILE.ondrel", "load a preset first", "a .ondrel preset file", &O::preset),
+        { "--preset", "NAME|FILE", "load a preset first: a .ondrel file, or a preset of the library by name\n"
+          "                        (\"Deep Pulse\" or \"House/Deep Pulse\"; --list-presets lists them)",
+          "a .ondrel preset file or a preset's name", true,
+          [] (O& o, const juce::String& text, const juce::File& workingDirectory)
+          {
+              o.preset = workingDirectory.getChildFile (text);
+              o.presetName = text;
+              return true;
+          } },
+        flag ("--list-presets", "list the factory presets by style, then the user's own, and exit",
+              [] (O& o) { o.listPresets = true; }),
         number ("--bars", "N", "length in bars, 1 to 999 (default 4)", barsRange, [] (O& o, double v) { o.bars = (int) v; }),
         number ("--seconds", "S", "length in seconds, 0.01 to 3600 (instead of --bars)", secondsRange,
                 [] (O& o, double v) { o.seconds = v; }),
@@ -153,6 +163,7 @@ const std::vector<Option>& optionTable()
         file ("--midi-out", "FILE.mid", "also write what the sequencer plays as a Standard MIDI File",
               "the MIDI file to write", &O::midiOutput),
         flag ("-h, --help", "show this help", [] (O& o) { o.showHelp = true; }),
+        flag ("--version", "show the version", [] (O& o) { o.showVersion = true; }),
     };
     return table;
 }

@@ -33,6 +33,7 @@ struct RenderOptions
     int blockSize = defaultBlockSize;
     std::optional<double> bpm;
     juce::File preset;
+    juce::String presetName; // as typed: when no file has that path, a preset of the library by that name
     juce::File midi;
     bool sequencer = true;
     std::optional<uint32_t> generateSeed; // a new bass line and beat from this seed replace the selected pattern
@@ -50,6 +51,8 @@ struct RenderOptions
     std::optional<int> pattern;
 
     bool showHelp = false;
+    bool showVersion = false;
+    bool listPresets = false;
 
     // One line naming the option and what it accepts; empty when the command line was accepted.
     juce::String error;

@@ -1,5 +1,7 @@
 #include "engine/StateDocument.h"
 
+#include "engine/OndrelVersion.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -446,3 +448,5 @@ juce::ValueTree sanitisedParameterTree (const juce::ValueTree& parameterTree,
 
     return copy;
 }
+
+juce::String StateDocument::writerName() { return juce::String ("Ondrel ") + OndrelVersion::text; }

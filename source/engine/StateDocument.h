@@ -16,6 +16,9 @@ struct StateDocument
     static inline const juce::Identifier trackType { "Track" };
 
     static inline const juce::Identifier version { "version" };
+    // The program and version that saved the document ("Ondrel 1.1.0"), for people reading the file; readers never
+    // look at it, so it is no change of the document's content and leaves "version" as it is.
+    static inline const juce::Identifier writer { "writer" };
     static inline const juce::Identifier chain { "chain" };
     static inline const juce::Identifier index { "index" };
     static inline const juce::Identifier length { "length" };
@@ -34,6 +37,9 @@ struct StateDocument
     // 3: the play mode and the selected pattern (SongState); 4: the drum voices' own controls, the rows' other
     // voices and the steps' ratchets.
     static constexpr int currentVersion = 4;
+
+    // What this build writes into "writer".
+    static juce::String writerName();
 };
 
 // Whether text may be handed to the framework's XML parser as a document: it has to be UTF-8 (up to its first zero

@@ -29,6 +29,8 @@ void SynthStepPlayer::onStepEvent (const StepEvent& event, int patternNumber) no
             {
                 const auto note = std::clamp<int64_t> ((int64_t) pattern.transpose + step.note, 0, 127);
                 voice->startNote ((int) note, slidePending && noteActive, step.accent);
+                if (midiOut != nullptr)
+                    midiOut->bassNoteStarts ((int) note, step.accent, slidePending && noteActive, event.step);
                 noteActive = true;
                 slidePending = false;
             }
@@ -53,6 +55,8 @@ void SynthStepPlayer::release() noexcept
     // Only a note this player started; a rest must not cut off a note played from MIDI.
     if (noteActive)
         voice->releaseNote();
+    if (noteActive && midiOut != nullptr)
+        midiOut->bassNoteEnds();
     noteActive = false;
     slidePending = false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/SynthVoice.h"
+#include "engine/SequencerMidiOut.h"
 #include "sequencer/PatternBank.h"
 #include "sequencer/StepEvent.h"
 
@@ -19,6 +20,9 @@ public:
 
     // At the start of a (sub-)block in which the clock stopped or restarted.
     void onTransportStop() noexcept;
+
+    // Where the notes also go as MIDI; none by default.
+    SequencerMidiOut* midiOut = nullptr;
 
     bool isNoteActive() const noexcept { return noteActive; }
     bool isSlidePending() const noexcept { return slidePending; }

@@ -9,6 +9,9 @@
 class OndrelPlugin final : public OndrelProcessor
 {
 public:
+    // In a plug-in host with the strips' outputs and MIDI out; as the standalone application with one stereo output.
+    OndrelPlugin();
+
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override;
 };

@@ -31,6 +31,24 @@ void PatternBank::setChain (const std::vector<int>& numbers) noexcept
     chainSequence.fetch_add (1, std::memory_order_release);
 }
 
+void PatternBank::copyFrom (const PatternBank& source) noexcept
+{
+    synthPatterns = source.synthPatterns;
+    drumPatterns = source.drumPatterns;
+
+    // As setChain writes it, so a reader never takes half of one song and half of the other.
+    const auto n = std::clamp (source.chainLength.load(), 1, maxChainLength);
+    chainSequence.fetch_add (1, std::memory_order_relaxed);
+    std::atomic_thread_fence (std::memory_order_release);
+    chainLength.exchange (1);
+
+    for (int i = 0; i < n; ++i)
+        chain[(size_t) i] = source.chain[(size_t) i].load();
+
+    chainLength.exchange (n);
+    chainSequence.fetch_add (1, std::memory_order_release);
+}
+
 bool PatternBank::copyChain (std::array<int32_t, maxChainLength>& entries, int32_t& length,
                              uint32_t& sequence) const noexcept
 {

@@ -29,6 +29,10 @@ public:
     int getChainLength() const noexcept { return chainLength.load(); }
     int getChainEntry (int index) const noexcept;
 
+    // Every pattern and the chain of another bank, for a whole state that takes over at a bar line: the audio thread
+    // copies what the message thread prepared in a bank of its own, while nothing else writes this one.
+    void copyFrom (const PatternBank& source) noexcept;
+
     // Audio thread. The whole chain as one setChain left it, for readers that must never mix two songs: false,
     // with `entries` partly overwritten but `length` and `sequence` untouched, while a rewrite is under way. The
     // sequence is that of the copy; equal sequences mean the same chain, so a reader need not copy again.

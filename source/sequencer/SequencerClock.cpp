@@ -16,6 +16,7 @@ bool isOdd (int64_t value) noexcept { return (value % 2) != 0; }
 constexpr double maxHostPosition = 1.0e12;
 
 bool isUsableHostPosition (double ppq) noexcept { return std::isfinite (ppq) && std::abs (ppq) <= maxHostPosition; }
+
 } // namespace
 
 void SequencerClock::prepare (double newSampleRate) noexcept
@@ -51,6 +52,7 @@ void SequencerClock::process (int numSamples, const TransportInfo& transport) no
     stoppedThisBlock = false;
 
     double blockTempo = tempo;
+    uncertainSamples = 0.0;
 
     if (transport.hostValid && transport.hostPlaying && isUsableHostPosition (transport.ppqPosition))
     {
@@ -60,22 +62,35 @@ void SequencerClock::process (int numSamples, const TransportInfo& transport) no
 
         // std::max with the floor first: a NaN tempo from the host falls back to the floor too.
         const double hostTempo = std::max (1.0, transport.hostBpm);
+        const double hostBeatsPerSample = hostTempo / (sampleRate * 60.0);
+        const double lead = std::max (0, transport.lookaheadSamples) * hostBeatsPerSample;
+        const double hostPosition = transport.ppqPosition + lead;
 
-        if (playing && hostSynced)
+        // Hosts round their positions (some to 1/1920 beat); the clock keeps counting on its own through such
+        // rounding and takes the host's position only when it really jumps.
+        const double tolerance = std::max (hostBeatsPerSample * 4.0, TransportInfo::roundingOfHostPositions);
+        if (! (playing && hostSynced) || std::abs (hostPosition - positionBeats) > tolerance)
         {
-            // Hosts round their positions; only a jump of more than a few samples counts as a relocation.
-            const double tolerance = std::max (hostTempo / (sampleRate * 60.0) * 4.0, 0.01);
-            if (std::abs (transport.ppqPosition - positionBeats) > tolerance)
-                needsRelocate = true;
-        }
-        else
-        {
+            positionBeats = hostPosition;
             needsRelocate = true;
+            // Steps between the host's position and the lead are late, not gone: they play at once.
+            relocateFrom = transport.ppqPosition;
+
+            // Starting the count on a rounded position, a tick that falls this close to the block's end may as well
+            // be due at the start of the next one; there it waits for that block's word. Hosts split their blocks
+            // where the music starts (Ardour pre-rolls by the latency), so that is where such a tick belongs.
+            if (! transport.exactPosition)
+                uncertainSamples = TransportInfo::roundingOfHostPositions * 0.5 / hostBeatsPerSample;
+        }
+        else if (transport.exactPosition)
+        {
+            // An exact position corrects what a rounded one started the count on, without a relocation: no step
+            // is played twice, and one that is now due plays at once.
+            positionBeats = hostPosition;
         }
 
         playing = true;
         hostSynced = true;
-        positionBeats = transport.ppqPosition;
         blockTempo = hostTempo;
     }
     else
@@ -98,6 +113,7 @@ void SequencerClock::process (int numSamples, const TransportInfo& transport) no
             stoppedThisBlock = stoppedThisBlock || playing;
             playing = true;
             positionBeats = 0.0;
+            relocateFrom = 0.0;
             nextTick = 0;
             needsRelocate = false;
         }
@@ -119,8 +135,8 @@ void SequencerClock::process (int numSamples, const TransportInfo& transport) no
     if (needsRelocate)
     {
         // Every tick lies within an eighth of a beat after k/8, so two ticks back is always early enough.
-        auto tick = static_cast<int64_t> (std::floor (positionBeats * 8.0)) - 2;
-        while (tickTime (tick) < positionBeats - 1.0e-9)
+        auto tick = static_cast<int64_t> (std::floor (relocateFrom * 8.0)) - 2;
+        while (tickTime (tick) < relocateFrom - 1.0e-9)
             ++tick;
 
         nextTick = tick;
@@ -136,7 +152,7 @@ void SequencerClock::process (int numSamples, const TransportInfo& transport) no
 
         // Late ticks (a small host jump, or the event cap cut the last block short) play at the block start.
         const double offset = std::max (0.0, std::ceil ((tickTime (tick) - positionBeats) / beatsPerSample - 0.0001));
-        if (offset >= numSamples)
+        if (offset >= numSamples || (hostSynced && offset > 0.0 && offset >= numSamples - uncertainSamples))
             break;
 
         const bool isStart = ! isOdd (tick);

@@ -63,6 +63,8 @@ private:
     bool playing = false;
     bool hostSynced = false;
     bool needsRelocate = false;
+    double relocateFrom = 0.0; // the first tick at or after this plays next after a relocation
+    double uncertainSamples = 0.0; // this block: how far off a rounded host position may have put the count
 
     // Written by the message thread, consumed by the audio thread.
     std::atomic<bool> startRequested { false };

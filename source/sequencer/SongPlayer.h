@@ -41,6 +41,10 @@ public:
     // The transport stopped or restarted: the next event chooses afresh.
     void onTransportStop() noexcept;
 
+    // A new song took over at this bar line (a whole state loaded while playing): the next event chooses afresh, and
+    // in song mode the song starts from its first bar there.
+    void startAfresh() noexcept { barChosen = false; }
+
 private:
     void refreshSong() noexcept;
 

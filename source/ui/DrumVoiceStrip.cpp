@@ -3,6 +3,7 @@
 #include "ui/DrumPanel.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
+#include "ui/ParameterControl.h"
 #include "ui/ValueText.h"
 
 namespace
@@ -79,7 +80,7 @@ void DrumVoiceStrip::showVoice (DrumInstrument newVoice)
         if (! shown)
             continue;
 
-        attachment = std::make_unique<juce::SliderParameterAttachment> (*targets[i], slider);
+        attachment = ParameterControl::attach (*targets[i], slider);
         const auto unit = ValueText::unitOf (targets[i]->getParameterID());
         ValueText::applyTo (slider, unit);
         const auto what = i == 3 ? toneMeaning (voice) : juce::String (captions[i]);

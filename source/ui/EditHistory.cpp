@@ -40,6 +40,22 @@ void EditHistory::performWith (const Capture& capture, const juce::String& name,
     record (name, std::move (before), std::move (after));
 }
 
+void EditHistory::performFrom (juce::ValueTree before, const Capture& capture, const juce::String& name,
+                               const std::function<void()>& edit)
+{
+    if (isInGesture())
+    {
+        edit();
+        return;
+    }
+
+    ++busyDepth;
+    edit();
+    auto after = capture();
+    --busyDepth;
+    record (name, std::move (before), std::move (after));
+}
+
 void EditHistory::beginGesture (const juce::String& name, Capture capture)
 {
     if (gestureDepth++ > 0)

@@ -29,6 +29,11 @@ public:
     // The same with a snapshot of another scope, for INIT and preset loads (the whole state).
     void performWith (const Capture& capture, const juce::String& name, const std::function<void()>& edit);
 
+    // The same with a before-snapshot taken earlier: a preset load that waited for the bar line, during which the
+    // instrument already started to change.
+    void performFrom (juce::ValueTree before, const Capture& capture, const juce::String& name,
+                      const std::function<void()>& edit);
+
     // Everything between these is one step. Nested pairs count, and only the outermost one's name and scope count.
     void beginGesture (const juce::String& name, Capture capture = {});
     void endGesture();

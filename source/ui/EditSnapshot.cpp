@@ -84,6 +84,7 @@ juce::ValueTree EditSnapshot::wholeState (OndrelProcessor& processor)
 {
     auto snapshot = document();
     snapshot.setProperty (EditorSettings::presetNameProperty, processor.editorSettings.presetName, nullptr);
+    snapshot.setProperty (EditorSettings::presetStyleProperty, processor.editorSettings.presetStyle, nullptr);
     snapshot.appendChild (processor.parameters.copyState(), nullptr);
     snapshot.appendChild (everyChangedPatternToTree (processor.getEngine().getPatternBank()), nullptr);
     return snapshot;
@@ -92,7 +93,10 @@ juce::ValueTree EditSnapshot::wholeState (OndrelProcessor& processor)
 void EditSnapshot::restore (OndrelProcessor& processor, const juce::ValueTree& snapshot)
 {
     if (snapshot.hasProperty (EditorSettings::presetNameProperty))
+    {
         processor.editorSettings.presetName = snapshot.getProperty (EditorSettings::presetNameProperty).toString();
+        processor.editorSettings.presetStyle = snapshot.getProperty (EditorSettings::presetStyleProperty).toString();
+    }
 
     if (const auto parameters = snapshot.getChildWithName (processor.parameters.state.getType()); parameters.isValid())
         restoreParameters (processor, parameters);

@@ -23,6 +23,9 @@ public:
     bool startExport (const ExportJob::Request& request);
 
     bool isExporting() const noexcept { return job != nullptr; }
+
+    // How many times the last export looped the pattern (4 before the first).
+    int getLoops() const noexcept { return loops; }
     void cancelExport();
 
     // The rates offered besides the device's own.

@@ -1,5 +1,7 @@
 #include "ui/FineSlider.h"
 
+#include "ui/ParameterControl.h"
+
 #include <cmath>
 
 namespace
@@ -16,6 +18,9 @@ void FineSlider::setWheelSteps (double step, double fineStep) noexcept
 
 void FineSlider::mouseDown (const juce::MouseEvent& e)
 {
+    if (ParameterControl::isMenuClick (*this, e))
+        return;
+
     relativeDrag = false;
     fine = false;
 
@@ -36,8 +41,17 @@ void FineSlider::mouseDown (const juce::MouseEvent& e)
     anchorProportion = valueToProportionOfLength (getValue());
 }
 
+void FineSlider::mouseUp (const juce::MouseEvent& e)
+{
+    if (! ParameterControl::isMenuClick (*this, e))
+        juce::Slider::mouseUp (e);
+}
+
 void FineSlider::mouseDrag (const juce::MouseEvent& e)
 {
+    if (ParameterControl::isMenuClick (*this, e))
+        return;
+
     const bool wantFine = e.mods.isShiftDown();
     if (! isEnabled() || e.mods.isPopupMenu() || (! relativeDrag && ! wantFine))
     {

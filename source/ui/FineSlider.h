@@ -28,8 +28,11 @@ public:
     // example of one.
     static juce::String tooltipFor (const juce::String& name, const juce::String& typedExample = {});
 
+    // A right-click on a slider tied to a parameter belongs to the parameter's menu (see ParameterControl), not
+    // to a drag.
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
     void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
 
 private:

@@ -2,6 +2,7 @@
 
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
+#include "ui/ParameterControl.h"
 #include "ui/ValueText.h"
 
 #include <algorithm>
@@ -81,12 +82,12 @@ MixerPanel::MixerPanel (const ParameterReferences& parameters)
         addAndMakeVisible (s.soloButton);
 
         const auto& strip = parameters.strips[(size_t) k];
-        s.volumeAttachment = std::make_unique<SliderAttachment> (strip.volume, s.volumeSlider);
-        s.panAttachment = std::make_unique<SliderAttachment> (strip.pan, s.panKnob);
-        s.revAttachment = std::make_unique<SliderAttachment> (strip.reverbSend, s.revKnob);
-        s.dlyAttachment = std::make_unique<SliderAttachment> (strip.delaySend, s.dlyKnob);
-        s.muteAttachment = std::make_unique<ButtonAttachment> (strip.mute, s.muteButton);
-        s.soloAttachment = std::make_unique<ButtonAttachment> (strip.solo, s.soloButton);
+        s.volumeAttachment = ParameterControl::attach (strip.volume, s.volumeSlider);
+        s.panAttachment = ParameterControl::attach (strip.pan, s.panKnob);
+        s.revAttachment = ParameterControl::attach (strip.reverbSend, s.revKnob);
+        s.dlyAttachment = ParameterControl::attach (strip.delaySend, s.dlyKnob);
+        s.muteAttachment = ParameterControl::attach (strip.mute, s.muteButton);
+        s.soloAttachment = ParameterControl::attach (strip.solo, s.soloButton);
 
         const juce::String name = stripNames[(size_t) k];
         showUnits (s.volumeSlider, strip.volume.paramID, name + " VOLUME", true);
@@ -98,6 +99,11 @@ MixerPanel::MixerPanel (const ParameterReferences& parameters)
         showValueInCaption (s.dlyKnob, s.dlyLabel, "DLY");
         s.muteButton.setTooltip ("Mute " + name);
         s.soloButton.setTooltip ("Solo " + name);
+
+        s.outButton.setButtonText ("OUT");
+        s.outButton.setClickingTogglesState (true);
+        s.outButton.setColour (juce::TextButton::buttonOnColourId, colour.darker (0.4f));
+        addChildComponent (s.outButton);
     }
 
     const std::tuple<juce::Slider&, juce::Label&, const char*> aux[] {
@@ -119,15 +125,22 @@ MixerPanel::MixerPanel (const ParameterReferences& parameters)
         addAndMakeVisible (label);
     }
 
-    reverbSizeAttachment = std::make_unique<SliderAttachment> (parameters.reverbSize, reverbSizeKnob);
-    reverbDampAttachment = std::make_unique<SliderAttachment> (parameters.reverbDamp, reverbDampKnob);
-    delayTimeAttachment = std::make_unique<SliderAttachment> (parameters.delayTime, delayTimeKnob);
-    delayFeedbackAttachment = std::make_unique<SliderAttachment> (parameters.delayFeedback, delayFeedbackKnob);
+    reverbSizeAttachment = ParameterControl::attach (parameters.reverbSize, reverbSizeKnob);
+    reverbDampAttachment = ParameterControl::attach (parameters.reverbDamp, reverbDampKnob);
+    delayTimeAttachment = ParameterControl::attach (parameters.delayTime, delayTimeKnob);
+    delayFeedbackAttachment = ParameterControl::attach (parameters.delayFeedback, delayFeedbackKnob);
 
     showUnits (reverbSizeKnob, parameters.reverbSize.paramID, "REVERB SIZE", true);
     showUnits (reverbDampKnob, parameters.reverbDamp.paramID, "REVERB DAMPING", true);
     showUnits (delayFeedbackKnob, parameters.delayFeedback.paramID, "DELAY FEEDBACK", true);
     delayTimeKnob.setTooltip (FineSlider::tooltipFor ("DELAY TIME (note length)"));
+}
+
+void MixerPanel::showOutputSwitches (bool shouldShow)
+{
+    for (auto& s : strips)
+        s.outButton.setVisible (shouldShow);
+    resized();
 }
 
 int MixerPanel::getStripWidth() const noexcept { return std::max (0, getWidth() - auxWidth) / numStrips; }
@@ -168,7 +181,14 @@ void MixerPanel::resized()
         auto area = juce::Rectangle<int> (k * stripWidth, 0, stripWidth, getHeight()).reduced (6, 4);
         const int half = area.getWidth() / 2;
 
-        s.nameLabel.setBounds (area.removeFromTop (16));
+        auto nameRow = area.removeFromTop (16);
+        if (s.outButton.isVisible())
+        {
+            // The name stays centred between the switch and as much room on its other side.
+            s.outButton.setBounds (nameRow.removeFromRight (30).reduced (1, 1));
+            nameRow.removeFromLeft (30);
+        }
+        s.nameLabel.setBounds (nameRow);
 
         auto row = area.removeFromTop (20);
         s.muteButton.setBounds (row.removeFromLeft (half).reduced (2, 1));

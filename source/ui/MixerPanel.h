@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/FineSlider.h"
+#include "ui/ParameterButton.h"
 #include "engine/ParameterReferences.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -20,7 +21,8 @@ public:
         juce::Label nameLabel;
         FineSlider volumeSlider, panKnob, revKnob, dlyKnob;
         juce::Label panLabel, revLabel, dlyLabel;
-        juce::TextButton muteButton, soloButton;
+        ParameterButton muteButton, soloButton;
+        juce::TextButton outButton; // the plug-ins only: the strip plays on its own output
         std::unique_ptr<SliderAttachment> volumeAttachment, panAttachment, revAttachment, dlyAttachment;
         std::unique_ptr<ButtonAttachment> muteAttachment, soloAttachment;
     };
@@ -32,6 +34,9 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+
+    // Shows each strip's OUT switch, beside its name (the plug-ins, which have an output per strip).
+    void showOutputSwitches (bool shouldShow);
 
     std::array<StripControls, numStrips> strips;
 

@@ -1,5 +1,6 @@
 #include "ui/OndrelEditor.h"
 
+#include "engine/ExportJob.h"
 #include "engine/OndrelProcessor.h"
 #include "engine/PresetFile.h"
 #include "ui/EditSnapshot.h"
@@ -7,6 +8,7 @@
 #include "ui/EuclidPanel.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
+#include "ui/ParameterControl.h"
 #include "ui/ValueText.h"
 
 #include <algorithm>
@@ -107,15 +109,25 @@ OndrelEditor::OndrelEditor (OndrelProcessor& p)
     presetNameLabel.setText (processor.editorSettings.presetName, juce::dontSendNotification);
     addAndMakeVisible (presetNameLabel);
 
+    presets.onLoaded = [this]
+    {
+        lastPatternVersion = processor.stateRevision.load();
+        refreshPanels();
+    };
+    presets.onListOpening = [this] { setPatternsViewVisible (false); };
+    addAndMakeVisible (presets.previousButton);
+    addAndMakeVisible (presets.nextButton);
+    addAndMakeVisible (presets.browser);
+
     setUpCaptionLabel (masterLabel, "MASTER");
     addAndMakeVisible (masterLabel);
     setUpBarSlider (masterSlider, 64);
     addAndMakeVisible (masterSlider);
 
     const auto& parameters = processor.parameterRefs;
-    bpmAttachment = std::make_unique<SliderAttachment> (parameters.bpm, bpmSlider);
-    swingAttachment = std::make_unique<SliderAttachment> (parameters.swing, swingSlider);
-    masterAttachment = std::make_unique<SliderAttachment> (parameters.masterVolume, masterSlider);
+    bpmAttachment = ParameterControl::attach (parameters.bpm, bpmSlider);
+    swingAttachment = ParameterControl::attach (parameters.swing, swingSlider);
+    masterAttachment = ParameterControl::attach (parameters.masterVolume, masterSlider);
 
     const std::tuple<FineSlider&, juce::String, const char*> barSliders[] {
         { bpmSlider, parameters.bpm.paramID, "TEMPO" },
@@ -148,6 +160,35 @@ OndrelEditor::OndrelEditor (OndrelProcessor& p)
     exportButton.setTooltip ("Export audio, stems or MIDI of the song or the looped pattern");
     exportButton.onClick = [this] { exportMenu.showMenu (exportButton); };
     addAndMakeVisible (exportButton);
+
+    midiDragSource.setTooltip ("Drag onto a DAW's timeline or into a folder: the song, or the selected pattern looped "
+                               "as often as in the last export, as a MIDI file (the same file as EXPORT > MIDI)");
+    midiDragSource.writeFile = [this] { return writeDragFile(); };
+    addAndMakeVisible (midiDragSource);
+
+    midiOutButton.setTooltip ("Send the sequencer's notes to the host as MIDI: the bass line on channel 1, the drums on "
+                              "channel 10");
+    midiOutButton.setClickingTogglesState (true);
+    midiOutButton.setColour (juce::TextButton::buttonOnColourId, Palette::synthAccent.darker (0.3f));
+    midiOutButton.setToggleState (processor.outputSettings.midiOut.load(), juce::dontSendNotification);
+    midiOutButton.onClick = [this] { processor.outputSettings.midiOut.store (midiOutButton.getToggleState()); };
+    addChildComponent (midiOutButton);
+    midiOutButton.setVisible (processor.producesMidi());
+
+    if (processor.hasStripOutputs())
+    {
+        for (int k = 0; k < MixerPanel::numStrips; ++k)
+        {
+            auto& button = mixerPanel.strips[(size_t) k].outButton;
+            button.setToggleState (processor.outputSettings.playsOnOwnOutput (k), juce::dontSendNotification);
+            button.onClick = [this, k, &button] { processor.outputSettings.setPlaysOnOwnOutput (k, button.getToggleState()); };
+        }
+        mixerPanel.showOutputSwitches (true);
+        showOutputSwitchStates();
+    }
+
+    midiLearnPanel.onClose = [this] { setMidiLearnPanelVisible (false); };
+    addChildComponent (midiLearnPanel);
 
     sequencerPanel.setSongPlayer (&processor.getEngine().getSongPlayer());
     drumPanel.setSongPlayer (&processor.getEngine().getSongPlayer());
@@ -266,10 +307,21 @@ OndrelEditor::OndrelEditor (OndrelProcessor& p)
         if (child != &tooltipWindow)
             canvas.addAndMakeVisible (child);
     patternBrowser.setVisible (false); // it drops down only when asked
+    midiLearnPanel.setVisible (false);
+    midiOutButton.setVisible (processor.producesMidi());
+    presets.browser.setVisible (false);
     canvas.onPaint = [this] (juce::Graphics& g) { paintCanvas (g); };
     canvas.onResized = [this] { layOutCanvas(); };
     canvas.onBackgroundPopup = [this] (const juce::MouseEvent&) { showCanvasMenu(); };
-    canvas.setTooltip ("Right-click: window size\n\n" + shortcutList());
+    canvas.setTooltip ("Right-click: window size, MIDI learn list\n\n" + shortcutList());
+
+    midiLearnMenu = std::make_unique<MidiLearnMenu> (canvas, processor, processor.getEngine().getMidiLearn());
+    midiLearnMenu->onShowList = [this] { setMidiLearnPanelVisible (true); };
+    midiLearnMenu->onChange = [this]
+    {
+        if (midiLearnPanel.isVisible())
+            midiLearnPanel.update();
+    };
     canvas.setBounds (0, 0, EditorScale::designWidth, EditorScale::designHeight);
     addAndMakeVisible (canvas);
 
@@ -292,6 +344,7 @@ OndrelEditor::OndrelEditor (OndrelProcessor& p)
 OndrelEditor::~OndrelEditor()
 {
     stopTimer();
+    midiLearnMenu.reset();
     setLookAndFeel (nullptr);
 }
 
@@ -405,6 +458,13 @@ void OndrelEditor::showCanvasMenu()
 
     juce::PopupMenu menu;
     menu.addSubMenu ("Window size", sizes);
+    menu.addItem ("MIDI learn list...", [this] { setMidiLearnPanelVisible (true); });
+    if (processor.producesMidi())
+        menu.addItem ("Send the sequencer as MIDI", true, processor.outputSettings.midiOut.load(), [this]
+                      {
+                          processor.outputSettings.midiOut.store (! processor.outputSettings.midiOut.load());
+                          midiOutButton.setToggleState (processor.outputSettings.midiOut.load(), juce::dontSendNotification);
+                      });
     menu.showMenuAsync (juce::PopupMenu::Options().withParentComponent (this));
 }
 
@@ -433,11 +493,17 @@ void OndrelEditor::layOutCanvas()
     masterSlider.setBounds (right);
 
     bar.removeFromRight (12);
+    if (midiOutButton.isVisible())
+    {
+        midiOutButton.setBounds (bar.removeFromRight (72).reduced (2, 0));
+        bar.removeFromRight (6);
+    }
     saveButton.setBounds (bar.removeFromLeft (56).reduced (2, 0));
     loadButton.setBounds (bar.removeFromLeft (56).reduced (2, 0));
     initButton.setBounds (bar.removeFromLeft (56).reduced (2, 0));
     bar.removeFromLeft (6);
     presetNameLabel.setBounds (bar);
+    presets.layOut();
 
     sections[0].area = area.removeFromTop (20).reduced (8, 0);
     mixerPanel.setBounds (area.removeFromTop (220).reduced (6, 0));
@@ -461,8 +527,12 @@ void OndrelEditor::layOutCanvas()
     clearSynthButton.setBounds (sections[2].area.removeFromRight (60).reduced (0, 2));
     clearDrumButton.setBounds (sections[3].area.removeFromRight (60).reduced (0, 2));
 
-    // EXPORT at the right end of the bass synth's caption, which has no hint to run into it.
-    exportButton.setBounds (sections[1].area.withTrimmedLeft (sections[1].area.getWidth() - 70).reduced (0, 2));
+    // EXPORT at the right end of the bass synth's caption, which has no hint to run into it; the MIDI handle
+    // beside it.
+    auto bassCaption = sections[1].area;
+    exportButton.setBounds (bassCaption.removeFromRight (70).reduced (0, 2));
+    bassCaption.removeFromRight (6);
+    midiDragSource.setBounds (bassCaption.removeFromRight (56).reduced (0, 2));
 
     // Beside the CLEARs, well right of the hints: the pattern's name, its length and (bass) its transpose.
     auto synthCaption = sections[2].area;
@@ -488,6 +558,63 @@ void OndrelEditor::layOutCanvas()
 
     patternControl.setBounds (hostSyncLabel.getBounds());
     patternBrowser.setBounds (460, 44, PatternBrowser::width, PatternBrowser::height);
+    midiLearnPanel.setBounds (canvas.getWidth() - MidiLearnPanel::width - 16, 44, MidiLearnPanel::width,
+                              MidiLearnPanel::height);
+}
+
+void OndrelEditor::showOutputSwitchStates()
+{
+    for (int k = 0; k < MixerPanel::numStrips; ++k)
+    {
+        auto& button = mixerPanel.strips[(size_t) k].outButton;
+        const auto on = processor.outputSettings.playsOnOwnOutput (k);
+        const auto enabled = processor.isStripOutputEnabled (k);
+        const juce::String name = stripNames[(size_t) k];
+        button.setToggleState (on, juce::dontSendNotification);
+
+        // Switched on while the host keeps the output off: the strip still plays in the mix, and the switch is only
+        // half lit.
+        const auto lit = (k == 0 ? Palette::synthAccent : Palette::drumAccent).darker (0.4f);
+        button.setColour (juce::TextButton::buttonOnColourId, enabled ? lit : lit.withAlpha (0.35f));
+        button.setTooltip (! on       ? "Play " + name + " on its own output (\"" + name + "\") instead of the mix"
+                           : enabled ? name + " plays on its own output (\"" + name + "\"), out of the mix"
+                                     : name + " goes to its own output (\"" + name + "\") once the host enables it; "
+                                              "until then it plays in the mix");
+    }
+}
+
+void OndrelEditor::setMidiLearnPanelVisible (bool shouldBeVisible)
+{
+    if (shouldBeVisible)
+    {
+        midiLearnPanel.update();
+        midiLearnPanel.toFront (false);
+    }
+    midiLearnPanel.setVisible (shouldBeVisible);
+}
+
+juce::File OndrelEditor::writeDragFile()
+{
+    const auto folder = dragFolder;
+    const auto song = songModel.getMode() == PlayMode::Song;
+    const auto name = processor.editorSettings.presetName.isNotEmpty() ? processor.editorSettings.presetName
+                                                                       : juce::String ("Ondrel");
+    const auto what = song ? juce::String ("song") : juce::String (SongModel::patternName (songModel.getSelectedPattern()));
+
+    ExportJob::Request request;
+    request.kind = ExportJob::Kind::midi;
+    request.loops = exportMenu.getLoops();
+    request.target = folder.getChildFile (juce::File::createLegalFileName (name + " - " + what) + ".mid");
+
+    juce::String error;
+    if (! folder.createDirectory() || ! ExportJob::writeMidi (processor, request, error))
+    {
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Ondrel",
+                                                "Could not write the MIDI file to drag: "
+                                                    + (error.isNotEmpty() ? error : folder.getFullPathName()));
+        return {};
+    }
+    return request.target;
 }
 
 bool OndrelEditor::keyPressed (const juce::KeyPress& key)
@@ -515,11 +642,27 @@ bool OndrelEditor::keyPressed (const juce::KeyPress& key)
         return false;
     }
 
+    if (key == juce::KeyPress::escapeKey && processor.getEngine().getMidiLearn().getLearningParameter() != nullptr)
+    {
+        processor.getEngine().getMidiLearn().stopLearning();
+        return true;
+    }
+
+    if (key == juce::KeyPress::escapeKey && midiLearnPanel.isVisible())
+    {
+        setMidiLearnPanelVisible (false);
+        return true;
+    }
+
     if (key == juce::KeyPress::escapeKey && patternBrowser.isVisible())
     {
         setPatternsViewVisible (false);
         return true;
     }
+
+    // With the preset list open, its keys work wherever they arrive.
+    if (presets.keyPressed (key))
+        return true;
 
     // The plain keys only in the standalone application: a host keeps them for itself.
     if (! getWantsKeyboardFocus() || mods.isAltDown())
@@ -568,6 +711,7 @@ juce::String OndrelEditor::shortcutList()
            "Ctrl+S: save preset    Ctrl+O: load preset\n"
            "Ctrl+C / Ctrl+V: copy / paste the selected pattern\n"
            "Page Up / Page Down: previous / next pattern\n"
+           "Up / Down with the preset list open: previous / next preset; Return or Esc: close it\n"
            "Up / Down: selected bass note a semitone (Shift: an octave)\n"
            "Left / Right: select the previous / next bass step\n"
            "Ctrl+plus / Ctrl+minus / Ctrl+0: window larger / smaller / 100 %\n"
@@ -589,6 +733,11 @@ void OndrelEditor::timerCallback()
         focusGrabbed = true;
     }
 
+    // A restored state may have switched them, and the host may enable or disable the strips' outputs.
+    midiOutButton.setToggleState (processor.outputSettings.midiOut.load(), juce::dontSendNotification);
+    if (processor.hasStripOutputs())
+        showOutputSwitchStates();
+
     const bool hostSynced = c.isHostSynced();
     hostSyncLabel.setText (hostSynced ? "HOST SYNC " + juce::String (c.getTempo(), 1) + " BPM" : juce::String(),
                            juce::dontSendNotification);
@@ -601,9 +750,10 @@ void OndrelEditor::timerCallback()
     {
         lastPatternVersion = revision;
         history.clear();
-        presetNameLabel.setText (processor.editorSettings.presetName, juce::dontSendNotification);
+        presets.stateReplaced();
         refreshPanels();
     }
+    presets.timerTick();
 
     // A program change, or the song moving on while the window follows it, selects another pattern.
     songModel.followPlayback();
@@ -620,13 +770,23 @@ void OndrelEditor::refreshPanels()
     showSelectedPattern (true);
 }
 
-void OndrelEditor::undo() { history.undo(); }
-void OndrelEditor::redo() { history.redo(); }
+// A load waiting for its bar line is settled first: it is finished (and becomes the step undone) or dropped.
+void OndrelEditor::undo()
+{
+    processor.pendingLoad.settle();
+    history.undo();
+}
+
+void OndrelEditor::redo()
+{
+    processor.pendingLoad.settle();
+    history.redo();
+}
 
 void OndrelEditor::restoreSnapshot (const juce::ValueTree& snapshot)
 {
     EditSnapshot::restore (processor, snapshot);
-    presetNameLabel.setText (processor.editorSettings.presetName, juce::dontSendNotification);
+    presets.stateReplaced();
     refreshPanels();
 }
 
@@ -648,14 +808,14 @@ void OndrelEditor::previewNote (int note, bool accent)
 
 void OndrelEditor::setPresetName (const juce::String& name)
 {
-    processor.editorSettings.presetName = name;
-    presetNameLabel.setText (name, juce::dontSendNotification);
+    presets.nameChanged (name, {});
 }
 
 SequencerClock& OndrelEditor::clock() { return processor.getEngine().getClock(); }
 
 void OndrelEditor::initialise()
 {
+    processor.pendingLoad.settle();
     history.performWith ([this] { return EditSnapshot::wholeState (processor); }, "INIT", [this]
     {
         processor.resetToInit();
@@ -697,6 +857,7 @@ void OndrelEditor::setPatternsViewVisible (bool shouldBeVisible)
 {
     if (shouldBeVisible)
     {
+        presets.setListVisible (false);
         patternBrowser.update (clock().getTempo());
         patternBrowser.toFront (false);
     }
@@ -729,7 +890,7 @@ void OndrelEditor::savePreset()
     const auto folder = PresetFile::defaultFolder();
     folder.createDirectory();
 
-    chooser = std::make_unique<juce::FileChooser> ("Save Ondrel preset", folder.getChildFile ("My Preset.ondrel"),
+    chooser = std::make_unique<juce::FileChooser> ("Save Ondrel preset", presets.fileToOffer(),
                                                    PresetFile::filePattern, true, false, nullptr);
 
     // The overwrite question comes from saveChosenFile, which knows the name the file really gets.
@@ -783,6 +944,12 @@ void OndrelEditor::loadPreset()
     });
 }
 
+void OndrelEditor::openPresetFile (const juce::File& file)
+{
+    if (const auto message = loadPresetFrom (file); message.isNotEmpty())
+        showWarning (message);
+}
+
 juce::String OndrelEditor::savePresetTo (const juce::File& chosen)
 {
     const auto file = PresetFile::withPresetExtension (chosen);
@@ -790,27 +957,17 @@ juce::String OndrelEditor::savePresetTo (const juce::File& chosen)
     if (! PresetFile::save (processor.createStateTree(), file))
         return PresetFile::saveFailedMessage (file);
 
-    setPresetName (PresetFile::presetNameOf (file));
+    presets.saved (file);
     return {};
 }
 
 juce::String OndrelEditor::loadPresetFrom (const juce::File& chosen)
 {
-    const auto state = PresetFile::read (chosen);
-    bool accepted = false;
-    history.performWith ([this] { return EditSnapshot::wholeState (processor); }, "Load " + PresetFile::presetNameOf (chosen),
-                         [&]
-                         {
-                             accepted = processor.loadStateTree (state);
-                             // The name on the file, not the one inside it: the user may have renamed or copied it.
-                             if (accepted)
-                                 setPresetName (PresetFile::presetNameOf (chosen));
-                         });
-
-    if (! accepted)
+    // The name on the file, not the one inside it: the user may have renamed or copied it. Like a pick in the
+    // browser, it waits for the bar line while playing and is one undo step.
+    const bool own = chosen.isAChildOf (presets.library.getUserFolder());
+    if (! presets.load (PresetFile::read (chosen), PresetFile::presetNameOf (chosen), own ? PresetLibrary::userStyle : ""))
         return PresetFile::notAPresetMessage (chosen);
 
-    lastPatternVersion = processor.stateRevision.load();
-    refreshPanels();
     return {};
 }

@@ -9,6 +9,9 @@
 #include "ui/FineSlider.h"
 #include "ui/GeneratorBar.h"
 #include "ui/LookAndFeel_Ondrel.h"
+#include "ui/MidiDragSource.h"
+#include "ui/MidiLearnMenu.h"
+#include "ui/MidiLearnPanel.h"
 #include "ui/MixerPanel.h"
 #include "ui/Palette.h"
 #include "ui/ParameterHistory.h"
@@ -16,6 +19,7 @@
 #include "ui/PatternControl.h"
 #include "ui/PatternGenerators.h"
 #include "ui/PatternValueBox.h"
+#include "ui/PresetNavigator.h"
 #include "ui/SequencerPanel.h"
 #include "ui/SynthPanel.h"
 
@@ -57,6 +61,10 @@ public:
 
     // Shows what the bank holds now in every panel that shows patterns.
     void refreshPanels();
+
+    // Loads a preset named outside the window (the standalone application's command line, which is how the desktop
+    // opens a double-clicked preset) as LOAD does, with LOAD's message when the file is not a preset.
+    void openPresetFile (const juce::File& file);
 
     // The keyboard shortcuts, one per line, as the README and the window's background tooltip list them.
     static juce::String shortcutList();
@@ -145,6 +153,27 @@ private:
     juce::TextButton exportButton { "EXPORT" };
     ExportMenu exportMenu { processor };
 
+    // Beside EXPORT: the song, or the pattern looped as the export would, dragged out as a MIDI file.
+    MidiDragSource midiDragSource;
+    juce::File writeDragFile();
+
+    // The user's own folder, not a shared temporary one another account could place a link in. The dragged file
+    // stays there for the receiver to copy, and is written afresh by the next drag.
+    juce::File dragFolder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                                .getChildFile ("Ondrel")
+                                .getChildFile ("Dragged MIDI");
+
+    // In plug-ins, left of MASTER: whether the sequencer's notes go to the host as MIDI.
+    juce::TextButton midiOutButton { "MIDI OUT" };
+
+    // In plug-ins, the strips' OUT switches as the settings and the host's enabled outputs have them.
+    void showOutputSwitchStates();
+
+    // MIDI learn: the right-click menu of every control, the frame of a learning one, and the list of mappings.
+    MidiLearnPanel midiLearnPanel { processor.getEngine().getMidiLearn() };
+    std::unique_ptr<MidiLearnMenu> midiLearnMenu;
+    void setMidiLearnPanelVisible (bool shouldBeVisible);
+
     // How a save over an existing file is confirmed: calls back with true to replace it. A box by default.
     std::function<void (const juce::File&, std::function<void (bool replace)>)> askToReplace;
 
@@ -175,6 +204,9 @@ private:
     int euclidRow = 0; // the row the EUCLID pop-up opens on: the last one chosen
     void showEuclid();
 
+    // The preset's name with its arrows and list; loads go through it.
+    PresetNavigator presets { processor, history, presetNameLabel };
+
     bool fittedToScreen = false;   // the starting size was checked against the screen, once
     bool scalingFromCode = false;  // a size the editor set itself, not one the user or the host chose
 
@@ -183,6 +215,8 @@ private:
     friend class EditorHistoryTest;
     friend class PatternEditingTest;
     friend class GeneratorControlsTest;
+    friend class HostFeaturesEditorTest;
+    friend class PresetBrowserTest;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OndrelEditor)
 };

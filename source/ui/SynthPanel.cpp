@@ -2,6 +2,7 @@
 
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
+#include "ui/ParameterControl.h"
 #include "ui/ValueText.h"
 
 SynthPanel::SynthPanel (const ParameterReferences& p)
@@ -40,7 +41,7 @@ void SynthPanel::addGroup (const juce::String& name, juce::Colour colour, std::i
         knob->label.setFont (makeFont (10.0f, false));
         addAndMakeVisible (knob->label);
 
-        knob->attachment = std::make_unique<juce::SliderParameterAttachment> (parameter, knob->slider);
+        knob->attachment = ParameterControl::attach (parameter, knob->slider);
 
         const auto unit = ValueText::unitOf (parameter.paramID);
         ValueText::applyTo (knob->slider, unit);

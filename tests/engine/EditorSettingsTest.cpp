@@ -39,11 +39,12 @@ TEST (EditorSettings, AnOlderBlobClearsTheNameAndKeepsTheScale)
     ASSERT_TRUE (dataFile ("state-version2.bin").loadFileAsData (blob));
 
     OndrelProcessor processor;
-    processor.editorSettings = { 1.5, "Old name" };
+    processor.editorSettings = { 1.5, "Old name", "House" };
     processor.setStateInformation (blob.getData(), (int) blob.getSize());
 
     EXPECT_DOUBLE_EQ (1.5, processor.editorSettings.scale);
     EXPECT_EQ (juce::String(), processor.editorSettings.presetName) << "the loaded state is not the named preset";
+    EXPECT_EQ (juce::String(), processor.editorSettings.presetStyle);
 }
 
 TEST (EditorSettings, ValuesThatAreNoScaleAreDropped)
@@ -55,7 +56,7 @@ TEST (EditorSettings, ValuesThatAreNoScaleAreDropped)
         editor.setProperty ("scale", stored, nullptr);
         state.appendChild (editor, nullptr);
 
-        EditorSettings settings { 1.0, {} };
+        EditorSettings settings { 1.0, {}, {} };
         settings.readFrom (state);
         EXPECT_EQ (0.0, settings.scale) << stored;
     }

@@ -253,3 +253,75 @@ TEST (EngineTransport, AnLv2HostsLastPositionCarriesOnThroughBlocksWithoutOne)
         processor->setPlayHead (nullptr);
     }
 }
+
+TEST (EngineTransport, AnLv2HostThatSendsNoBeatPositionIsFollowedFromItsTimeAndBar)
+{
+    // Started at bar 3 (sample 176400 at 120 BPM, 8 beats in) with only time, bar and tempo, then quiet for twelve
+    // 1000-sample blocks: 12000 samples and the 73-sample look-ahead later the steps are at 8.5475 beats, step 34.
+    auto processor = makeProcessor (juce::AudioProcessor::wrapperType_LV2);
+    FakePlayHead playHead;
+    playHead.info.setIsPlaying (true);
+    playHead.info.setBpm (120.0);
+    playHead.info.setTimeInSamples (176400);
+    playHead.info.setBarCount (2);
+    processor->setPlayHead (&playHead);
+
+    auto& clock = processor->getEngine().getClock();
+    juce::AudioBuffer<float> buffer (2, 1000);
+    juce::MidiBuffer midi;
+    processor->processBlock (buffer, midi);
+    EXPECT_TRUE (clock.isHostSynced());
+    EXPECT_EQ (clock.getCurrentGlobalStep(), 32);
+
+    struct Silent : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override { return {}; }
+    } silent;
+    processor->setPlayHead (&silent);
+    for (int block = 1; block < 12; ++block)
+        processor->processBlock (buffer, midi);
+    processor->processBlock (buffer, midi);
+    EXPECT_TRUE (clock.isHostSynced());
+    EXPECT_EQ (clock.getCurrentGlobalStep(), 34);
+    processor->setPlayHead (nullptr);
+}
+
+TEST (EngineTransport, BypassedTheInstrumentIsSilentButKeepsInStepWithTheHost)
+{
+    auto processor = makeProcessor (juce::AudioProcessor::wrapperType_VST3);
+    FakePlayHead playHead;
+    playHead.info.setIsPlaying (true);
+    playHead.info.setBpm (120.0);
+    processor->setPlayHead (&playHead);
+    auto& clock = processor->getEngine().getClock();
+
+    juce::AudioBuffer<float> buffer (2, 1024);
+    juce::MidiBuffer midi;
+    int64_t position = 0;
+    auto play = [&] (bool bypassed) {
+        playHead.info.setPpqPosition ((double) position / 22050.0);
+        if (bypassed)
+            processor->processBlockBypassed (buffer, midi);
+        else
+            processor->processBlock (buffer, midi);
+        position += buffer.getNumSamples();
+    };
+
+    for (int block = 0; block < 20; ++block)
+    {
+        play (true);
+        ASSERT_EQ (buffer.getMagnitude (0, buffer.getNumSamples()), 0.0f) << "block " << block;
+    }
+
+    // 20480 samples and the look-ahead: beat 0.932, step 3.
+    EXPECT_EQ (clock.getCurrentGlobalStep(), 3);
+    EXPECT_EQ (processor->getLatencySamples(), 73) << "bypass keeps the latency the host was told";
+
+    // Back on: the demo sounds at once, still in step 3 (up to 21577 with the look-ahead; beat 2 is at 22050).
+    play (false);
+    EXPECT_GT (buffer.getMagnitude (0, buffer.getNumSamples()), 0.01f);
+    EXPECT_EQ (clock.getCurrentGlobalStep(), 3);
+    play (false);
+    EXPECT_EQ (clock.getCurrentGlobalStep(), 4);
+    processor->setPlayHead (nullptr);
+}

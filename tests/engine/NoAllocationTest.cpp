@@ -112,4 +112,73 @@ TEST (AudioPath, ProcessBlockNeverAllocatesOnceItIsPrepared)
         EXPECT_EQ (allocations, 0);
     }
 }
+
+// As a plug-in with every strip on its own output, MIDI out of a sequence with rolls, and learnt controllers turned
+// in every block.
+TEST (AudioPath, APlugInWithStripOutputsMidiOutAndLearntControllersNeverAllocates)
+{
+    constexpr int blockSize = 256;
+    OndrelProcessor processor (OndrelProcessor::Outputs::withStripsAndMidi);
+    ASSERT_TRUE (processor.enableAllBuses());
+    processor.outputSettings.ownOutputs = 0xff;
+    auto& learn = processor.getEngine().getMidiLearn();
+    learn.map (74, processor.parameterRefs.filterCutoff);
+    learn.map (7, processor.parameterRefs.strips[1].volume);
+    learn.map (20, processor.parameterRefs.strips[2].mute);
+    for (auto& row : processor.getEngine().getPatternBank().drumPatterns[0].steps)
+        for (auto& step : row)
+            step.ratchet = 4;
+    processor.prepareToPlay (44100.0, blockSize);
+    processor.getEngine().getClock().requestStart();
+
+    juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), blockSize);
+    juce::MidiBuffer midi;
+    midi.ensureSize (4096);
+    for (int block = 0; block < 4; ++block)
+        processor.processBlock (buffer, midi);
+
+    allocations = 0;
+    int sent = 0;
+    for (int block = 0; block < 400; ++block)
+    {
+        midi.clear();
+        midi.addEvent (juce::MidiMessage::controllerEvent (1 + block % 16, 74, block % 128), 5);
+        midi.addEvent (juce::MidiMessage::controllerEvent (2, 7, (block * 7) % 128), 9);
+        midi.addEvent (juce::MidiMessage::controllerEvent (3, 20, block % 2 == 0 ? 0 : 127), 11);
+        counting = true;
+        processor.processBlock (buffer, midi);
+        counting = false;
+        sent += midi.getNumEvents();
+    }
+
+    EXPECT_EQ (allocations, 0);
+    EXPECT_GT (sent, 100) << "the sequence went out as MIDI";
+}
+
+// A preset that takes over at a bar line is put in place by the audio thread from what the message thread prepared.
+TEST (AudioPath, APresetTakingOverAtABarLineAllocatesNothing)
+{
+    PreparedProcessor p (44100.0, 512);
+    auto& engine = p.processor->getEngine();
+    engine.getClock().requestStart();
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 40; ++block)
+        p.processor->processBlock (buffer, midi);
+
+    OndrelProcessor other;
+    p.setParameter (other.parameterRefs.bpm, 133.0f);
+    other.getEngine().getPatternBank().setChain ({ 4, 5, 6 });
+    ASSERT_TRUE (p.processor->pendingLoad.request (other.createStateTree(), "Other", {}));
+
+    allocations = 0;
+    counting = true;
+    for (int block = 0; block < 400 && engine.getStagedLoad() == AudioEngine::StagedLoad::armed; ++block)
+        p.processor->processBlock (buffer, midi);
+    counting = false;
+
+    EXPECT_EQ (engine.getStagedLoad(), AudioEngine::StagedLoad::committed);
+    EXPECT_EQ (allocations, 0);
+}
 #endif

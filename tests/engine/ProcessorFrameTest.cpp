@@ -14,16 +14,43 @@ TEST (ProcessorFrame, AnswersTheHostFacingQuestions)
     EXPECT_TRUE (processor.acceptsMidi());
     EXPECT_FALSE (processor.producesMidi());
     EXPECT_FALSE (processor.hasEditor()) << "the editor comes with the plug-in shell, not the engine";
-    EXPECT_EQ (processor.getNumPrograms(), 1);
-    EXPECT_EQ (processor.getCurrentProgram(), 0);
-    processor.setCurrentProgram (3);
-    EXPECT_EQ (processor.getCurrentProgram(), 0);
-    EXPECT_EQ (processor.getProgramName (0), "");
     EXPECT_EQ (processor.stateRevision.load(), 0);
+    // Known before any prepare, at the default rate: hosts ask for it first.
+    EXPECT_EQ (processor.getLatencySamples(), 73);
 
     EXPECT_EQ (processor.getTotalNumInputChannels(), 0);
     EXPECT_EQ (processor.getTotalNumOutputChannels(), 2);
     EXPECT_EQ (processor.getBus (false, 0)->getName(), "Output");
+}
+
+TEST (ProcessorFrame, ThePatternsAreTheHostsProgramsAndListingThemChangesNothing)
+{
+    OndrelProcessor processor;
+    auto& player = processor.getEngine().getSongPlayer();
+    ASSERT_EQ (processor.getNumPrograms(), 64);
+
+    juce::StringArray names;
+    for (int i = 0; i < processor.getNumPrograms(); ++i)
+        names.add (processor.getProgramName (i));
+    EXPECT_EQ (names[0], "A1");
+    EXPECT_EQ (names[7], "A8");
+    EXPECT_EQ (names[8], "B1");
+    EXPECT_EQ (names[63], "H8");
+    EXPECT_EQ (processor.getProgramName (64), "");
+    EXPECT_EQ (player.getSelectedPattern(), 0) << "listing the programs picked one";
+
+    processor.setCurrentProgram (19);
+    EXPECT_EQ (player.getSelectedPattern(), 19);
+    EXPECT_EQ (processor.getCurrentProgram(), 19);
+
+    player.selectPattern (5);
+    EXPECT_EQ (processor.getCurrentProgram(), 5) << "a pick in the window shows as the host's program";
+
+    for (const int outOfRange : { -1, 64, 1000 })
+    {
+        processor.setCurrentProgram (outOfRange);
+        EXPECT_EQ (player.getSelectedPattern(), 5) << "program " << outOfRange;
+    }
 }
 
 TEST (ProcessorFrame, AcceptsOnlyStereoOutputWithoutInput)

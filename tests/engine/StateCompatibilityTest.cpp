@@ -1,3 +1,4 @@
+#include "engine/StateDocument.h"
 #include "sequencer/DemoPatterns.h"
 #include "support/PatternBankComparison.h"
 #include "support/ProcessorFixture.h"
@@ -245,14 +246,15 @@ TEST (StateCompatibility, TheVersion2PresetFileLoadsLikeTheBlob)
 
 TEST (StateCompatibility, AVersion2DocumentIsWrittenBackWithOnlyTheLaterAdditions)
 {
-    // Nothing of a version 2 document changes meaning: saved again it gains the version number, the two song
-    // settings it implied (its five-bar chain plays as the song) and the drum voice controls at their defaults,
+    // Nothing of a version 2 document changes meaning: saved again it gains the version number, the writer, the two
+    // song settings it implied (its five-bar chain plays as the song) and the drum voice controls at their defaults,
     // and nothing else.
     juce::MemoryBlock blob;
     ASSERT_TRUE (dataFile ("state-version2.bin").loadFileAsData (blob));
     auto expected = documentOfBlob (blob);
     ASSERT_TRUE (expected.isValid());
     expected.setProperty ("version", 4, nullptr);
+    expected.setProperty ("writer", StateDocument::writerName(), nullptr);
     auto patterns = expected.getChildWithName ("Patterns");
     patterns.setProperty ("mode", "song", nullptr);
     patterns.setProperty ("selected", 0, nullptr);
@@ -286,13 +288,14 @@ TEST (StateCompatibility, TheVersion3HostBlobAndPresetFileLoadEveryParameterPatt
 
 TEST (StateCompatibility, AVersion3DocumentIsWrittenBackWithOnlyTheDrumVoiceControlsAdded)
 {
-    // Version 4 added the drum voices' controls; a version 3 document gains them at their defaults, and its
-    // version number, and nothing else.
+    // Version 4 added the drum voices' controls; a version 3 document gains them at their defaults, its version
+    // number and the writer, and nothing else.
     juce::MemoryBlock blob;
     ASSERT_TRUE (dataFile ("state-version3.bin").loadFileAsData (blob));
     auto saved = documentOfBlob (blob);
     ASSERT_TRUE (saved.isValid());
     saved.setProperty ("version", 4, nullptr);
+    saved.setProperty ("writer", StateDocument::writerName(), nullptr);
 
     OndrelProcessor processor;
     processor.setStateInformation (blob.getData(), (int) blob.getSize());
@@ -323,11 +326,12 @@ TEST (StateCompatibility, TheVersion4HostBlobAndPresetFileLoadTheDrumVoiceContro
 TEST (StateCompatibility, ThisVersionStillWritesTheVersion4Document)
 {
     // When this fails the document has changed: raise "version", keep these files loading as they do, and add
-    // fixtures of the new version beside them.
+    // fixtures of the new version beside them. The writer alone, which names the release, is no change.
     juce::MemoryBlock blob;
     ASSERT_TRUE (dataFile ("state-version4.bin").loadFileAsData (blob));
-    const auto saved = documentOfBlob (blob);
+    auto saved = documentOfBlob (blob);
     ASSERT_TRUE (saved.isValid());
+    saved.setProperty ("writer", StateDocument::writerName(), nullptr);
 
     OndrelProcessor processor;
     processor.setStateInformation (blob.getData(), (int) blob.getSize());

@@ -149,13 +149,15 @@ juce::MemoryBlock blobOf (OndrelProcessor& processor)
 }
 } // namespace
 
-TEST (StateDocument, AFreshProcessorWritesVersionParametersChainAndTheDemoPatterns)
+TEST (StateDocument, AFreshProcessorWritesVersionWriterParametersChainAndTheDemoPatterns)
 {
     OndrelProcessor processor;
     const auto state = processor.createStateTree();
 
     EXPECT_EQ (state.getType().toString(), "OndrelState");
     EXPECT_EQ (state.getProperty ("version").toString(), "4");
+    // The version set in the top CMakeLists.txt, not one written into the code somewhere.
+    EXPECT_EQ (state.getProperty ("writer").toString(), "Ondrel " ONDREL_PROJECT_VERSION);
     ASSERT_EQ (state.getNumChildren(), 2);
 
     const auto parameterTree = state.getChild (0);
@@ -449,9 +451,10 @@ TEST (StateDocument, ABareParameterTreeRestoresParametersAndKeepsPatterns)
     EXPECT_EQ (target.stateRevision.load(), 1);
 }
 
-TEST (StateDocument, AnyVersionOrNoneLoadsTheSame)
+TEST (StateDocument, AnyVersionOrWriterOrNoneLoadsTheSame)
 {
-    for (const char* version : { R"(version="7")", "", R"(version="banana")" })
+    for (const char* version : { R"(version="7")", "", R"(version="banana")", R"(version="4" writer="Ondrel 9.0.0")",
+                                 R"(writer="")" })
     {
         OndrelProcessor processor;
         const auto xml = juce::String ("<OndrelState ") + version + R"(>

@@ -7,8 +7,10 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -216,11 +218,15 @@ protected:
 
     // The instrument's own parameters in host order, without those the format adds: the VST3 bypass and the hidden
     // stand-ins through which VST3 hosts pass MIDI controllers.
+    // The VST3's program-change control, which the wrapper adds because the patterns are programs.
+    static bool isProgramParameter (const juce::AudioProcessorParameter& p) { return p.getName (128) == "Program"; }
+
     static juce::Array<juce::AudioProcessorParameter*> ownParameters (juce::AudioPluginInstance& instance)
     {
         juce::Array<juce::AudioProcessorParameter*> result;
         for (auto* p : instance.getParameters())
-            if (p != instance.getBypassParameter() && ! p->getName (128).startsWith ("MIDI CC "))
+            if (p != instance.getBypassParameter() && ! p->getName (128).startsWith ("MIDI CC ")
+                && ! isProgramParameter (*p))
                 result.add (p);
         return result;
     }
@@ -288,7 +294,7 @@ protected:
 
 // Channels are checked on the loaded instance: JUCE 8 fills a VST3's scanned description from the bundle's
 // moduleinfo.json, which lists none, so the description says 0 whatever the plug-in has.
-TEST_P (HostedInstrument, ScanFindsOneStereoInstrumentWithMidiInput)
+TEST_P (HostedInstrument, ScanFindsOneStereoInstrumentWithMidiInAndOut)
 {
     EXPECT_TRUE (description.isInstrument);
     EXPECT_EQ (description.manufacturerName, "Ondrel");
@@ -296,10 +302,156 @@ TEST_P (HostedInstrument, ScanFindsOneStereoInstrumentWithMidiInput)
     auto instance = instantiate();
     ASSERT_NE (instance, nullptr);
     EXPECT_TRUE (instance->acceptsMidi());
-    EXPECT_FALSE (instance->producesMidi());
+    EXPECT_TRUE (instance->producesMidi());
     EXPECT_TRUE (instance->hasEditor());
     EXPECT_EQ (instance->getTotalNumInputChannels(), 0);
-    EXPECT_EQ (instance->getTotalNumOutputChannels(), 2);
+    EXPECT_EQ (instance->getTotalNumOutputChannels(), 2) << "only the main output until the host enables more";
+}
+
+// Besides the main output, one stereo output per mixer strip, named after it and off until the host enables it;
+// the host may enable any of them. A strip switched to its output in the instrument (kept in the project) then
+// plays there, before the master: the main mix and the strip's output add up to the mix of an instance that keeps
+// it in the mix (with the master turned down, so the limiter leaves both alone).
+TEST_P (HostedInstrument, OffersAnOutputPerStripThatTheHostCanEnable)
+{
+    const juce::String format (GetParam());
+    const char* strips[] = { "SYNTH", "KICK", "SNARE", "HATS", "CLAP", "TOMS", "CYMBAL", "PERC" };
+    constexpr double rate = 44100.0;
+    constexpr int blockSize = 512;
+
+    auto routed = instantiate (rate, blockSize);
+    auto plain = instantiate (rate, blockSize);
+    ASSERT_NE (routed, nullptr);
+    ASSERT_NE (plain, nullptr);
+
+    ASSERT_EQ (routed->getBusCount (false), 9);
+    for (int j = 0; j < 8; ++j)
+    {
+        const auto* bus = routed->getBus (false, j + 1);
+        EXPECT_EQ (bus->getName(), strips[j]);
+        EXPECT_FALSE (bus->isEnabled()) << strips[j];
+    }
+
+    auto layout = routed->getBusesLayout();
+    for (int j = 1; j <= 8; ++j)
+        layout.outputBuses.getReference (j) = juce::AudioChannelSet::stereo();
+    ASSERT_TRUE (routed->setBusesLayout (layout));
+    EXPECT_EQ (routed->getTotalNumOutputChannels(), 18);
+
+    // The KICK strip switched to its own output, as a project saved so would have it.
+    juce::MemoryBlock state;
+    routed->getStateInformation (state);
+    const auto switched = HostStateBlobs::rewriteDocument (format, state, [] (juce::XmlElement& document) {
+        document.createNewChildElement ("Outputs")->setAttribute ("strips", "2");
+    });
+    ASSERT_GT (switched.getSize(), 0u);
+    routed->setStateInformation (switched.getData(), (int) switched.getSize());
+
+    TestPlayHead routedHead, plainHead;
+    for (auto* head : { &routedHead, &plainHead })
+    {
+        head->playing = true;
+        head->bpm = 120.0;
+    }
+    prepare (*routed, routedHead, rate, blockSize);
+    prepare (*plain, plainHead, rate, blockSize);
+    for (auto* instance : { routed.get(), plain.get() })
+        if (auto* p = parameterNamed (*instance, "Master Volume"))
+            p->setValueNotifyingHost (48.0f / 66.0f); // -12 dB
+
+    const int numSamples = blockSize * 172; // two seconds
+    juce::AudioBuffer<float> routedOut (18, numSamples), plainOut (2, numSamples);
+    juce::AudioBuffer<float> block (18, blockSize);
+    juce::MidiBuffer midi;
+    for (int start = 0; start < numSamples; start += blockSize)
+    {
+        for (auto [instance, head, out] : { std::tuple { routed.get(), &routedHead, &routedOut },
+                                            std::tuple { plain.get(), &plainHead, &plainOut } })
+        {
+            juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), instance->getTotalNumOutputChannels(), blockSize);
+            view.clear();
+            midi.clear();
+            instance->processBlock (view, midi);
+            head->advance (blockSize);
+            for (int c = 0; c < out->getNumChannels(); ++c)
+                out->copyFrom (c, start, view, c, 0, blockSize);
+        }
+    }
+
+    EXPECT_GT (routedOut.getMagnitude (4, 0, numSamples), 0.1f) << "the kick on its output (channels 5 and 6)";
+    for (const int channel : { 2, 3, 6, 7, 16, 17 })
+        EXPECT_EQ (routedOut.getMagnitude (channel, 0, numSamples), 0.0f) << "channel " << channel + 1;
+
+    const auto gain = std::pow (10.0f, -12.0f / 20.0f);
+    float worst = 0.0f;
+    const int settled = blockSize * 4; // past the first blocks' parameter changes
+    for (int side = 0; side < 2; ++side)
+        for (int i = settled; i < numSamples; ++i)
+            worst = std::max (worst, std::abs (routedOut.getSample (side, i) + gain * routedOut.getSample (4 + side, i)
+                                               - plainOut.getSample (side, i)));
+    EXPECT_LT (worst, 1.0e-4f) << "main mix and kick output add up to the whole mix";
+    EXPECT_LT (routedOut.getMagnitude (0, settled, numSamples - settled), plainOut.getMagnitude (0, settled, numSamples - settled))
+        << "the kick left the main mix";
+
+    routed->releaseResources();
+    plain->releaseResources();
+}
+
+// The sequencer's notes come out as MIDI while the host plays: the bass line on channel 1 and the drums on channel
+// 10, each note ended again; the MIDI a host sends in does not come back out.
+TEST_P (HostedInstrument, SendsTheSequencerAsMidiButNotWhatComesIn)
+{
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 256;
+    auto instance = instantiate (rate, blockSize);
+    ASSERT_NE (instance, nullptr);
+    TestPlayHead head;
+    head.playing = true;
+    head.bpm = 120.0;
+    prepare (*instance, head, rate, blockSize);
+
+    juce::AudioBuffer<float> block (std::max (2, instance->getTotalNumOutputChannels()), blockSize);
+    juce::MidiBuffer midi;
+    std::map<std::pair<int, int>, int> sounding; // channel and note: note-ons minus note-offs
+    int bassNotes = 0, drumHits = 0, echoes = 0;
+
+    const int bar = (int) rate * 2;
+    for (int start = 0; start < bar + (int) rate; start += blockSize)
+    {
+        if (start >= bar)
+            head.playing = false;
+
+        block.clear();
+        midi.clear();
+        midi.addEvent (juce::MidiMessage::noteOn (3, 99, (juce::uint8) 100), 0);
+        midi.addEvent (juce::MidiMessage::noteOff (3, 99), blockSize / 2);
+        instance->processBlock (block, midi);
+        head.advance (blockSize);
+
+        for (const auto metadata : midi)
+        {
+            const auto m = metadata.getMessage();
+            if (m.getChannel() == 3)
+                ++echoes;
+            if (! m.isNoteOnOrOff())
+                continue;
+            EXPECT_TRUE (m.getChannel() == 1 || m.getChannel() == 10) << m.getDescription();
+            sounding[{ m.getChannel(), m.getNoteNumber() }] += m.isNoteOn() ? 1 : -1;
+
+            // The steps run ahead of the host's position by the latency, so the next bar's first step falls just
+            // before the bar line; the bar's last step is a sixteenth earlier.
+            if (m.isNoteOn() && start + metadata.samplePosition < bar - (int) (rate * 0.05))
+                (m.getChannel() == 1 ? bassNotes : drumHits)++;
+        }
+    }
+
+    EXPECT_EQ (echoes, 0);
+    EXPECT_EQ (bassNotes, 12) << "the demo's bar: twelve bass notes";
+    EXPECT_EQ (drumHits, 15) << "four kicks, two snares, four closed and four open hats, a clap";
+    for (const auto& [key, count] : sounding)
+        EXPECT_EQ (count, 0) << "channel " << key.first << " note " << key.second << " after the host stopped";
+
+    instance->releaseResources();
 }
 
 TEST_P (HostedInstrument, ShowsEveryParameterInOrderAtItsDefault)
@@ -418,8 +570,8 @@ TEST_P (HostedInstrument, PlaysMidiAtEveryRateAndBlockSizeAcrossReleaseAndPrepar
 
 // The sequencer runs on the host's transport: silent while the host stands, and when the host starts in the silent
 // second step of the demo bar (0.30 quarter notes, at 100 BPM) the first sound comes exactly at the third step
-// (0.50 quarter notes), i.e. 0.12 s later plus the latency. A plug-in that ignored the position would sound at once;
-// one that ignored the host tempo would sound 0.1 s later instead. LV2 hosts commonly send the position only when
+// (0.50 quarter notes), i.e. 0.12 s later, latency included: the steps run ahead of the host by the latency. A
+// plug-in that ignored the position would sound at once; one that ignored the host tempo would sound 0.1 s later. LV2 hosts commonly send the position only when
 // the transport changes (starts, stops, jumps, changes tempo), and the plug-in has to keep time in between.
 TEST_P (HostedInstrument, SequencerFollowsTheHostTransport)
 {
@@ -456,7 +608,8 @@ TEST_P (HostedInstrument, SequencerFollowsTheHostTransport)
             const auto playing = render (*instance, head, blockSize, (int) (rate * 1.2));
             EXPECT_EQ (countBadSamples (playing), 0);
 
-            const int expectedOnset = (int) std::ceil ((0.5 - 0.3) * 60.0 / 100.0 * rate) + latencyAt (rate);
+            // The steps run ahead of the host's position by the latency, so they leave the plug-in on its grid.
+            const int expectedOnset = (int) std::ceil ((0.5 - 0.3) * 60.0 / 100.0 * rate);
             const int onset = firstSound (playing);
             ASSERT_GE (onset, 0) << "silent while the host plays";
             EXPECT_GE (onset, expectedOnset - 1);
@@ -541,8 +694,9 @@ TEST_P (HostedInstrument, ParametersSetBeforePrepareHoldFromTheFirstBlock)
 
         for (const auto& [from, to] : row.silentSixteenths)
         {
-            const int start = (int) std::ceil (from * sixteenth) + latencyAt (rate);
-            const int end = (int) (to * sixteenth) + latencyAt (rate);
+            // The steps run ahead of the host by the latency: they leave the plug-in on the host's grid.
+            const int start = (int) std::ceil (from * sixteenth);
+            const int end = (int) (to * sixteenth);
             const auto peak = std::max (out.getMagnitude (0, start, end - start), out.getMagnitude (1, start, end - start));
             EXPECT_LT (juce::Decibels::gainToDecibels (peak, -200.0f), -100.0f)
                 << "sixteenths " << from << " to " << to;
@@ -642,6 +796,89 @@ TEST_P (HostedInstrument, StateSavedFromOneInstanceRestoresAnother)
 
     first->releaseResources();
     second->releaseResources();
+}
+
+// Picking a factory preset in the window leaves the preset's document in the instrument's state, with its name and
+// style in the window's node. A host keeps that in its project and hands it to an instance, which then plays the
+// preset - its song and its sound - from the host's transport.
+TEST_P (HostedInstrument, AFactoryPresetPickedInTheBrowserTravelsInTheProjectAndPlays)
+{
+    const juce::String format (GetParam());
+    const auto presetFile = juce::File (ONDREL_PRESETS_DIR).getChildFile ("Techno").getChildFile ("Acid Rain.ondrel");
+    const auto preset = juce::parseXML (presetFile);
+    ASSERT_NE (preset, nullptr) << presetFile.getFullPathName();
+    const auto valueIn = [&] (const char* id)
+    {
+        const auto* parameters = preset->getChildByName ("OndrelParameters");
+        const auto* parameter = parameters != nullptr ? parameters->getChildByAttribute ("id", id) : nullptr;
+        return parameter != nullptr ? (float) parameter->getDoubleAttribute ("value") : -1.0f;
+    };
+    const auto bpm = valueIn ("bpm");
+    ASSERT_GT (bpm, 0.0f);
+
+    TestPlayHead head;
+    auto instance = instantiate();
+    auto demo = instantiate();
+    ASSERT_NE (instance, nullptr);
+    ASSERT_NE (demo, nullptr);
+    prepare (*instance, head, 44100.0, 512);
+
+    juce::MemoryBlock project;
+    instance->getStateInformation (project);
+    const auto withPreset = HostStateBlobs::rewriteDocument (format, project, [&] (juce::XmlElement& document)
+    {
+        document = *preset;
+        document.removeAttribute ("presetName");
+        auto* window = document.createNewChildElement ("Editor");
+        window->setAttribute ("presetName", "Acid Rain");
+        window->setAttribute ("presetStyle", "Techno");
+    });
+    ASSERT_GT (withPreset.getSize(), 0u);
+    instance->setStateInformation (withPreset.getData(), (int) withPreset.getSize());
+
+    // Two bars from the host's transport at the preset's tempo, against a fresh instance playing its demo.
+    const auto twoBars = (int) (2 * 4 * 60.0 / bpm * 44100.0);
+    head.playing = true;
+    head.bpm = bpm;
+    const auto played = render (*instance, head, 512, twoBars);
+    TestPlayHead demoHead;
+    demoHead.playing = true;
+    demoHead.bpm = bpm;
+    prepare (*demo, demoHead, 44100.0, 512);
+    const auto demoPlayed = render (*demo, demoHead, 512, twoBars);
+
+    // The preset's tempo and sound are the instance's parameters now (an LV2 host hears of them with a block).
+    if (auto* tempo = parameterNamed (*instance, "BPM"))
+    {
+        EXPECT_NEAR (tempo->getValue(), (bpm - 60.0f) / 140.0f, 1.0e-4f);
+    }
+    if (auto* cutoff = parameterNamed (*instance, "Cutoff"))
+    {
+        EXPECT_NE (cutoff->getValue(), cutoff->getDefaultValue());
+    }
+
+    EXPECT_EQ (countBadSamples (played), 0);
+    EXPECT_GT (played.getRMSLevel (0, 0, twoBars), 0.05f) << "the preset is heard";
+    juce::AudioBuffer<float> difference (played);
+    difference.addFrom (0, 0, demoPlayed, 0, 0, twoBars, -1.0f);
+    EXPECT_GT (difference.getRMSLevel (0, 0, twoBars), 0.5f * played.getRMSLevel (0, 0, twoBars))
+        << "it sounds like the demo, not like the preset";
+
+    // The project saved now carries the preset: its song, and its name and style for the window.
+    juce::MemoryBlock saved;
+    instance->getStateInformation (saved);
+    const auto document = HostStateBlobs::readDocument (format, saved);
+    ASSERT_NE (document, nullptr);
+    const auto* patterns = document->getChildByName ("Patterns");
+    ASSERT_NE (patterns, nullptr);
+    EXPECT_EQ (patterns->getStringAttribute ("chain"), preset->getChildByName ("Patterns")->getStringAttribute ("chain"));
+    const auto* window = document->getChildByName ("Editor");
+    ASSERT_NE (window, nullptr);
+    EXPECT_EQ (window->getStringAttribute ("presetName"), "Acid Rain");
+    EXPECT_EQ (window->getStringAttribute ("presetStyle"), "Techno");
+
+    instance->releaseResources();
+    demo->releaseResources();
 }
 
 // A user opens and closes the window again and again while the host plays.

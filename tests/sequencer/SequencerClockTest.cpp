@@ -307,14 +307,16 @@ TEST (SequencerClock, AHostAdvancingExactlyIsFollowedTickForTick)
 TEST (SequencerClock, RelocatesOnlyWhenTheHostJumpsBeyondTheTolerance)
 {
     // Block A ends 0.001 beats before the gate end of step 0 (0.125 beats); block B starts `jump` further on than
-    // A's end, passing over that tick. Within the tolerance the tick is late and plays at offset 0; beyond it the
-    // clock relocates and the passed tick is skipped, so B opens with the start of step 1. Tolerance: max(bpm / (rate * 60) * 4, 0.01) beats.
-    struct Case { double rate; double bpm; double jump; bool relocates; };
+    // A's end, passing over that tick. Within the tolerance the host has only rounded: the clock counts on by itself
+    // and the tick falls on its own sample of B. Beyond it the clock relocates and the passed tick is skipped, so B
+    // opens with the start of step 1. Tolerance: max(4 samples, 1/960 beat).
+    struct Case { double rate; double bpm; double jump; bool relocates; int keptOffset; };
     const Case cases[] = {
-        { 44100.0, 120.0, 0.009, false }, // tolerance 0.01
-        { 44100.0, 120.0, 0.02, true },
-        { 1000.0, 300.0, 0.015, false }, // tolerance 4 samples = 0.02 beats
-        { 1000.0, 300.0, 0.03, true },
+        { 44100.0, 120.0, 0.0009, false, 23 }, // tolerance 1/960 beat; 0.001 beats is 22.05 samples
+        { 44100.0, 120.0, -0.0009, false, 23 },
+        { 44100.0, 120.0, 0.002, true, 0 },
+        { 1000.0, 300.0, 0.015, false, 1 }, // tolerance 4 samples = 0.02 beats
+        { 1000.0, 300.0, 0.03, true, 0 },
     };
 
     for (const auto& c : cases)
@@ -332,8 +334,98 @@ TEST (SequencerClock, RelocatesOnlyWhenTheHostJumpsBeyondTheTolerance)
         if (c.relocates)
             EXPECT_EQ (clock.events[0].kind, start) << "step 0's gate end should have been skipped";
         else
-            EXPECT_EQ (clock.events[0], (StepEvent { gateEnd, 0, 0 }));
+            EXPECT_EQ (clock.events[0], (StepEvent { gateEnd, c.keptOffset, 0 }));
     }
+}
+
+TEST (SequencerClock, HostPositionsRoundedTo1920thsOfABeatLeaveEveryTickOnItsSample)
+{
+    // Hosts that count in ticks of 1/1920 beat (11.5 samples at 120 BPM) hand over positions floored to them.
+    // Over 64 bars every step start must stay within a sample of its exact place, at any block size.
+    constexpr double sampleRate = 44100.0;
+    for (const double bpm : { 90.0, 120.0, 133.0 })
+        for (const int blockSize : { 64, 100, 512, 2048 })
+        {
+            SCOPED_TRACE (testing::Message() << bpm << " BPM, blocks of " << blockSize);
+            SequencerClock clock;
+            clock.prepare (sampleRate);
+            const double samplesPerBeat = sampleRate * 60.0 / bpm;
+            const auto total = (int64_t) (64 * 4 * samplesPerBeat);
+
+            int64_t worst = 0, starts = 0;
+            for (int64_t blockStart = 0; blockStart < total; blockStart += blockSize)
+            {
+                const double exact = (double) blockStart / samplesPerBeat;
+                clock.process (blockSize, host (std::floor (exact * 1920.0) / 1920.0, true, bpm));
+                for (const auto& e : eventsOf (clock))
+                    if (e.kind == start && e.step < 64 * 16)
+                    {
+                        const auto ideal = (int64_t) std::ceil ((double) e.step * 0.25 * samplesPerBeat - 1.0e-6);
+                        worst = std::max (worst, std::abs (blockStart + e.sampleOffset - ideal));
+                        ++starts;
+                    }
+            }
+            EXPECT_EQ (starts, 64 * 16);
+            EXPECT_LE (worst, 1);
+        }
+}
+
+TEST (SequencerClock, StepsRunAheadOfTheHostByTheLookaheadAndALocateLosesNone)
+{
+    // 73 samples of look-ahead at 120 BPM, 44100 Hz. The host reports the timeline where the sound leaves the
+    // limiter, so a step is due 73 samples before the host's position reaches it.
+    constexpr int lead = 73;
+    auto ahead = [] (double ppq) {
+        auto t = host (ppq);
+        t.lookaheadSamples = lead;
+        return t;
+    };
+
+    SequencerClock clock;
+    clock.prepare (44100.0);
+
+    // Rolling from 0: step 0 is already due, so it plays at once; step 1 (5512.5 samples) comes 73 early.
+    std::vector<TimedTick> ticks;
+    for (int64_t blockStart = 0; blockStart < 8192; blockStart += 512)
+    {
+        clock.process (512, ahead ((double) blockStart / 22050.0));
+        for (const auto& e : eventsOf (clock))
+            ticks.push_back ({ e.kind, blockStart + e.sampleOffset, e.step });
+    }
+    ASSERT_GE (ticks.size(), 3u);
+    EXPECT_EQ (ticks[0], (TimedTick { start, 0, 0 }));
+    EXPECT_EQ (ticks[1], (TimedTick { gateEnd, 2757 - lead, 0 }));
+    EXPECT_EQ (ticks[2], (TimedTick { start, 5513 - lead, 1 }));
+
+    // A loop back to beat 1: the step on the host's position plays at once, not skipped for lying behind the lead.
+    clock.process (512, ahead (1.0));
+    ASSERT_GT (clock.eventCount, 0);
+    EXPECT_EQ (clock.events[0], (StepEvent { start, 0, 4 }));
+}
+
+TEST (SequencerClock, AStartFromARoundedPreRollPlaysTheFirstStepWhereTheHostsMusicStarts)
+{
+    // How Ardour starts a plug-in with 73 samples of latency at 120 BPM: one cycle split into 679 samples from
+    // -752, the 73-sample pre-roll from -73 and 272 samples from 0, its positions rounded to 1/1920 beat until
+    // the sample time takes over. Step 0, due 73 samples ahead of beat 0, belongs at the pre-roll's first sample;
+    // counted from the rounded -752 (5 samples off) it would fall 5 samples before the end of the first piece.
+    auto rounded = [] (double samples, bool exact = false) {
+        auto t = host (exact ? samples / 22050.0 : std::round (samples / 22050.0 * 1920.0) / 1920.0);
+        t.lookaheadSamples = 73;
+        t.exactPosition = exact;
+        return t;
+    };
+
+    SequencerClock clock;
+    clock.prepare (44100.0);
+    clock.process (679, rounded (-752.0));
+    EXPECT_EQ (clock.eventCount, 0) << "step 0 came early, at " << clock.events[0].sampleOffset;
+    clock.process (73, rounded (-73.0));
+    EXPECT_EQ (eventsOf (clock), (std::vector<StepEvent> { { start, 0, 0 } }));
+    clock.process (272, rounded (0.0, true));
+    clock.process (4096, rounded (272.0, true));
+    ASSERT_EQ (clock.eventCount, 1);
+    EXPECT_EQ (clock.events[0], (StepEvent { gateEnd, 2757 - 73 - 272, 0 })) << "the exact time sets the count right";
 }
 
 TEST (SequencerClock, ANegativeHostPositionStartsOnNegativeSteps)

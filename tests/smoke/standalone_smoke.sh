@@ -4,12 +4,17 @@
 # cells, a second pattern chained into a song, a clean quit that keeps the edited patterns and the song, and - when a
 # dummy JACK server can run - the demo groove and both bars of the song in the sound it plays.
 #
-# Usage: standalone_smoke.sh PATH/TO/Ondrel [OUTPUT_DIR]
+# Usage: standalone_smoke.sh PATH/TO/Ondrel [OUTPUT_DIR [--play-only] [--preset FILE.ondrel --bpm BPM]]
+# With --play-only it stops once the recording has shown the groove playing, and quits the application cleanly (the
+# dummy JACK server is needed then). --preset starts the application with a preset file on its command line, as the
+# desktop does for a double-clicked preset: it must leave the demo patterns as they are, and the groove is expected at
+# its tempo (--bpm).
 # Exit status: 0 passed, 1 failed, 77 skipped (a tool it needs is missing). A screenshot of the window and the
 # recording are left in OUTPUT_DIR (the current folder by default) as standalone-smoke.png and .wav.
 set -uo pipefail
 
-app="${1:?usage: standalone_smoke.sh PATH/TO/Ondrel [OUTPUT_DIR]}"
+usage="usage: standalone_smoke.sh PATH/TO/Ondrel [OUTPUT_DIR [--play-only] [--preset FILE.ondrel --bpm BPM]]"
+app="${1:?$usage}"
 out_dir="${2:-$PWD}"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
@@ -18,6 +23,18 @@ design_h=853
 screen_w=1366
 screen_h=768
 bpm=120
+play_only=""
+app_args=()
+shift $(($# < 2 ? $# : 2))
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --play-only) play_only=1 ;;
+        --preset) app_args=("${2:?$usage}"); shift ;;
+        --bpm) bpm="${2:?$usage}"; shift ;;
+        *) echo "$usage" >&2; exit 2 ;;
+    esac
+    shift
+done
 
 skip() { echo "SKIPPED: $*"; exit 77; }
 for tool in Xvfb xdotool import python3; do
@@ -100,8 +117,12 @@ if command -v jackd >/dev/null && command -v jack_rec >/dev/null && command -v j
     fi
 fi
 
+if [ -n "$play_only" ] && [ "$audio" != "pending" ]; then
+    skip "hearing it play needs a dummy JACK server: ${audio#skipped: }"
+fi
+
 # --- start the application with a home of its own, so it reads and writes no one else's settings
-HOME="$work/home" "$app" >"$work/app.log" 2>&1 &
+HOME="$work/home" "$app" "${app_args[@]}" >"$work/app.log" 2>&1 &
 app_pid=$!
 
 find_window() {
@@ -130,6 +151,22 @@ echo "window ${win_w}x${win_h} at ${win_x},${win_y}: editor ${editor_w}x${editor
 # Editor design coordinates to window pixels.
 wx() { awk -v o="$editor_x" -v s="$scale" -v x="$1" 'BEGIN { printf "%d", o + x * s + 0.5 }'; }
 wy() { awk -v o="$editor_y" -v s="$scale" -v y="$1" 'BEGIN { printf "%d", o + y * s + 0.5 }'; }
+
+# Quits through the wrapper's close button, at the right end of its title bar.
+quit_cleanly() {
+    local title_bar border close_w status
+    title_bar=$((editor_y - (win_w - editor_w) / 2))
+    border=$(((win_w - editor_w) / 2))
+    close_w=$((title_bar * 12 / 10))
+    xdotool mousemove --window "$window" $((win_w - border - close_w / 2)) $((border + title_bar / 2)) click 1
+    app_gone() { ! kill -0 "$app_pid" 2>/dev/null; }
+    wait_for 20 app_gone || fail "the application is still running 20 s after its close button was clicked"
+    wait "$app_pid"
+    status=$?
+    app_pid=""
+    [ "$status" -eq 0 ] || fail "the application quit with status $status"
+    echo "quit cleanly"
+}
 
 # --- reading the screen: the colour class of one editor pixel
 pixel_class() {
@@ -196,6 +233,13 @@ if [ "$audio" = "pending" ]; then
     echo "recorded output: $result"
 fi
 
+if [ -n "$play_only" ]; then
+    import -window "$window" "$out_dir/standalone-smoke.png" || fail "could not take a screenshot"
+    quit_cleanly
+    echo "PASSED: the application played the groove at $bpm BPM and quit cleanly"
+    exit 0
+fi
+
 xdotool key space
 expect_play dark "after the second space bar"
 click "${play_button[@]}"
@@ -254,18 +298,7 @@ echo "$song"
 xdotool mousemove --window "$window" 1 1
 import -window "$window" "$out_dir/standalone-smoke.png" || fail "could not take a screenshot"
 
-# --- quit through the wrapper's close button, at the right end of its title bar
-title_bar=$((editor_y - (win_w - editor_w) / 2))
-border=$(((win_w - editor_w) / 2))
-close_w=$((title_bar * 12 / 10))
-xdotool mousemove --window "$window" $((win_w - border - close_w / 2)) $((border + title_bar / 2)) click 1
-app_gone() { ! kill -0 "$app_pid" 2>/dev/null; }
-wait_for 20 app_gone || fail "the application is still running 20 s after its close button was clicked"
-wait "$app_pid"
-status=$?
-app_pid=""
-[ "$status" -eq 0 ] || fail "the application quit with status $status"
-echo "quit cleanly"
+quit_cleanly
 
 settings="$work/home/.config/Ondrel.settings"
 [ -s "$settings" ] || fail "no settings were written at \$HOME/.config/Ondrel.settings"

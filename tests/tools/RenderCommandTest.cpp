@@ -1,6 +1,7 @@
 #include "RenderTesting.h"
 
 #include "engine/OfflineRenderer.h"
+#include "engine/PresetLibrary.h"
 #include "ondrel-render/RenderCommand.h"
 #include "sequencer/GrooveGenerator.h"
 
@@ -111,17 +112,63 @@ TEST (RenderCommand, AnInvalidPresetIsRefusedInTheEditorsWordsAndNothingIsWritte
 TEST (RenderCommand, APresetOrMidiFileThatDoesNotExistIsReportedAsMissing)
 {
     ScratchFolder scratch;
+    const auto missing = scratch.file ("Missing").getFullPathName().toStdString();
 
-    for (const auto* option : { "--preset", "--midi" })
-    {
-        const auto result = runCommand ({ option, "Missing", "-o", "take.wav" }, scratch.folder);
+    const auto midi = runCommand ({ "--midi", "Missing", "-o", "take.wav" }, scratch.folder);
+    EXPECT_EQ (midi.exitCode, 2);
+    EXPECT_EQ (midi.err, "ondrel-render: --midi: " + missing + " does not exist\n");
+    EXPECT_EQ (midi.out, "");
 
-        EXPECT_EQ (result.exitCode, 2) << option;
-        EXPECT_EQ (result.err, "ondrel-render: " + std::string (option) + ": "
-                                   + scratch.file ("Missing").getFullPathName().toStdString() + " does not exist\n");
-        EXPECT_EQ (result.out, "");
-    }
+    // Neither a file nor the name of a preset.
+    const auto preset = runCommand ({ "--preset", "Missing", "-o", "take.wav" }, scratch.folder);
+    EXPECT_EQ (preset.exitCode, 2);
+    EXPECT_EQ (preset.err, "ondrel-render: --preset: " + missing
+                               + " does not exist, and no preset is named \"Missing\" (ondrel-render --list-presets lists them)\n");
+    EXPECT_EQ (preset.out, "");
     EXPECT_EQ (scratch.fileNames(), juce::StringArray());
+}
+
+// A factory preset by its name, in any case and with or without its style, plays as its own file would; a file of
+// that name in the working folder comes first.
+TEST (RenderCommand, APresetOfTheLibraryPlaysByName)
+{
+    ScratchFolder scratch;
+    const auto& entry = PresetLibrary::factoryPresets().back();
+    OndrelProcessor reference;
+    ASSERT_TRUE (reference.loadStateTree (PresetLibrary::read (entry)));
+    const auto bpm = rawValue (reference, reference.parameterRefs.bpm);
+    const auto oneBar = (juce::int64) std::llround (4.0 * 60.0 / bpm * 44100.0);
+
+    for (const auto& name : { entry.name, entry.name.toUpperCase(), entry.style.toLowerCase() + "/" + entry.name })
+    {
+        const auto result = runCommand ({ "--preset", name, "--bars", "1", "--tail", "0", "-o", "take.wav" }, scratch.folder);
+        ASSERT_EQ (result.exitCode, 0) << name << ": " << result.err;
+        EXPECT_EQ (wavLength (scratch.file ("take.wav")), oneBar) << name << " plays at its own tempo";
+    }
+
+    // A file whose path is the name wins over the library.
+    writePreset (scratch.file (entry.name), [] (const ParameterReferences& p) { return std::vector<std::pair<juce::RangedAudioParameter*, float>> { { &p.bpm, 90.0f } }; });
+    ASSERT_EQ (runCommand ({ "--preset", entry.name, "--bars", "1", "--tail", "0", "-o", "take.wav" }, scratch.folder).exitCode, 0);
+    EXPECT_EQ (wavLength (scratch.file ("take.wav")), 117600) << "90 BPM, the file's";
+}
+
+TEST (RenderCommand, ListPresetsPrintsEveryFactoryPresetWithItsStyleAndTempo)
+{
+    const auto result = runCommand ({ "--list-presets" }, juce::File::getCurrentWorkingDirectory());
+    EXPECT_EQ (result.exitCode, 0);
+    EXPECT_EQ (result.err, "");
+
+    const auto lines = juce::StringArray::fromLines (juce::String (result.out).trimEnd());
+    ASSERT_GE (lines.size(), (int) PresetLibrary::factoryPresets().size());
+    for (size_t i = 0; i < PresetLibrary::factoryPresets().size(); ++i)
+    {
+        const auto& entry = PresetLibrary::factoryPresets()[i];
+        OndrelProcessor processor;
+        ASSERT_TRUE (processor.loadStateTree (PresetLibrary::read (entry)));
+        const auto bpm = juce::String (rawValue (processor, processor.parameterRefs.bpm), 0);
+        EXPECT_TRUE (lines[(int) i].startsWith (entry.path() + " ")) << lines[(int) i];
+        EXPECT_TRUE (lines[(int) i].endsWith (" " + bpm + " BPM")) << lines[(int) i];
+    }
 }
 
 TEST (RenderCommand, AnUnreadableMidiFileIsRefusedAndNothingIsWritten)

@@ -69,6 +69,7 @@ TEST (RenderOptions, AcceptsEveryOptionAtTheEdgesOfItsRange)
           [] (auto& o) { return o.midiOutput.getFullPathName() == "/home/user/grooves/out/song.mid"; } },
         { { "--help" }, [] (auto& o) { return o.showHelp; } },
         { { "-h" }, [] (auto& o) { return o.showHelp; } },
+        { { "--version" }, [] (auto& o) { return o.showVersion; } },
         { { "-o", "out/take.wav" },
           [] (auto& o) { return o.output.getFullPathName() == "/home/user/grooves/out/take.wav"; } },
         { { "-o", "/tmp/take.wav" }, [] (auto& o) { return o.output.getFullPathName() == "/tmp/take.wav"; } },
@@ -118,7 +119,7 @@ TEST (RenderOptions, BadValuesAreRefusedWithOneLineAndExitCodeTwo)
         { { "--bits", "32" }, "--bits must be 16, 24 or 32f, not \"32\"" },
         { { "--bits" }, "--bits needs a value: 16, 24 or 32f" },
         { { "--midi" }, "--midi needs a value: a Standard MIDI File" },
-        { { "--preset" }, "--preset needs a value: a .ondrel preset file" },
+        { { "--preset" }, "--preset needs a value: a .ondrel preset file or a preset's name" },
         { { "-o" }, "-o needs a value: the WAV file to write" },
         { { "--generate", "-1" }, "--generate must be a whole number from 0 to 4294967295, not \"-1\"" },
         { { "--generate", "4294967296" }, "--generate must be a whole number from 0 to 4294967295, not \"4294967296\"" },
@@ -164,6 +165,17 @@ TEST (RenderOptions, HelpListsEveryOptionOnStdoutAndExitsWithZero)
 
     for (const auto* option : { "--preset", "--bars", "--seconds", "--sample-rate", "--block-size", "--bpm", "--midi",
                                  "--no-sequencer", "--generate", "--song", "--tail", "--bits", "--noise-shaping", "-o ",
-                                 "--stems", "--midi-out", "--help" })
+                                 "--stems", "--midi-out", "--help", "--version" })
         EXPECT_NE (out.str().find (option), std::string::npos) << "help does not mention " << option;
+}
+
+TEST (RenderOptions, VersionPrintsTheProjectsVersionAloneAndExitsWithZero)
+{
+    // One line, name then number: the form the manual page's generator reads.
+    std::ostringstream out, err;
+    const std::atomic<bool> cancelled { false };
+
+    EXPECT_EQ (RenderCommand::run ({ "--version" }, workingDirectory, out, err, cancelled, false), 0);
+    EXPECT_EQ (out.str(), "ondrel-render " ONDREL_PROJECT_VERSION "\n");
+    EXPECT_EQ (err.str(), "");
 }

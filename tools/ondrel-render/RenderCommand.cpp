@@ -2,6 +2,10 @@
 
 #include "engine/MidiExport.h"
 #include "engine/OfflineRenderer.h"
+#include "engine/OndrelVersion.h"
+#include "engine/ParameterIds.h"
+#include "engine/PresetFile.h"
+#include "engine/PresetLibrary.h"
 #include "engine/RenderOptions.h"
 #include "engine/WavOutput.h"
 
@@ -49,6 +53,21 @@ private:
     std::ostream& err;
     int lastPercent = -1;
 };
+// One line a preset: its style and name as --preset takes them, its tempo, and where a user's own lives.
+void listPresets (std::ostream& out)
+{
+    const PresetLibrary library (PresetFile::defaultFolder());
+    for (const auto& entry : library.getEntries())
+    {
+        const auto parameters = PresetLibrary::read (entry).getChildWithName ("OndrelParameters");
+        const auto bpm = parameters.getChildWithProperty ("id", ParameterIds::bpm).getProperty ("value");
+        auto line = entry.path().paddedRight (' ', 32) + (bpm.isVoid() ? juce::String() : juce::String ((double) bpm, 0) + " BPM");
+        if (! entry.factory)
+            line = line.paddedRight (' ', 42) + entry.file.getFullPathName();
+        out << line.trimEnd() << "\n";
+    }
+    out.flush();
+}
 } // namespace
 
 juce::String RenderCommand::peakText (float peak)
@@ -73,6 +92,19 @@ int RenderCommand::run (const juce::StringArray& arguments, const juce::File& wo
     {
         out << RenderOptions::usage();
         out.flush();
+        return exitWritten;
+    }
+
+    if (options.showVersion)
+    {
+        out << "ondrel-render " << OndrelVersion::text << "\n";
+        out.flush();
+        return exitWritten;
+    }
+
+    if (options.listPresets)
+    {
+        listPresets (out);
         return exitWritten;
     }
 

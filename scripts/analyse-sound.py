@@ -250,18 +250,21 @@ def check_zipper(probe, report):
 
 
 def check_delay(probe, report):
-    """A sine note echoes with high feedback; the delay time (or the tempo) moves while an echo sounds. The largest
-    sample-to-sample step after the move is compared with the largest step of the echo itself before the move."""
+    """A sine note echoes with high feedback; the delay time (or the tempo, or the feedback) moves while an echo
+    sounds. The largest sample-to-sample step after the move is compared with the largest step of the echo itself
+    before the move. A new feedback is heard a delay time later, when what the loop wrote back comes round."""
     base = DRY_MIX + PLAIN_SYNTH + ["0 set osc_waveform 1", "0 set filter_cutoff 20000", "0 set ch1_dly 1",
                                     "0 set delay_feedback 0.9", "0 set master_volume -6",
                                     "0 on 1 48 64", "0.6 off 1 48"]
     rate, block = 44100, 512
-    for name, move in (("3/16 to 1/4", "1.6 set delay_time 3"), ("120 to 126 BPM", "1.6 set bpm 126")):
+    for name, move, after in (("3/16 to 1/4", "1.6 set delay_time 3", 0.1), ("120 to 126 BPM", "1.6 set bpm 126", 0.1),
+                              ("feedback 0.9 to 0.3", "1.6 set delay_feedback 0.3", 0.5),
+                              ("feedback 0.9 to 0", "1.6 set delay_feedback 0", 0.5)):
         y = probe.play(base + [move], 2.2, rate)
         d = first_difference(y)
         at = int(1.6 * rate)  # the move lands at the start of the block that holds this sample
         own = d[int(1.2 * rate):at - block].max()
-        moved = d[at - block:at + int(0.1 * rate)].max()
+        moved = d[at - block:at + int(after * rate)].max()
         report.add("2 delay", f"{name}: step at the move", db(moved), "dBFS")
         report.add("2 delay", f"{name}: step over the echo's own", db(moved) - db(own), "dB", "<= 0")
 
@@ -524,6 +527,17 @@ def check_filter(probe, report):
         if resonance <= 0.5:
             report.figures[f"11 filter: resonance {resonance}: harmonic gains"] = gains
 
+    # How long full resonance rings at low cutoffs: a quiet saw edge (the saturator stays linear), until 60 dB under
+    # its largest swing, in seconds and in cycles of the cutoff.
+    for cutoff in (60.0, 125.0, 180.0, 250.0, 500.0, 1000.0):
+        edge = 0.1 * np.concatenate([np.ones(int(0.1 * rate)), -np.ones(int((1.0 + 400.0 / cutoff) * rate))])
+        y = probe.filter(edge, rate, cutoff, 1.0)
+        t60 = ringing_time(y, rate, int(0.1 * rate))
+        report.add("11 filter", f"resonance 1, cutoff {cutoff:.0f} Hz: T60", t60, "s",
+                   "<= 1.05" if cutoff < 200 else "")
+        report.add("11 filter", f"resonance 1, cutoff {cutoff:.0f} Hz: T60 in cycles", t60 * cutoff, "cycles",
+                   ">= 300" if cutoff >= 250 else "")
+
     # Bounded and settling at every rate and drive: a loud saw, then silence long enough for the slowest ring.
     worst, tail = 0.0, 0.0
     for rate in (22050, 44100, 96000, 192000):
@@ -599,9 +613,11 @@ def check_dynamics(probe, report):
 THIRD_OCTAVES = (6300, 8000, 10000, 12500, 16000, 18000)
 STEM_NAMES = ("synth", "kick", "snare", "hats", "clap", "toms", "cymbal", "perc", "reverb", "delay")
 
-# Every voice of the kit over the demo: the toms, congas, cymbal and the percussion from MIDI, between the beats.
-EVERY_VOICE = ["0 start", "7.5 stop"] + [f"{0.37 + 0.5 * i:.3f} on 10 {note} 127"
-                                         for i, note in enumerate((41, 45, 48, 49, 37, 56, 64, 65, 63, 70, 75, 46, 39))]
+# Every voice of the kit over the demo: the toms, congas, cymbal and the percussion from MIDI, between the beats, four
+# times each. A noise voice hit once gives a band level that is off by a few dB either way from one noise sequence to
+# the next (the rimshot's 6.3 kHz band +5.8 dB at 96 kHz from one hit, +0.6 dB over 24): four rounds average that out.
+EVERY_VOICE = ["0 start", "13.5 stop"] + [f"{0.37 + 0.25 * i:.3f} on 10 {note} 127"
+                                          for i, note in enumerate(4 * (41, 45, 48, 49, 37, 56, 64, 65, 63, 70, 75, 46, 39))]
 
 
 def band_level(y, rate, low, high):
@@ -618,19 +634,19 @@ def third_octave_levels(y, rate):
 def check_top_octave(probe, report):
     """The demo with every other voice of the kit hit once between its beats, at 44.1 and 96 kHz: each stem before the
     master, in the third octaves around 6.3 to 18 kHz (the top one cut at 20 kHz), 96 kHz minus 44.1 kHz. Bands more
-    than 70 dB under a stem's loudest of them are left out. Then the demo's own mix, its 11.3-20 kHz octave."""
+    than 60 dB under the stem's whole level (20 Hz to 20 kHz) are left out: nothing there is heard beside the rest. Then the demo's own mix, its 11.3-20 kHz octave."""
     renders = {}
     for rate in (44100, 96000):
-        _, stems = probe.play(EVERY_VOICE, 9.0, rate, channel=None, stems=True)
+        _, stems = probe.play(EVERY_VOICE, 15.0, rate, channel=None, stems=True)
         renders[rate] = stems
     worst = 0.0
     for k, name in enumerate(STEM_NAMES):
-        levels = {rate: third_octave_levels(renders[rate][:, 2 * k] + renders[rate][:, 2 * k + 1], rate)
-                  for rate in renders}
-        loudest = max(levels[44100])
-        if loudest < -150:
+        mono = {rate: renders[rate][:, 2 * k] + renders[rate][:, 2 * k + 1] for rate in renders}
+        levels = {rate: third_octave_levels(mono[rate], rate) for rate in renders}
+        whole = band_level(mono[44100], 44100, 20.0, 20000.0)
+        if whole < -150:
             continue
-        differences = [(b, a) for b, a, ref in zip(levels[96000], levels[44100], levels[44100]) if ref > loudest - 70]
+        differences = [(b, a) for b, a in zip(levels[96000], levels[44100]) if a > whole - 60]
         text = " ".join(f"{b - a:+.1f}" for b, a in zip(levels[96000], levels[44100]))
         report.add("13 top octave", f"{name}: 6.3 8 10 12.5 16 18 kHz, 96k minus 44.1k", text, "dB")
         if differences:
@@ -677,7 +693,8 @@ def check_drum_level(probe, report):
 
 
 def check_drum_tone(probe, report):
-    """One hit of each voice with a TONE at 0, 0.5 and 1: the hit's integrated level (its energy) against tone 0.5.
+    """One hit of each voice with a TONE at 0, 0.25, 0.5, 0.75 and 1: the hit's integrated level (its energy) against
+    tone 0.5.
     And the rimshot's body, the band around 400 Hz, at tone 1 against 0.5."""
     worst = 0.0
     for name, note, parameter, has_tone in DRUMS:
@@ -685,13 +702,13 @@ def check_drum_tone(probe, report):
             continue
         seconds = 3.0 if parameter == "cymbal" else 1.5
         levels = {}
-        for tone in (0.0, 0.5, 1.0):
+        for tone in (0.0, 0.25, 0.5, 0.75, 1.0):
             y = hit(probe, note, [f"0 set drum_{parameter}_tone {tone}"], seconds=seconds)
             levels[tone] = y
-        energy = {tone: power_db(np.sum(y ** 2)) for tone, y in levels.items()}
-        low, high = energy[0.0] - energy[0.5], energy[1.0] - energy[0.5]
-        worst = max(worst, abs(low), abs(high))
-        report.add("15 tone", f"{name}: level at tone 0 / 1 against 0.5", f"{low:+.2f} {high:+.2f}", "dB", "+-1.5")
+        energy = {tone: power_db(np.sum(y ** 2)) - power_db(np.sum(levels[0.5] ** 2)) for tone, y in levels.items()}
+        worst = max([worst] + [abs(e) for e in energy.values()])
+        report.add("15 tone", f"{name}: level at tone 0, 0.25, 0.75, 1 against 0.5",
+                   " ".join(f"{energy[t]:+.2f}" for t in (0.0, 0.25, 0.75, 1.0)), "dB", "+-1.5")
         if parameter == "rimshot":
             body = {tone: band_level(levels[tone], 44100, 300.0, 530.0) for tone in (0.5, 1.0)}
             report.add("15 tone", "rimshot: 400 Hz body at tone 1 against 0.5", body[1.0] - body[0.5], "dB", ">= -10")

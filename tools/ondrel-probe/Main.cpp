@@ -202,7 +202,7 @@ int play (const Options& options)
         if (gains.getNumChannels() > 0)
             for (int i = 0; i < n; ++i)
             {
-                gains.setSample (0, (int) position + i, 1.0f);
+                gains.setSample (0, (int) position + i, mixer.getGlue().getGain());
                 gains.setSample (1, (int) position + i, mixer.getLimiter().getGain());
             }
         position += n;

@@ -71,20 +71,35 @@ class Probe:
         data = np.asarray(data, dtype=np.float64)
         return rate, data
 
-    def play(self, timeline, seconds, rate=44100, block=512, channel=0):
-        """The processor from its start-up state, following a timeline (see tools/ondrel-probe/Main.cpp)."""
+    def play(self, timeline, seconds, rate=44100, block=512, channel=0, stems=False, gains=False):
+        """The processor from its start-up state, following a timeline (see tools/ondrel-probe/Main.cpp). With stems
+        or gains, returns a tuple: the output, then the stems before master gain and dynamics (twenty channels) and/or
+        the glue's and the limiter's gains after every block."""
         script = self.path("timeline").replace(".wav", ".txt")
         with open(script, "w") as f:
             f.write("\n".join(timeline) + "\n")
         out = self.path("play")
+        extra = []
+        if stems:
+            extra += ["--stems", out.replace(".wav", "-stems.wav")]
+        if gains:
+            extra += ["--gains", out.replace(".wav", "-gains.wav")]
         result = subprocess.run([self.probe, "play", "--sample-rate", str(rate), "--block-size", str(block),
-                                 "--seconds", str(seconds), "--timeline", script, "-o", out],
+                                 "--seconds", str(seconds), "--timeline", script, "-o", out] + extra,
                                 check=True, capture_output=True, text=True)
         for line in result.stdout.splitlines():
             if line.startswith("latency"):
                 self.latency = int(line.split()[1])
         _, data = self.read(out)
-        return data[:, channel] if channel is not None else data
+        data = data[:, channel] if channel is not None else data
+        if not (stems or gains):
+            return data
+        results = [data]
+        if stems:
+            results.append(self.read(out.replace(".wav", "-stems.wav"))[1])
+        if gains:
+            results.append(self.read(out.replace(".wav", "-gains.wav"))[1])
+        return tuple(results)
 
     def oscillator(self, waveform, frequency, seconds=1.0, rate=44100, pulse_width=0.5):
         out = self.path("osc")
@@ -101,12 +116,19 @@ class Probe:
                         "--drive", str(drive), "-o", out], check=True, capture_output=True)
         return self.read(out)[1]
 
-    def demo(self, rate=44100, block=512, bars=8):
+    def demo(self, rate=44100, block=512, bars=8, bits="32f", extra=()):
         """The demo and a fixed tail, so renders at every rate and block size have one length."""
         out = self.path("demo")
         subprocess.run([self.render, "--bars", str(bars), "--tail", "4", "--sample-rate", str(rate),
-                        "--block-size", str(block), "--bits", "32f", "-o", out], check=True, capture_output=True)
+                        "--block-size", str(block), "--bits", bits, "-o", out] + list(extra),
+                       check=True, capture_output=True)
         return self.read(out)[1]
+
+    def render_file(self, arguments, stem="render"):
+        """ondrel-render with the given arguments, writing into a new file whose path it returns."""
+        out = self.path(stem)
+        subprocess.run([self.render] + list(arguments) + ["-o", out], check=True, capture_output=True, cwd=self.scratch)
+        return out
 
 
 # Every send at 0, every pan in the middle: a strip's dry sound alone.
@@ -228,18 +250,21 @@ def check_zipper(probe, report):
 
 
 def check_delay(probe, report):
-    """A sine note echoes with high feedback; the delay time (or the tempo) moves while an echo sounds. The largest
-    sample-to-sample step after the move is compared with the largest step of the echo itself before the move."""
+    """A sine note echoes with high feedback; the delay time (or the tempo, or the feedback) moves while an echo
+    sounds. The largest sample-to-sample step after the move is compared with the largest step of the echo itself
+    before the move. A new feedback is heard a delay time later, when what the loop wrote back comes round."""
     base = DRY_MIX + PLAIN_SYNTH + ["0 set osc_waveform 1", "0 set filter_cutoff 20000", "0 set ch1_dly 1",
                                     "0 set delay_feedback 0.9", "0 set master_volume -6",
                                     "0 on 1 48 64", "0.6 off 1 48"]
     rate, block = 44100, 512
-    for name, move in (("3/16 to 1/4", "1.6 set delay_time 3"), ("120 to 126 BPM", "1.6 set bpm 126")):
+    for name, move, after in (("3/16 to 1/4", "1.6 set delay_time 3", 0.1), ("120 to 126 BPM", "1.6 set bpm 126", 0.1),
+                              ("feedback 0.9 to 0.3", "1.6 set delay_feedback 0.3", 0.5),
+                              ("feedback 0.9 to 0", "1.6 set delay_feedback 0", 0.5)):
         y = probe.play(base + [move], 2.2, rate)
         d = first_difference(y)
         at = int(1.6 * rate)  # the move lands at the start of the block that holds this sample
         own = d[int(1.2 * rate):at - block].max()
-        moved = d[at - block:at + int(0.1 * rate)].max()
+        moved = d[at - block:at + int(after * rate)].max()
         report.add("2 delay", f"{name}: step at the move", db(moved), "dBFS")
         report.add("2 delay", f"{name}: step over the echo's own", db(moved) - db(own), "dB", "<= 0")
 
@@ -502,6 +527,17 @@ def check_filter(probe, report):
         if resonance <= 0.5:
             report.figures[f"11 filter: resonance {resonance}: harmonic gains"] = gains
 
+    # How long full resonance rings at low cutoffs: a quiet saw edge (the saturator stays linear), until 60 dB under
+    # its largest swing, in seconds and in cycles of the cutoff.
+    for cutoff in (60.0, 125.0, 180.0, 250.0, 500.0, 1000.0):
+        edge = 0.1 * np.concatenate([np.ones(int(0.1 * rate)), -np.ones(int((1.0 + 400.0 / cutoff) * rate))])
+        y = probe.filter(edge, rate, cutoff, 1.0)
+        t60 = ringing_time(y, rate, int(0.1 * rate))
+        report.add("11 filter", f"resonance 1, cutoff {cutoff:.0f} Hz: T60", t60, "s",
+                   "<= 1.05" if cutoff < 200 else "")
+        report.add("11 filter", f"resonance 1, cutoff {cutoff:.0f} Hz: T60 in cycles", t60 * cutoff, "cycles",
+                   ">= 300" if cutoff >= 250 else "")
+
     # Bounded and settling at every rate and drive: a loud saw, then silence long enough for the slowest ring.
     worst, tail = 0.0, 0.0
     for rate in (22050, 44100, 96000, 192000):
@@ -526,6 +562,280 @@ def compare_lower_half(report, before):
 
 
 # ---------------------------------------------------------------------------------------------------------------
+# 12. Master dynamics: the glue and the limiter, as the demo plays and when every fader is pushed
+
+# Every strip and the master at +6 dB.
+HOT = [f"0 set ch{k}_vol 6" for k in range(1, 9)] + ["0 set master_volume 6"]
+
+
+def beat_swings(reduction, rate, seconds, beat=0.5):
+    """The largest minus the smallest gain reduction within each beat (dB)."""
+    step = int(beat * rate)
+    return np.array([reduction[b:b + step].max() - reduction[b:b + step].min()
+                     for b in range(0, int(seconds * rate) - step + 1, step)])
+
+
+def check_dynamics(probe, report):
+    """The demo, 8 bars at 120 BPM, as it is and with every strip and the master at +6 dB ("hot"), rendered a sample
+    per block so the glue's and the limiter's gains are known at every sample. What goes in is the stems' sum before
+    the master (times the master gain); reductions are in dB; a beat's swing is its largest minus its smallest
+    reduction; the loudness is the RMS of the output over the 8 bars."""
+    rate, seconds = 44100, 16
+    for name, settings, master in (("demo", [], 0.0), ("hot", HOT, 6.0)):
+        y, stems, gains = probe.play(settings + ["0 start", f"{seconds} stop"], seconds + 1, rate, block=1,
+                                     channel=None, stems=True, gains=True)
+        into = np.stack([stems[:, 0::2].sum(axis=1), stems[:, 1::2].sum(axis=1)], axis=1) * 10 ** (master / 20)
+        n = seconds * rate
+        glue = -20 * np.log10(np.maximum(gains[:n, 0], 1e-30))
+        limit = -20 * np.log10(np.maximum(gains[:n, 1], 1e-30))
+        total = glue + limit
+        hot = name == "hot"
+        check = "12 dynamics"
+        report.add(check, f"{name}: true peak going in", max(db(true_peak(into[:, c], rate)) for c in (0, 1)), "dBTP")
+        report.add(check, f"{name}: glue's median reduction", float(np.median(glue)), "dB")
+        report.add(check, f"{name}: limiter's largest reduction", float(limit.max()), "dB")
+        report.add(check, f"{name}: limiter's reduction 95 % of the time", float(np.percentile(limit, 95)), "dB",
+                   "<= 6" if hot else "")
+        report.add(check, f"{name}: time the limiter takes over 6 dB", float(100 * np.mean(limit > 6)), "%")
+        report.add(check, f"{name}: limiter's median swing within a beat", float(np.median(beat_swings(limit, rate, seconds))),
+                   "dB")
+        swings = beat_swings(total, rate, seconds)
+        report.add(check, f"{name}: glue and limiter, median swing within a beat", float(np.median(swings)), "dB",
+                   "<= 3" if hot else "<= 1.5")
+        report.add(check, f"{name}: glue and limiter, largest swing within a beat", float(swings.max()), "dB")
+        report.add(check, f"{name}: true peak out", max(db(true_peak(y[:, c], rate)) for c in (0, 1)), "dBTP", "<= -0.30")
+        report.add(check, f"{name}: loudness (RMS of the 8 bars)", power_db(np.mean(y[:n] ** 2)), "dBFS")
+
+
+# ---------------------------------------------------------------------------------------------------------------
+# 13. The top octave at 44.1 and 96 kHz
+
+THIRD_OCTAVES = (6300, 8000, 10000, 12500, 16000, 18000)
+STEM_NAMES = ("synth", "kick", "snare", "hats", "clap", "toms", "cymbal", "perc", "reverb", "delay")
+
+# Every voice of the kit over the demo: the toms, congas, cymbal and the percussion from MIDI, between the beats, four
+# times each. A noise voice hit once gives a band level that is off by a few dB either way from one noise sequence to
+# the next (the rimshot's 6.3 kHz band +5.8 dB at 96 kHz from one hit, +0.6 dB over 24): four rounds average that out.
+EVERY_VOICE = ["0 start", "13.5 stop"] + [f"{0.37 + 0.25 * i:.3f} on 10 {note} 127"
+                                          for i, note in enumerate(4 * (41, 45, 48, 49, 37, 56, 64, 65, 63, 70, 75, 46, 39))]
+
+
+def band_level(y, rate, low, high):
+    """Power in [low, high] Hz from a Welch spectrum, in dB; the same frequency resolution at every rate."""
+    freqs, psd = signal.welch(y, rate, nperseg=int(rate * 0.1), axis=0)
+    band = (freqs >= low) & (freqs <= high)
+    return power_db(np.sum(psd[band]) * (freqs[1] - freqs[0]))
+
+
+def third_octave_levels(y, rate):
+    return [band_level(y, rate, f * 2 ** (-1 / 6), min(f * 2 ** (1 / 6), 20000.0)) for f in THIRD_OCTAVES]
+
+
+def check_top_octave(probe, report):
+    """The demo with every other voice of the kit hit once between its beats, at 44.1 and 96 kHz: each stem before the
+    master, in the third octaves around 6.3 to 18 kHz (the top one cut at 20 kHz), 96 kHz minus 44.1 kHz. Bands more
+    than 60 dB under the stem's whole level (20 Hz to 20 kHz) are left out: nothing there is heard beside the rest. Then the demo's own mix, its 11.3-20 kHz octave."""
+    renders = {}
+    for rate in (44100, 96000):
+        _, stems = probe.play(EVERY_VOICE, 15.0, rate, channel=None, stems=True)
+        renders[rate] = stems
+    worst = 0.0
+    for k, name in enumerate(STEM_NAMES):
+        mono = {rate: renders[rate][:, 2 * k] + renders[rate][:, 2 * k + 1] for rate in renders}
+        levels = {rate: third_octave_levels(mono[rate], rate) for rate in renders}
+        whole = band_level(mono[44100], 44100, 20.0, 20000.0)
+        if whole < -150:
+            continue
+        differences = [(b, a) for b, a in zip(levels[96000], levels[44100]) if a > whole - 60]
+        text = " ".join(f"{b - a:+.1f}" for b, a in zip(levels[96000], levels[44100]))
+        report.add("13 top octave", f"{name}: 6.3 8 10 12.5 16 18 kHz, 96k minus 44.1k", text, "dB")
+        if differences:
+            largest = max(abs(b - a) for b, a in differences)
+            worst = max(worst, largest)
+            report.add("13 top octave", f"{name}: largest difference", largest, "dB", "<= 1")
+    report.add("13 top octave", "every stem: largest difference", worst, "dB", "<= 1")
+    mixes = {rate: probe.demo(rate) for rate in (44100, 96000)}
+    octave = {rate: band_level(mixes[rate][:, 0] + mixes[rate][:, 1], rate, 11300.0, 20000.0) for rate in mixes}
+    report.add("13 top octave", "demo mix, 11.3-20 kHz, 96k minus 44.1k", octave[96000] - octave[44100], "dB")
+
+
+# ---------------------------------------------------------------------------------------------------------------
+# 14 to 16. The drum voices' LEVEL, TONE and endings
+
+# name, MIDI note, parameter name, has a tone control
+DRUMS = (("kick", 36, "kick", True), ("snare", 38, "snare", True), ("closed hat", 42, "closedhat", True),
+         ("open hat", 46, "openhat", True), ("clap", 39, "clap", True), ("low tom", 41, "lowtom", True),
+         ("mid tom", 45, "midtom", True), ("high tom", 48, "hightom", True), ("cymbal", 49, "cymbal", True),
+         ("rimshot", 37, "rimshot", True), ("cowbell", 56, "cowbell", True), ("low conga", 64, "lowconga", True),
+         ("mid conga", 65, "midconga", True), ("high conga", 63, "highconga", True), ("maracas", 70, "maracas", False),
+         ("claves", 75, "claves", False))
+
+# The master low enough that no hit reaches the glue or the limiter: what is measured is the voice.
+QUIET_MASTER = DRY_MIX + ["0 set master_volume -12"]
+
+
+def hit(probe, note, settings=(), seconds=3.0, velocity=127, rate=44100):
+    y = probe.play(QUIET_MASTER + list(settings) + [f"0.05 on 10 {note} {velocity}"], seconds, rate)
+    return y
+
+
+def check_drum_level(probe, report):
+    """One hit of each voice at LEVEL 0 dB and +6 dB: how much the peak (4x oversampled) rises."""
+    worst = 0.0
+    for name, note, parameter, _ in DRUMS:
+        seconds = 3.0 if parameter == "cymbal" else 1.5
+        plain = hit(probe, note, seconds=seconds)
+        loud = hit(probe, note, [f"0 set drum_{parameter}_level 6"], seconds=seconds)
+        rise = db(true_peak(loud, 44100, 4)) - db(true_peak(plain, 44100, 4))
+        worst = max(worst, abs(rise - 6.0))
+        report.add("14 level", f"{name}: peak at +6 dB over 0 dB", rise, "dB", "6 +- 0.5")
+    report.add("14 level", "every voice: largest distance from +6 dB", worst, "dB", "<= 0.5")
+
+
+def check_drum_tone(probe, report):
+    """One hit of each voice with a TONE at 0, 0.25, 0.5, 0.75 and 1: the hit's integrated level (its energy) against
+    tone 0.5.
+    And the rimshot's body, the band around 400 Hz, at tone 1 against 0.5."""
+    worst = 0.0
+    for name, note, parameter, has_tone in DRUMS:
+        if not has_tone:
+            continue
+        seconds = 3.0 if parameter == "cymbal" else 1.5
+        levels = {}
+        for tone in (0.0, 0.25, 0.5, 0.75, 1.0):
+            y = hit(probe, note, [f"0 set drum_{parameter}_tone {tone}"], seconds=seconds)
+            levels[tone] = y
+        energy = {tone: power_db(np.sum(y ** 2)) - power_db(np.sum(levels[0.5] ** 2)) for tone, y in levels.items()}
+        worst = max([worst] + [abs(e) for e in energy.values()])
+        report.add("15 tone", f"{name}: level at tone 0, 0.25, 0.75, 1 against 0.5",
+                   " ".join(f"{energy[t]:+.2f}" for t in (0.0, 0.25, 0.75, 1.0)), "dB", "+-1.5")
+        if parameter == "rimshot":
+            body = {tone: band_level(levels[tone], 44100, 300.0, 530.0) for tone in (0.5, 1.0)}
+            report.add("15 tone", "rimshot: 400 Hz body at tone 1 against 0.5", body[1.0] - body[0.5], "dB", ">= -10")
+    report.add("15 tone", "every voice: largest level change", worst, "dB", "<= 1.5")
+
+
+def check_drum_endings(probe, report):
+    """One hit of each voice at DECAY 0, 0.5 and 1, at full and at low velocity: where it stops, the level of its last
+    0.1 ms against its peak; and over how long it fell from 60 dB above that to the end."""
+    rate = 44100
+    worst = -200.0
+    for name, note, parameter, _ in DRUMS:
+        results = []
+        for decay in (0.0, 0.5, 1.0):
+            for velocity in (127, 20):
+                seconds = {0.0: 1.0, 0.5: 3.0, 1.0: 6.0}[decay]
+                y = hit(probe, note, [f"0 set drum_{parameter}_decay {decay}"], seconds, velocity)
+                sounding = np.nonzero(y)[0]
+                if len(sounding) == 0 or sounding[-1] >= len(y) - 1:
+                    results.append((0.0, "still sounding"))
+                    continue
+                end = sounding[-1] + 1
+                peak = np.abs(y).max()
+                edge = np.abs(y[max(0, end - int(0.0001 * rate)):end]).max()
+                results.append((db(edge) - db(peak), f"{(end - sounding[0]) / rate * 1000:.0f} ms"))
+        level = max(r[0] for r in results)
+        worst = max(worst, level)
+        report.add("16 endings", f"{name}: level where it stops, re its peak (worst of 6)", level, "dB", "<= -90")
+    report.add("16 endings", "every voice: level where it stops", worst, "dB", "<= -90")
+
+
+# ---------------------------------------------------------------------------------------------------------------
+# 17. Integer exports: rounding and dither
+
+
+def quiet_demo_preset(path, master_db):
+    """A preset that is the demo with the master turned down (every other value its default)."""
+    with open(path, "w") as f:
+        f.write('<?xml version="1.0" encoding="UTF-8"?>\n<OndrelState version="4" presetName="Quiet">\n'
+                f'  <OndrelParameters>\n    <PARAM id="master_volume" value="{master_db}"/>\n  </OndrelParameters>\n'
+                '</OndrelState>\n')
+
+
+def check_dither(probe, report):
+    """The demo with the master at -54 dB, so its tails pass below one 16-bit step, rendered as 32-bit float, 16-bit
+    and 24-bit. Errors in steps (LSB) of each integer format: their mean, their RMS in dBFS, how far their spectrum
+    strays from flat (octave bands from 63 Hz to 16 kHz, the loudest less the quietest), and below one step of signal
+    the error's correlation with the signal and its level against the error where the signal is loud. Where the float
+    render is exactly zero the integer files must be too."""
+    preset = os.path.join(probe.scratch, "quiet.ondrel")
+    quiet_demo_preset(preset, -54)
+    rate = 44100
+    common = ["--preset", preset, "--bars", "8", "--tail", "6", "--sample-rate", str(rate)]
+    x = Probe.read(probe.render_file(common + ["--bits", "32f"], "float"))[1]
+    for bits, scale in ((16, 32768.0), (24, 8388608.0)):
+        q = Probe.read(probe.render_file(common + ["--bits", str(bits)], f"int{bits}"))[1]
+        if bits == 24:
+            q = q / 256.0  # scipy reads 24-bit files as 32-bit integers
+        target = x * scale
+        error = q - target
+        check = "17 dither"
+        report.add(check, f"{bits}-bit: mean error", float(error.mean()), "LSB", "0 +- 0.01")
+        report.add(check, f"{bits}-bit: error RMS", db(np.sqrt(np.mean(error ** 2)) / scale), "dBFS")
+        silent = x == 0.0
+        report.add(check, f"{bits}-bit: samples not zero where the float render is", int(np.sum(q[silent] != 0)), "",
+                   "0")
+        if bits != 16:
+            continue
+        e = error[:, 0]
+        freqs, psd = signal.welch(e, rate, nperseg=8192)
+        octaves = [power_db(psd[(freqs >= f / math.sqrt(2)) & (freqs < f * math.sqrt(2))].mean())
+                   for f in (63, 125, 250, 500, 1000, 2000, 4000, 8000, 16000)]
+        report.add(check, "16-bit: error spectrum, loudest octave less quietest", max(octaves) - min(octaves), "dB",
+                   "<= 1.5")
+        s = target[:, 0]
+        small = (np.abs(s) < 1.0) & (s != 0.0)
+        loud = np.abs(s) > 16.0
+        if small.sum() > 1000 and loud.sum() > 1000:
+            report.add(check, "16-bit below 1 LSB: error's correlation with the signal",
+                       float(np.corrcoef(e[small], s[small])[0, 1]), "", "|r| < 0.05")
+            report.add(check, "16-bit: error below 1 LSB against error where loud",
+                       power_db(np.mean(e[small] ** 2) / np.mean(e[loud] ** 2)), "dB", "within 1")
+
+
+# ---------------------------------------------------------------------------------------------------------------
+# 18. The sequence as MIDI: rolls and rows switched to another voice
+
+
+def roll_preset(path):
+    """A pattern with rolls of 2, 3 and 4 hits on swung steps and two rows that play their other voice."""
+    def track(row, active, ratchets=None, voice=None):
+        steps = ["1" if s in active else "0" for s in range(16)]
+        text = f'      <Track index="{row}" active="{" ".join(steps)}" level="{" ".join(["1.000"] * 16)}"'
+        if ratchets:
+            text += f' ratchets="{" ".join(str(ratchets.get(s, 1)) for s in range(16))}"'
+        if voice is not None:
+            text += f' voice="{voice}"'
+        return text + "/>\n"
+    with open(path, "w") as f:
+        f.write('<?xml version="1.0" encoding="UTF-8"?>\n<OndrelState version="4" presetName="Rolls">\n'
+                '  <OndrelParameters>\n    <PARAM id="swing" value="62.5"/>\n  </OndrelParameters>\n'
+                '  <Patterns chain="0" mode="pattern" selected="0">\n'
+                '    <Drum index="0" length="16">\n'
+                + track(0, {0, 4, 8, 12}, {12: 4})
+                + track(1, {4, 12, 15}, {15: 3})
+                + track(2, {1, 3, 5, 7, 9, 11, 13, 15}, {3: 2, 7: 3, 11: 4})
+                + track(5, {2, 10}, {10: 3}, voice=11)
+                + track(9, {6, 14}, {14: 2}, voice=15)
+                + '    </Drum>\n  </Patterns>\n</OndrelState>\n')
+
+
+def check_midi_export(probe, report):
+    """The rolls pattern rendered by the sequencer with --midi-out, then the MIDI file alone through the MIDI input:
+    the largest difference between the two renders (0 when every hit sounds on its sample with its voice)."""
+    preset = os.path.join(probe.scratch, "rolls.ondrel")
+    roll_preset(preset)
+    midi = os.path.join(probe.scratch, "rolls.mid")
+    for rate in (44100, 96000):
+        common = ["--bars", "2", "--tail", "1", "--sample-rate", str(rate), "--bits", "32f"]
+        a = Probe.read(probe.render_file(["--preset", preset, "--midi-out", midi] + common, "sequenced"))[1]
+        b = Probe.read(probe.render_file(["--preset", preset, "--midi", midi, "--no-sequencer"] + common, "played"))[1]
+        n = min(len(a), len(b))
+        report.add("18 midi", f"{rate // 1000}k: sequenced against its MIDI file played back, largest difference",
+                   db(np.abs(a[:n] - b[:n]).max()), "dBFS", "silence (-600)")
+
+
+# ---------------------------------------------------------------------------------------------------------------
 
 CHECKS = {
     "blocks": check_block_size,
@@ -539,6 +849,13 @@ CHECKS = {
     "accent": check_accent_step,
     "dc": check_dc,
     "zipper": check_zipper,
+    "dynamics": check_dynamics,
+    "topoctave": check_top_octave,
+    "level": check_drum_level,
+    "tone": check_drum_tone,
+    "endings": check_drum_endings,
+    "dither": check_dither,
+    "midi": check_midi_export,
 }
 
 

@@ -26,13 +26,20 @@ public:
 
     void trigger (float velocity) override
     {
-        start (velocity, (decay * 0.4f) * static_cast<float> (sampleRate));
+        // The tone balances the bursts against the tail, and the hit as a whole keeps its energy: the tail carries
+        // about as much energy as the bursts when it lasts 0.29 s to 1% (measured).
+        const auto tailSeconds = decay * 0.4f;
+        const auto tailEnergy = tailSeconds * (1.0f / 0.29f);
+        const auto burstGain = drumFirstPartGain (tone);
+        const auto tailGain = drumSecondPartGain (tone);
+        const auto balance = std::sqrt ((1.0f + tailEnergy) / (burstGain * burstGain + tailGain * tailGain * tailEnergy));
+        start (velocity, tailSeconds * static_cast<float> (sampleRate), balance);
         burstIndex = 0;
         burstCounter = 0;
         bursting = true;
-        // The tone balances the bursts against the tail; neither decays during the bursts.
-        tailAmplitude = amplitude * drumSecondPartGain (tone);
-        amplitude *= drumFirstPartGain (tone);
+        // Neither decays during the bursts.
+        tailAmplitude = amplitude * tailGain;
+        amplitude *= burstGain;
         // 15 ms period, 10 ms burst; the single-precision constants give 661 and 440 samples at 44.1 kHz.
         burstPeriod = static_cast<std::int32_t> (sampleRate * static_cast<double> (0.015f));
         burstLength = static_cast<std::int32_t> (sampleRate * static_cast<double> (0.01f));

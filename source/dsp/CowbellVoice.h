@@ -18,7 +18,7 @@ public:
     // Phases and resonator ring on into a retrigger.
     void trigger (float velocity) override
     {
-        start (velocity, (decay * 0.3f) * static_cast<float> (sampleRate));
+        start (velocity, (decay * 0.3f) * static_cast<float> (sampleRate), toneLevel);
         squares.setRate (sampleRate);
         if (resonatorCentre != coefficientCentre || sampleRate != coefficientRate)
         {
@@ -34,6 +34,9 @@ public:
     {
         DecayingDrumVoice::setTone (amount);
         resonatorCentre = nominalCentre * toneCache (tone, drumToneRatio);
+        // Below its middle the resonator slides under the two squares and loses them (measured -3.8 dB at the bottom,
+        // +0.2 dB at the top): made up, so the tone moves the colour and not the level.
+        toneLevel = toneLevelCache (tone, [] (float t) { return drumToneLevelGain (t, 1.98f, -1.83f); });
     }
 
     float process() override
@@ -59,5 +62,6 @@ private:
     float resonatorC = 0.0f; // follows the rate; worked out at a hit when it or the centre moved, not per sample
     float coefficientCentre = 0.0f;
     double coefficientRate = 0.0;
-    DrumSettingCache toneCache;
+    float toneLevel = 1.0f;
+    DrumSettingCache toneCache, toneLevelCache;
 };

@@ -28,7 +28,7 @@ public:
 
     void trigger (float velocity) override
     {
-        start (velocity, (decay + decay) * static_cast<float> (sampleRate));
+        start (velocity, (decay + decay) * static_cast<float> (sampleRate), toneLevel);
         squares.setRate (sampleRate);
         bright.setUp (brightCentre, brightQ, sampleRate);
         mid.setUp (midCentre, midQ, sampleRate);
@@ -42,6 +42,8 @@ public:
         const auto ratio = toneCache (tone, drumToneRatio);
         brightCentre = nominalBrightCentre * ratio;
         midCentre = nominalMidCentre * ratio;
+        // As the hats': about 3 dB an octave made up.
+        toneLevel = toneLevelCache (tone, [] (float t) { return drumToneLevelGain (t, -3.03f, 0.04f); });
     }
 
     float process() override
@@ -70,7 +72,7 @@ public:
         {
             stretchAmplitudes[(size_t) count++] = a;
             a *= amplitudeMultiplier;
-            if (a < drumSilenceThreshold)
+            if (a < silence)
             {
                 active = false;
                 a = 0.0f;
@@ -106,6 +108,7 @@ private:
     float midCentre = nominalMidCentre;
     BandPassResonator bright; // both follow the rate; set up per hit, not per sample
     BandPassResonator mid;
-    DrumSettingCache toneCache;
+    float toneLevel = 1.0f;
+    DrumSettingCache toneCache, toneLevelCache;
     std::array<float, stretchLength> stretchAmplitudes;
 };

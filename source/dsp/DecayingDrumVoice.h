@@ -2,7 +2,8 @@
 
 #include "dsp/DrumVoiceCore.h"
 
-// A voice with a single amplitude that falls by a fixed factor each sample and ends the hit once it is inaudible.
+// A voice with a single amplitude that falls by a fixed factor each sample and ends the hit once it is 96 dB under
+// where it started.
 class DecayingDrumVoice : public DrumVoiceCore
 {
 public:
@@ -22,10 +23,11 @@ private:
 
 protected:
 
-    // The amplitude reaches 1% after decaySamples.
-    void start (float velocity, float decaySamples)
+    // The amplitude reaches 1% after decaySamples. toneGain keeps the hit's level where the tone control moves it.
+    void start (float velocity, float decaySamples, float toneGain = 1.0f)
     {
-        amplitude = velocity * level;
+        amplitude = velocity * level * toneGain;
+        startHit (amplitude);
         active = true;
         amplitudeMultiplier = decayCache (decaySamples, drumDecayMultiplier);
     }
@@ -33,7 +35,7 @@ protected:
     // Call after the sample is taken: the last audible sample still carries its amplitude.
     void stopIfSilent()
     {
-        if (amplitude < drumSilenceThreshold)
+        if (amplitude < silence)
         {
             active = false;
             amplitude = 0.0f;

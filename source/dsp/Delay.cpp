@@ -1,5 +1,7 @@
 #include "dsp/Delay.h"
 
+#include "dsp/OnePoleAtRate.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -24,7 +26,17 @@ void Delay::prepare (double newSampleRate, int)
     bufferRight.resize (length, 0.0f);
     writePosition = 0;
     fadeLength = std::max (1, static_cast<int32_t> (sampleRate * 0.02));
-    loopCoefficient = 1.0f - std::exp ((dampingFrequency / static_cast<float> (sampleRate)) * -6.2831855f);
+    if (sampleRate > 44100.0)
+    {
+        // The repeats keep the top they have at 44.1 kHz (see onePolePoleAtRate).
+        loopCoefficient = 1.0f - onePolePoleAtRate (std::exp ((dampingFrequency / 44100.0f) * -6.2831855f), sampleRate);
+    }
+    else
+    {
+        loopCoefficient = 1.0f - std::exp ((dampingFrequency / static_cast<float> (sampleRate)) * -6.2831855f);
+    }
+    feedbackGlide.coefficient = OnePoleSmoother::coefficientFor (sampleRate, 7.0f); // 99 % of a move in 32 ms
+    feedbackGlide.snapToTarget();
     readDelay = fadeFromDelay = targetDelay();
     fadeLeft = 0;
 
@@ -40,6 +52,7 @@ void Delay::reset()
     writePosition = 0;
     filterLeft = 0.0f;
     filterRight = 0.0f;
+    feedbackGlide.snapToTarget();
     silentRun = static_cast<int32_t> (bufferLeft.size());
     readDelay = fadeFromDelay = targetDelay();
     fadeLeft = 0;
@@ -70,6 +83,7 @@ void Delay::setDelayTime (float seconds) noexcept
 void Delay::setFeedback (float amount) noexcept
 {
     feedback = std::clamp (amount, 0.0f, 0.95f);
+    feedbackGlide.target = feedback;
 }
 
 bool Delay::isResting() const noexcept
@@ -79,7 +93,7 @@ bool Delay::isResting() const noexcept
     const auto stays = [this] (float filter)
     {
         return std::bit_cast<uint32_t> ((0.0f - filter) * loopCoefficient + filter) == std::bit_cast<uint32_t> (filter)
-            && isPositiveZero (filter * feedback + 0.0f);
+            && isPositiveZero (filter * feedback + 0.0f) && isPositiveZero (filter * feedbackGlide.current + 0.0f);
     };
     return silentRun >= static_cast<int32_t> (bufferLeft.size()) && std::isfinite (feedback) && std::isfinite (mix)
         && stays (filterLeft) && stays (filterRight);
@@ -98,9 +112,12 @@ bool Delay::passSilence (int numSamples) noexcept
     {
         readDelay = target;
         fadeLeft = 0;
+        feedbackGlide.snapToTarget();
     }
     else if (isResting())
     {
+        // Every feedback on the way flushes the loop's remainder to zero as well (see isResting).
+        feedbackGlide.skip (numSamples);
         // Only the crossfade's count moves on, sample by sample as process would move it.
         for (int remaining = numSamples; remaining > 0;)
         {
@@ -140,12 +157,13 @@ void Delay::process (juce::AudioBuffer<float>& buffer)
     const auto numSamples = buffer.getNumSamples();
     const auto target = targetDelay();
 
-    // An empty line sounds the same through any tap: a new time takes effect at once.
+    // An empty line sounds the same through any tap and any feedback: a new time or feedback takes effect at once.
     const auto empty = isEmpty();
     if (empty)
     {
         readDelay = target;
         fadeLeft = 0;
+        feedbackGlide.snapToTarget();
     }
 
     // Silence into a resting line comes out as the same silence and writes only zeros: just move on.
@@ -231,11 +249,24 @@ void Delay::processRun (float* left, float* right, int n) noexcept
     filterLeft = filteredLeft;
     filterRight = filteredRight;
 
-    // What goes back into the line.
-    for (int k = 0; k < n; ++k)
+    // What goes back into the line; a feedback on its way to a new setting moves on every sample.
+    if (feedbackGlide.isSettled())
     {
-        fl[k] = fl[k] * feedback + left[k];
-        fr[k] = fr[k] * feedback + inRight[k];
+        const auto g = feedbackGlide.current;
+        for (int k = 0; k < n; ++k)
+        {
+            fl[k] = fl[k] * g + left[k];
+            fr[k] = fr[k] * g + inRight[k];
+        }
+    }
+    else
+    {
+        for (int k = 0; k < n; ++k)
+        {
+            const auto g = feedbackGlide.step();
+            fl[k] = fl[k] * g + left[k];
+            fr[k] = fr[k] * g + inRight[k];
+        }
     }
 
     int lastSound = -1;

@@ -1,13 +1,15 @@
 #pragma once
 
 #include "dsp/Effect.h"
+#include "dsp/OnePoleSmoother.h"
 
 #include <cstdint>
 #include <vector>
 
-// Stereo feedback delay of up to two seconds; a fixed low-pass in the loop darkens every repeat. A new delay time
+// Stereo feedback delay of up to two seconds; a fixed low-pass in the loop darkens every repeat, by as much at every
+// rate. A new delay time
 // (a new note length or tempo) is reached by a 20 ms crossfade from the old tap to the new one, so the echoes do not
-// jump.
+// jump; a new feedback glides there over about 20 ms, sample by sample.
 class Delay : public Effect
 {
     double sampleRate = 44100.0;
@@ -15,7 +17,8 @@ class Delay : public Effect
     std::vector<float> bufferRight;
     int32_t writePosition = 0;
     float delayTime = 0.375f;       // seconds, [0.001, 2]
-    float feedback = 0.4f;          // [0, 0.95]
+    float feedback = 0.4f;          // [0, 0.95], what the knob asks for
+    OnePoleSmoother feedbackGlide { 0.4f, 0.4f, 1.0f }; // what the loop uses, gliding to feedback
     float mix = 0.3f;               // [0, 1]
     float dampingFrequency = 8000.0f;
     float loopCoefficient = 1.0f;   // of the loop's low-pass at the prepared rate
@@ -59,6 +62,8 @@ public:
     float getMix() const noexcept { return mix; }
     float getDelayTime() const noexcept { return delayTime; }
     float getFeedback() const noexcept { return feedback; }
+    // The feedback on the last sample processed; it reaches getFeedback() within about 20 ms.
+    float getCurrentFeedback() const noexcept { return feedbackGlide.current; }
     int getLineLength() const noexcept { return static_cast<int> (bufferLeft.size()); }
     int getReadDelay() const noexcept { return readDelay; }
     bool isCrossfading() const noexcept { return fadeLeft > 0; }

@@ -13,7 +13,9 @@
 // at the ladder's input. It runs at twice the sample rate, so what the saturator adds above half the rate is
 // filtered out instead of folding back. Over the upper half of the resonance range the input is driven less hard
 // and the output lifted instead, so the saturator no longer chokes the loop: the top of the range rings for
-// hundreds of cycles, while the loop gain stays at 3.95, under the 4 where it would sing alone.
+// hundreds of cycles, while the loop gain stays at 3.95, under the 4 where it would sing alone. Hundreds of cycles
+// are seconds at a bass cutoff, a drone under the next notes: below about 200 Hz the loop gain is held down so that
+// the ring dies away 60 dB within about 0.95 s (see ringCycles).
 class DiodeLadderFilter : public DSPModule
 {
     double sampleRate = 44100.0;
@@ -52,6 +54,27 @@ private:
 
     Coefficients scratch;
 
+public:
+    // Cycles of the cutoff the full-resonance ring takes to fall by 60 dB, at most: 0.95 s worth below 190 Hz,
+    // rising with the square of the cutoff above it, so that from about 240 Hz on the loop gain alone sets it.
+    static float ringCycles (float cutoffHz) noexcept
+    {
+        const float over = cutoffHz * (1.0f / 190.0f);
+        const float stretch = over > 1.0f ? over * over : 1.0f;
+        return 0.95f * cutoffHz * stretch;
+    }
+
+    // The largest loop gain whose ring falls 60 dB within `cycles`. The resonant poles of four equal stages with a
+    // loop gain k sit at -1 + k^(1/4) (1 +- i) / sqrt 2 of the cutoff; for a decay of 60 dB (6.91 nepers) over N
+    // cycles the real part is -6.91 / (2 pi N), so k = 4 (1 - 1.0994 / N)^4.
+    static float loopGainFor (float cycles) noexcept
+    {
+        const float q = 1.0f - 1.0994f / cycles;
+        const float q2 = q * q;
+        return 4.0f * (q2 * q2);
+    }
+
+private:
     // Up to maxStretch samples; sink (i, y) takes output sample i.
     template <typename Sink>
     void processPiece (const float* input, const float* cutoffHz, int numSamples, Sink&& sink) noexcept;
@@ -97,7 +120,7 @@ template <typename Sink>
 void DiodeLadderFilter::processPiece (const float* input, const float* cutoffHz, int n, Sink&& sink) noexcept
 {
     auto& c = scratch;
-    const float k = feedback;
+    const float loopGain = feedback;
     const float lowest = 20.0f;
     const float highest = highestCutoff;
     const float rate = twiceRate;
@@ -125,6 +148,9 @@ void DiodeLadderFilter::processPiece (const float* input, const float* cutoffHz,
             const float G3 = G2 * G;
             const float G4 = G2 * G2;
             const float m = 1.0f / (1.0f + g);
+            // At a low cutoff the loop gain gives way so that the ring does not outlast the note by seconds.
+            const float kMost = loopGainFor (ringCycles (c.L[j]));
+            const float k = loopGain < kMost ? loopGain : kMost;
             // The loop solved without a unit delay: the saturator sees x - k (r3 + G^4 x) L with L = 1 / (1 + k G^4),
             // that is L x less a weighted sum of the memories, w_i = k L m G^(3 - i).
             const float L = 1.0f / (1.0f + k * G4);

@@ -9,8 +9,25 @@
 
 // Building blocks shared by the drum voices. Audio is single precision; phases and rates are double.
 
-// Below this every drum amplitude counts as silence.
-inline constexpr float drumSilenceThreshold = 0.0001f;
+// A hit ends once its amplitude has fallen 96 dB under where it started: so far under its peak that stopping there is
+// no click, whatever the voice, its level or the velocity.
+inline constexpr float drumSilenceBelowStart = 1.58e-5f;
+
+// The amplitude under which a hit that started at startAmplitude counts as silence. Never 0, so that a hit whose
+// amplitude has run down to zero always ends.
+inline float drumSilenceFor (float startAmplitude)
+{
+    const auto below = startAmplitude * drumSilenceBelowStart;
+    return below > 1.0e-20f ? below : 1.0e-20f;
+}
+
+// What a voice's tone control does to its level, worked back out: u is the tone moved to -1..1 (0 at the middle),
+// and the level it would have changed by is c1 u + c2 u^2 dB. The factor undoes that; exactly 1 at the middle.
+inline float drumToneLevelGain (float tone, float c1, float c2)
+{
+    const auto u = (tone + tone) - 1.0f;
+    return std::pow (10.0f, -(c1 * u + c2 * u * u) * 0.05f);
+}
 
 // Per-sample factor that takes an amplitude to 1% (e^-4.6) after the given number of samples. Never shorter than
 // one sample, so a zero rate or decay cannot divide by zero.

@@ -30,7 +30,7 @@ public:
 
     void trigger (float velocity) override
     {
-        start (velocity, static_cast<float> (sampleRate) * (decay * (open ? 0.5f : 0.05f)));
+        start (velocity, static_cast<float> (sampleRate) * (decay * (open ? 0.5f : 0.05f)), toneLevel);
         squares.setRate (sampleRate);
         resonator.setUp (resonatorCentre, resonatorQ, sampleRate);
     }
@@ -49,6 +49,9 @@ public:
     {
         DecayingDrumVoice::setTone (amount);
         resonatorCentre = nominalCentre * toneCache (tone, drumToneRatio);
+        // A higher resonator passes less of the squares, about 2.8 dB an octave (measured): made up, so the tone
+        // moves the colour and not the level.
+        toneLevel = toneLevelCache (tone, [] (float t) { return drumToneLevelGain (t, -2.77f, -0.15f); });
     }
 
     float process() override
@@ -78,7 +81,7 @@ public:
         {
             a *= amplitudeMultiplier;
             stretchAmplitudes[(size_t) count++] = a;
-            if (a < drumSilenceThreshold)
+            if (a < silence)
             {
                 active = false;
                 a = 0.0f;
@@ -106,6 +109,7 @@ private:
     SquareBank<6> squares { hatSquareFrequencies };
     float resonatorCentre = nominalCentre; // the tone moves it up or down an octave
     BandPassResonator resonator; // follows the rate; set up per hit, not per sample
-    DrumSettingCache toneCache, chokeCache;
+    float toneLevel = 1.0f;
+    DrumSettingCache toneCache, toneLevelCache, chokeCache;
     std::array<float, stretchLength> stretchAmplitudes;
 };

@@ -3,7 +3,13 @@
 #include "dsp/DecayingDrumVoice.h"
 #include "dsp/DrumNoise.h"
 
-// A very short burst of noise through a first-order high-pass.
+#include <cmath>
+#include <numbers>
+
+// A very short burst of noise through a first-order high-pass. The high-pass has the analog one's pole, and its gain is
+// set so that it matches the analog response at half the rate too: a plain discrete high-pass falls away towards
+// half the rate, which made the maracas duller at 44.1 kHz than at 96. The noise is scaled so that its power per hertz
+// is the same at every rate.
 class MaracasVoice final : public DecayingDrumVoice
 {
 public:
@@ -20,6 +26,7 @@ public:
     {
         start (velocity, (decay * 0.03f) * static_cast<float> (sampleRate));
         updateHighPass();
+        noiseScale = drumNoiseScale (sampleRate);
     }
 
     void setTune (float semitones) override
@@ -33,27 +40,32 @@ public:
         if (! active)
             return 0.0f;
 
-        const auto n = noise.next();
-        const auto y = alpha * ((n + highPassOutput) - previousInput);
+        const auto n = noise.next() * noiseScale;
+        const auto y = highPassGain * (n - previousInput) + highPassPole * highPassOutput;
         amplitude *= amplitudeMultiplier;
         previousInput = n;
         highPassOutput = y;
         const auto out = y * amplitude;
+        heard (&out, 1);
         stopIfSilent();
         return out;
     }
 
 private:
-    // The high-pass coefficient follows the tuning and the rate; worked out per hit and tuning, not per sample.
+    // The high-pass follows the tuning and the rate; worked out per hit and tuning, not per sample.
     void updateHighPass()
     {
-        const auto rc = 1.0f / (cutoff * 6.2831855f);
-        const auto dt = 1.0f / static_cast<float> (sampleRate);
-        alpha = rc / (dt + rc);
+        const auto pole = std::exp (-2.0 * std::numbers::pi * (double) cutoff / sampleRate);
+        const auto half = 0.5 * sampleRate / (double) cutoff; // half the rate, in cutoffs
+        const auto analogAtHalfRate = half / std::sqrt (1.0 + half * half);
+        highPassPole = static_cast<float> (pole);
+        highPassGain = static_cast<float> (analogAtHalfRate * (1.0 + pole) * 0.5);
     }
 
     float cutoff = 5000.0f;
-    float alpha = 0.0f;
+    float highPassGain = 0.0f;
+    float highPassPole = 0.0f;
+    float noiseScale = 1.0f;
     float highPassOutput = 0.0f;
     float previousInput = 0.0f;
     DrumNoise noise { noiseSeed };

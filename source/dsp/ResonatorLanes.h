@@ -29,7 +29,7 @@ public:
                      const Frame* input, Frame* output) noexcept
     {
 #if defined(__SSE2__)
-        alignas (16) Frame g {}, dg {}, solve {}, gain {}, band {}, low {};
+        alignas (16) Frame g {}, dg {}, solve {}, gain {}, highGain {}, band {}, low {};
         bool secondHalf = false;
         int longest = 0;
         for (std::size_t i = 0; i < lanes; ++i)
@@ -40,6 +40,7 @@ public:
                 dg[i] = c.dampingPlusG;
                 solve[i] = c.solve;
                 gain[i] = c.gain;
+                highGain[i] = c.highGain;
                 band[i] = resonator[i]->bandState();
                 low[i] = resonator[i]->lowState();
                 secondHalf |= i >= 4;
@@ -56,9 +57,9 @@ public:
                     until = std::min (until, count[i]);
 
             if (secondHalf)
-                runFrames<2> (g, dg, solve, gain, band, low, input, output, done, until);
+                runFrames<2> (g, dg, solve, gain, highGain, band, low, input, output, done, until);
             else
-                runFrames<1> (g, dg, solve, gain, band, low, input, output, done, until);
+                runFrames<1> (g, dg, solve, gain, highGain, band, low, input, output, done, until);
             done = until;
 
             for (std::size_t i = 0; i < lanes; ++i)
@@ -76,16 +77,17 @@ public:
 private:
 #if defined(__SSE2__)
     template <std::size_t Quads>
-    static void runFrames (const Frame& g, const Frame& dg, const Frame& solve, const Frame& gain, Frame& band,
-                           Frame& low, const Frame* input, Frame* output, int from, int to) noexcept
+    static void runFrames (const Frame& g, const Frame& dg, const Frame& solve, const Frame& gain, const Frame& highGain,
+                           Frame& band, Frame& low, const Frame* input, Frame* output, int from, int to) noexcept
     {
-        __m128 vg[Quads], vdg[Quads], vsolve[Quads], vgain[Quads], vband[Quads], vlow[Quads];
+        __m128 vg[Quads], vdg[Quads], vsolve[Quads], vgain[Quads], vhigh[Quads], vband[Quads], vlow[Quads];
         for (std::size_t q = 0; q < Quads; ++q)
         {
             vg[q] = _mm_load_ps (&g[4 * q]);
             vdg[q] = _mm_load_ps (&dg[4 * q]);
             vsolve[q] = _mm_load_ps (&solve[4 * q]);
             vgain[q] = _mm_load_ps (&gain[4 * q]);
+            vhigh[q] = _mm_load_ps (&highGain[4 * q]);
             vband[q] = _mm_load_ps (&band[4 * q]);
             vlow[q] = _mm_load_ps (&low[4 * q]);
         }
@@ -100,7 +102,7 @@ private:
                 vband[q] = _mm_add_ps (bandOut, v);
                 const auto w = _mm_mul_ps (vg[q], bandOut);
                 vlow[q] = _mm_add_ps (_mm_add_ps (w, vlow[q]), w);
-                _mm_storeu_ps (&output[k][4 * q], _mm_mul_ps (bandOut, vgain[q]));
+                _mm_storeu_ps (&output[k][4 * q], _mm_add_ps (_mm_mul_ps (bandOut, vgain[q]), _mm_mul_ps (high, vhigh[q])));
             }
 
         for (std::size_t q = 0; q < Quads; ++q)

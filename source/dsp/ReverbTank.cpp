@@ -1,5 +1,7 @@
 #include "dsp/ReverbTank.h"
 
+#include "dsp/OnePoleAtRate.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -23,6 +25,11 @@ void ReverbTank::Loop::setSize (int newSize)
 void ReverbTank::Loop::clear() noexcept
 {
     std::fill (buffer.begin(), buffer.end(), 0.0f);
+}
+
+float ReverbTank::dampingAtRate (float damp, double sampleRate) noexcept
+{
+    return onePolePoleAtRate (damp, sampleRate);
 }
 
 ReverbTank::ReverbTank()
@@ -58,6 +65,8 @@ void ReverbTank::setSampleRate (double sampleRate)
     shortestLoop = std::max (1, shortestLoop);
     combLast.fill (0.0f);
 
+    rate = sampleRate;
+    damping.setTargetValue (dampingAtRate (dampingWanted, rate));
     snapGains (sampleRate);
 }
 
@@ -85,7 +94,8 @@ void ReverbTank::setParameters (const Parameters& newParameters)
     constexpr float roomScaleFactor = 0.28f;
     constexpr float roomOffset = 0.7f;
     constexpr float dampScaleFactor = 0.4f;
-    damping.setTargetValue (frozen ? 0.0f : parameters.damping * dampScaleFactor);
+    dampingWanted = frozen ? 0.0f : parameters.damping * dampScaleFactor;
+    damping.setTargetValue (dampingAtRate (dampingWanted, rate));
     feedback.setTargetValue (frozen ? 1.0f : parameters.roomSize * roomScaleFactor + roomOffset);
 }
 

@@ -8,7 +8,8 @@
 // The framework's reverberator (eight damped combs in parallel, four all-passes in series, per channel), sample for
 // sample and bit for bit the same, only faster: each block keeps the loop positions and damping memories in locals
 // and wraps positions by comparison instead of division. The arithmetic of every comb and all-pass, and the order in
-// which their outputs are summed, is the framework's, so its renders stay exactly what they were.
+// which their outputs are summed, is the framework's, so its renders at 44.1 kHz stay exactly what they were. Above
+// 44.1 kHz the combs' damping is matched to its sound at 44.1 kHz (see dampingAtRate).
 class ReverbTank
 {
 public:
@@ -26,6 +27,10 @@ public:
     // The gains glide to the new settings over 10 ms.
     void setParameters (const Parameters& newParameters);
     const Parameters& getParameters() const noexcept { return parameters; }
+
+    // The combs' damping pole at a rate that damps a pass as the pole `damp` does at 44.1 kHz (the same pole at and
+    // below 44.1 kHz).
+    static float dampingAtRate (float damp, double sampleRate) noexcept;
 
     // Clears the loops; the gains keep where they are.
     void reset() noexcept;
@@ -70,6 +75,8 @@ private:
 
     Parameters parameters;
     float gain = 0.015f;
+    float dampingWanted = 0.0f; // the pole the settings ask for at 44.1 kHz
+    double rate = 44100.0;
     int shortestLoop = 1;
     std::array<Channel, 2> channels;
     juce::SmoothedValue<float> damping, feedback, dryGain, wetGain1, wetGain2;

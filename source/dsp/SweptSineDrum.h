@@ -45,6 +45,11 @@ public:
         start (velocity, (decay * shape.decaySeconds) * sr);
         phase = 0.0;
         pitchEnvelope = tone + tone; // the tone sets the sweep's depth, all of it at the middle
+
+        // The sine's first crest comes a quarter of its first cycle in; a short hit has already decayed by then, and
+        // it ends 96 dB under that crest rather than under where it started.
+        const auto quarterCycle = sr / (4.0f * (frequency + pitchEnvelope * shape.sweepHz));
+        hitPeaksAt (amplitude * std::pow (amplitudeMultiplier, quarterCycle));
         pitchMultiplier = sweepCache (sr, [this] (float rate) { return std::exp (-4.6f / (rate * shape.sweepSeconds)); });
     }
 
@@ -112,7 +117,7 @@ private:
 
             ++n;
 
-            if (fadeLeft == 0 && gain < drumSilenceThreshold)
+            if (fadeLeft == 0 && gain < silence)
             {
                 active = false;
                 gain = 0.0f;

@@ -6,8 +6,9 @@
 #include <algorithm>
 #include <array>
 
-// A sine tone and a noise, each with its own decay; the hit ends once both are inaudible. The tone setting balances
-// them: below the middle the noise fades out, above it the sine.
+// A sine tone and a noise, each with its own decay; the hit ends once both are 96 dB under where they started. The tone
+// setting balances them: below the middle the noise fades out, above it the sine (down to a floor a voice may set),
+// and the hit as a whole keeps its energy, so the balance moves without the level.
 class ToneAndNoiseDrum : public DrumVoiceCore
 {
 public:
@@ -31,14 +32,20 @@ protected:
     {
     }
 
-    // Tone and noise reach 1% after their own number of samples.
-    void start (float velocity, float toneSamples, float noiseSamples)
+    // Tone and noise reach 1% after their own number of samples. noiseEnergy is the noise's energy over the tone's when
+    // both play at full; the tone's share never falls below lowestToneGain.
+    void start (float velocity, float toneSamples, float noiseSamples, float noiseEnergy, float lowestToneGain = 0.0f)
     {
-        const auto v = velocity * level;
+        const auto toneGain = std::max (lowestToneGain, drumFirstPartGain (tone));
+        const auto noiseGain = drumSecondPartGain (tone);
+        // Exactly 1 at the middle, where both gains are.
+        const auto balance = std::sqrt ((1.0f + noiseEnergy) / (toneGain * toneGain + noiseGain * noiseGain * noiseEnergy));
+        const auto v = velocity * level * balance;
         phase = 0.0;
         active = true;
-        toneAmplitude = v * drumFirstPartGain (tone);
-        noiseAmplitude = v * drumSecondPartGain (tone);
+        toneAmplitude = v * toneGain;
+        noiseAmplitude = v * noiseGain;
+        startHit (std::max (toneAmplitude, noiseAmplitude));
         toneMultiplier = toneDecayCache (toneSamples, drumDecayMultiplier);
         noiseMultiplier = noiseDecayCache (noiseSamples, drumDecayMultiplier);
         phaseIncrement = drumPhaseIncrement (frequency, sampleRate);
@@ -111,7 +118,7 @@ protected:
 
     void stopIfSilent()
     {
-        if (toneAmplitude < drumSilenceThreshold && noiseAmplitude < drumSilenceThreshold)
+        if (toneAmplitude < silence && noiseAmplitude < silence)
             active = false;
     }
 

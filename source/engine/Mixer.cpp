@@ -72,6 +72,7 @@ void Mixer::prepare (double sampleRate, int blockSize)
 
     reverb.prepare (sampleRate, blockSize);
     delay.prepare (sampleRate, blockSize);
+    glue.prepare (sampleRate, blockSize);
     limiter.prepare (sampleRate, blockSize);
     limiter.setThreshold (std::pow (10.0f, -0.015f)); // -0.3 dBFS
 
@@ -95,6 +96,7 @@ void Mixer::reset()
 {
     reverb.reset();
     delay.reset();
+    glue.reset();
     limiter.reset();
     ownOutputDelay.clear();
 }
@@ -320,8 +322,9 @@ bool Mixer::process (const Tracks& tracks, juce::AudioBuffer<float>& output, int
         {
             applyGain (left, right, master.current, numSamples);
         }
-        else if (limiter.passSilence (numSamples))
+        else if (glue.isAtRest() && limiter.passSilence (numSamples))
         {
+            glue.passSilence (numSamples);
             return true;
         }
     }
@@ -337,6 +340,7 @@ bool Mixer::process (const Tracks& tracks, juce::AudioBuffer<float>& output, int
 
     // A view of exactly this sub-block; it refers to the output's channels and allocates nothing.
     juce::AudioBuffer<float> mixed (output.getArrayOfWritePointers(), 2, numSamples);
+    glue.process (mixed);
     limiter.process (mixed);
     return false;
 }

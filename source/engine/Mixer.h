@@ -2,6 +2,7 @@
 
 #include "dsp/Delay.h"
 #include "dsp/Limiter.h"
+#include "dsp/MasterGlue.h"
 #include "dsp/OnePoleSmoother.h"
 #include "dsp/Reverb.h"
 #include "engine/MixerStrip.h"
@@ -13,7 +14,7 @@
 #include <limits>
 
 // Eight mono tracks to stereo: gain, constant-power pan, mute and solo per strip, post-fader sends to
-// the reverb and delay, their returns, master gain and the look-ahead limiter.
+// the reverb and delay, their returns, master gain, the glue and the look-ahead limiter.
 class Mixer
 {
 public:
@@ -107,12 +108,14 @@ public:
     const OnePoleSmoother& getMaster() const noexcept { return master; }
     const Reverb& getReverb() const noexcept { return reverb; }
     const Delay& getDelay() const noexcept { return delay; }
+    const MasterGlue& getGlue() const noexcept { return glue; }
     const Limiter& getLimiter() const noexcept { return limiter; }
 
 private:
     std::array<MixerStrip, numStrips> strips {};
     Reverb reverb;
     Delay delay;
+    MasterGlue glue;
     Limiter limiter;
     OnePoleSmoother master { 1.0f, 1.0f, 1.0f };
 

@@ -40,6 +40,7 @@ struct RenderOptions
     bool song = false; // the song once through, not the selected pattern over and over
     std::optional<double> tailSeconds; // none: until the output has stayed quiet (see OfflineRenderer)
     SampleFormat format = SampleFormat::int24;
+    bool noiseShaping = false; // 16-bit files only: the dither's error shaped, instead of white
     juce::File output;
     juce::File midiOutput; // none: no MIDI file
     juce::File stemsFolder; // none: no stems

@@ -18,14 +18,26 @@ std::unique_ptr<juce::AudioFormatWriter> createWavWriter (std::unique_ptr<juce::
         stream.release();
     return writer;
 }
+
+SampleQuantiser::Dither ditherFor (RenderOptions::SampleFormat format, bool noiseShaping)
+{
+    if (format != RenderOptions::SampleFormat::int16)
+        return SampleQuantiser::Dither::none;
+    return noiseShaping ? SampleQuantiser::Dither::shaped : SampleQuantiser::Dither::triangular;
+}
 } // namespace
 
-WavOutput::WavOutput (const juce::File& targetFile, double rate, int channels, RenderOptions::SampleFormat sampleFormat)
+WavOutput::WavOutput (const juce::File& targetFile, double rate, int channels, RenderOptions::SampleFormat sampleFormat,
+                      bool noiseShaping)
     : target (targetFile),
       sampleRate (rate),
       numChannels (channels),
       format (sampleFormat),
-      temporary (targetFile, juce::TemporaryFile::useHiddenFile)
+      temporary (targetFile, juce::TemporaryFile::useHiddenFile),
+      // Seeded by the file's name, so stems written side by side get dither of their own, and a render its own file.
+      quantiser (RenderOptions::bitsPerSample (sampleFormat), ditherFor (sampleFormat, noiseShaping), channels,
+                 (uint64_t) targetFile.getFileName().hashCode64()),
+      integers ((size_t) std::max (0, channels))
 {
 }
 
@@ -64,8 +76,29 @@ bool WavOutput::write (const juce::AudioBuffer<float>& buffer, int numSamples)
     if (writer == nullptr)
         return false;
 
-    if (! writer->writeFromAudioSampleBuffer (buffer, 0, numSamples))
-        return fail ("could not write " + target.getFullPathName() + " (disk full?)");
+    if (format == RenderOptions::SampleFormat::float32)
+    {
+        if (! writer->writeFromAudioSampleBuffer (buffer, 0, numSamples))
+            return fail ("could not write " + target.getFullPathName() + " (disk full?)");
+    }
+    else
+    {
+        // The writer's own conversion truncates; the steps are worked out here and handed over as integers.
+        std::vector<const int*> channels ((size_t) numChannels + 1, nullptr);
+        for (int c = 0; c < numChannels; ++c)
+        {
+            auto& samples = integers[(size_t) c];
+            samples.resize ((size_t) numSamples);
+            if (c < buffer.getNumChannels())
+                quantiser.quantise (c, buffer.getReadPointer (c), samples.data(), numSamples);
+            else
+                std::fill (samples.begin(), samples.end(), 0);
+            channels[(size_t) c] = samples.data();
+        }
+
+        if (! writer->write (channels.data(), numSamples))
+            return fail ("could not write " + target.getFullPathName() + " (disk full?)");
+    }
 
     samplesWritten += numSamples;
     return true;

@@ -291,6 +291,51 @@ TEST (Delay, NewTimeCrossfadesToTheNewTapWithoutAStep)
     }
 }
 
+// The feedback knob moved while an echo is being written back: the echoes fade to their new level instead of stepping,
+// whichever way the knob goes, and the loop's feedback is the new setting within 35 ms.
+TEST (Delay, NewFeedbackGlidesWithoutAStep)
+{
+    for (const auto& [from, to] : { std::pair { 0.9f, 0.2f }, std::pair { 0.2f, 0.9f }, std::pair { 0.6f, 0.0f } })
+    {
+        auto delay = preparedDelay (0.1f, from);
+        constexpr int length = 44100;
+        juce::AudioBuffer<float> buffer (2, length);
+        buffer.clear();
+        for (int i = 0; i < 2205; ++i) // 50 ms of sine, then the echoes alone, one every 100 ms
+            for (int c = 0; c < 2; ++c)
+                buffer.setSample (c, i, 0.5f * std::sin (2.0f * 3.14159265f * (float) i / 100.0f));
+
+        // The knob moves in the middle of the third echo as the loop writes it, inside a block.
+        constexpr int moveAt = 4 * 4410 + 1000;
+        for (int start = 0; start < length;)
+        {
+            const auto n = start < moveAt ? std::min (512, moveAt - start) : std::min (512, length - start);
+            if (start == moveAt)
+                delay.setFeedback (to);
+            juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, start, n);
+            delay.process (block);
+            start += n;
+            if (start == moveAt + 3 * 512) // 35 ms
+            {
+                EXPECT_NEAR (delay.getCurrentFeedback(), to, 0.01f * std::abs (to - from)) << from << " to " << to;
+            }
+        }
+
+        const auto largestStep = [&] (int begin, int end)
+        {
+            float largest = 0.0f;
+            for (int i = begin + 1; i < end; ++i)
+                largest = std::max (largest, std::abs (buffer.getSample (0, i) - buffer.getSample (0, i - 1)));
+            return largest;
+        };
+        // The echo written while the knob moved comes out 100 ms later. Its own steps before the move, scaled up to the
+        // louder of the two settings, are the most a glide can give; a jump in the loop steps far beyond them.
+        const auto echoOwn = largestStep (moveAt + 4410 - 1000, moveAt + 4410) * std::max (1.0f, to / from);
+        EXPECT_LE (largestStep (moveAt + 4410, moveAt + 4410 + 1205), echoOwn * 1.05f) << from << " to " << to;
+        EXPECT_NEAR (delay.getCurrentFeedback(), to, 1.0e-6f);
+    }
+}
+
 TEST (Delay, AfterTheCrossfadeEchoesArriveExactlyAtTheNewTime)
 {
     // A burst, a new time while its echo sounds, and once the 20 ms fade (882 samples) is over and the burst has

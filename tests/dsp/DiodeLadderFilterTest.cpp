@@ -161,15 +161,15 @@ TEST (DiodeLadderFilter, FullResonanceRingsAtTheCutoffBeforeItDies)
 
 namespace
 {
-// Milliseconds after a full-scale saw edge (a step from +1 to -1 that then holds) until the ringing about the settled
-// value stays 60 dB under its largest swing.
-double ringingAfterSawEdge (double rate, float resonance)
+// Milliseconds after a saw edge (full scale: a step from +1 to -1 that then holds) until the ringing about the
+// settled value stays 60 dB under its largest swing.
+double ringingAfterSawEdge (double rate, float resonance, float cutoff = 1000.0f, float size = 1.0f, double seconds = 0.6)
 {
-    auto filter = preparedFilter (rate, 1000.0f, resonance);
-    settle (filter, 1.0f, (int) (0.1 * rate));
-    std::vector<float> out ((size_t) (0.6 * rate));
+    auto filter = preparedFilter (rate, cutoff, resonance);
+    settle (filter, size, (int) (0.1 * rate));
+    std::vector<float> out ((size_t) (seconds * rate));
     for (auto& s : out)
-        s = filter.process (-1.0f);
+        s = filter.process (-size);
 
     const auto settled = out.back();
     float largest = 0.0f;
@@ -189,6 +189,21 @@ TEST (DiodeLadderFilter, TopOfTheResonanceRangeRingsForHundredsOfCyclesWhileTheL
     {
         EXPECT_GT (ringingAfterSawEdge (rate, 1.0f), 120.0) << rate << " Hz: full resonance, 1 kHz cutoff";
         EXPECT_LT (ringingAfterSawEdge (rate, 0.5f), 8.0) << rate << " Hz: half resonance";
+    }
+}
+
+// At a bass cutoff hundreds of cycles would be seconds of drone under the next notes: below 200 Hz full resonance
+// dies away 60 dB within about a second, while from 250 Hz up it still rings for hundreds of cycles. A quiet edge, so
+// the saturator stays in its straight middle and the loop alone sets the ring.
+TEST (DiodeLadderFilter, FullResonanceRingsAboutASecondAtMostAtABassCutoff)
+{
+    for (const double rate : { 44100.0, 96000.0 })
+    {
+        for (const float cutoff : { 40.0f, 60.0f, 125.0f, 180.0f, 199.0f })
+            EXPECT_LE (ringingAfterSawEdge (rate, 1.0f, cutoff, 0.1f, 3.0), 1050.0) << rate << " Hz, cutoff " << cutoff;
+        for (const float cutoff : { 250.0f, 500.0f, 2000.0f })
+            EXPECT_GE (ringingAfterSawEdge (rate, 1.0f, cutoff, 0.1f, 3.0) * cutoff / 1000.0, 300.0)
+                << rate << " Hz, cutoff " << cutoff << " (cycles)";
     }
 }
 

@@ -104,9 +104,10 @@ TEST (DrumSynthesis, ResonatorCoefficientStaysStableBelow32kHz)
     EXPECT_EQ (resonatorCoefficient (30000.0f, 0.5f, 22050.0f), 0.0f);
 }
 
-// H(s) = w s / (s^2 + w s + q w^2) peaks at 0 dB at sqrt(q) x centre, and falls by the same amounts below it at every
-// rate from 44.1 to 192 kHz, and from 22.05 kHz for the snare's and the clap's low peaks (the prewarping holds the
-// peak; below it the curve is the analog one within 0.3 dB).
+// H(s) = w s / (s^2 + w s + q w^2) peaks at 0 dB at sqrt(q) x centre, and falls by the same amounts on either side of
+// it at every rate from 44.1 to 192 kHz, and from 22.05 kHz for the snare's and the clap's low peaks: below the peak
+// within 0.3 dB of the analog curve, above it up to 18 kHz within 1 dB, where a filter made the usual way (bilinear)
+// would close up towards half the rate.
 TEST (DrumSynthesis, BandPassResonatorIsTheSameFilterAtEveryRate)
 {
     for (const auto& r : bandPasses)
@@ -125,6 +126,14 @@ TEST (DrumSynthesis, BandPassResonatorIsTheSameFilterAtEveryRate)
             EXPECT_NEAR (sineGainDecibels (r.centre, r.q, rate, peak), 0.0, 0.02) << r.voice << " at " << rate << " Hz";
             for (const double hz : { peak / 8.0, peak / 2.0 })
                 EXPECT_NEAR (sineGainDecibels (r.centre, r.q, rate, hz), analog (hz), 0.3) << r.voice << " at " << rate << " Hz, " << hz;
+            for (const double hz : { 2.0 * peak, 12500.0, 18000.0 })
+            {
+                if (hz > peak && hz < 0.42 * rate)
+                {
+                    EXPECT_NEAR (sineGainDecibels (r.centre, r.q, rate, hz), analog (hz), 1.0)
+                        << r.voice << " at " << rate << " Hz, " << hz;
+                }
+            }
         }
     }
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <string>
 #include <tuple>
 
 // Rules every drum voice follows, checked on all sixteen instances of the kit.
@@ -48,21 +49,25 @@ TEST (DrumVoice, ResetSilencesASoundingVoiceAtOnce)
 
 TEST (DrumVoice, RingsForItsDecayTime)
 {
-    // A hit at velocity 0.01 reaches the 0.0001 silence threshold when its amplitude has fallen to 1%, so it
-    // stops after the voice's decay time: decay amount times its scale. The clap rings only after its four
-    // 661-sample burst cycles.
+    // A hit stops once its amplitude is 96 dB under where it started, whatever the velocity: ln (1 / 1.58e-5) / 4.6 =
+    // 2.403 times the voice's decay time to 1% (decay amount times its scale). A swept sine counts from its first
+    // crest instead, a quarter of its first cycle in, which a short hit only reaches already decayed, and the maracas
+    // from its loudest output. The clap rings only after its four 661-sample burst cycles.
     struct Case
     {
         const char* name;
         double secondsAtFullDecay;
         int extraSamples;
+        double firstHz; // a swept sine's starting pitch
     };
 
     const Case cases[] = {
-        { "Kick", 1.2, 0 },      { "Snare", 0.5, 0 },     { "ClosedHat", 0.05, 0 }, { "OpenHat", 0.5, 0 },
-        { "Clap", 0.4, 2644 },   { "LowTom", 0.5, 0 },    { "MidTom", 0.5, 0 },     { "HighTom", 0.5, 0 },
-        { "Cymbal", 2.0, 0 },    { "Rimshot", 0.1, 0 },   { "Cowbell", 0.3, 0 },    { "LowConga", 0.3, 0 },
-        { "MidConga", 0.3, 0 },  { "HighConga", 0.3, 0 }, { "Maracas", 0.03, 0 },   { "Claves", 0.05, 0 },
+        { "Kick", 1.2, 0, 300.0 },     { "Snare", 0.5, 0, 0.0 },      { "ClosedHat", 0.05, 0, 0.0 },
+        { "OpenHat", 0.5, 0, 0.0 },    { "Clap", 0.4, 2644, 0.0 },    { "LowTom", 0.5, 0, 180.0 },
+        { "MidTom", 0.5, 0, 220.0 },   { "HighTom", 0.5, 0, 260.0 },  { "Cymbal", 2.0, 0, 0.0 },
+        { "Rimshot", 0.1, 0, 0.0 },    { "Cowbell", 0.3, 0, 0.0 },    { "LowConga", 0.3, 0, 220.0 },
+        { "MidConga", 0.3, 0, 300.0 }, { "HighConga", 0.3, 0, 420.0 }, { "Maracas", 0.03, 0, 0.0 },
+        { "Claves", 0.05, 0, 2500.0 },
     };
 
     for (const auto& c : cases)
@@ -76,8 +81,17 @@ TEST (DrumVoice, RingsForItsDecayTime)
             voice->prepare (44100.0, 512);
             hit (*voice, 0.01f, 0.0f, decay);
 
-            const auto expected = c.secondsAtFullDecay * decay * 44100.0 + c.extraSamples;
-            const auto seen = samplesUntilSilent (*voice, 200000);
+            int seen = 0;
+            float loudest = 0.0f;
+            for (; voice->isActive() && seen < 300000; ++seen)
+                loudest = std::max (loudest, std::abs (voice->process()));
+
+            const auto decaySamples = c.secondsAtFullDecay * decay * 44100.0;
+            const auto crest = c.firstHz > 0.0 ? 44100.0 / (4.0 * c.firstHz) : 0.0;
+            // The maracas, noise through a high-pass, hears its own output.
+            const auto underStart
+                = c.name == std::string ("Maracas") ? std::log (0.01 / std::min (0.01, (double) loudest)) / 4.6 : 0.0;
+            const auto expected = (2.4034 + underStart) * decaySamples + crest + c.extraSamples;
             // Repeated single-precision multiplication drifts by up to about 0.15% over a long ring.
             EXPECT_NEAR (seen, expected, 0.002 * expected + 2) << c.name << " at decay " << decay;
         }
@@ -284,4 +298,87 @@ TEST (DrumVoice, ToneAtTheMiddleIsTheBasicSoundAndEitherEndColoursIt)
                 break;
         }
     }
+}
+
+// LEVEL is a plain gain on every voice, the kick's saturator included: +6 dB doubles every sample and the hit ends on
+// the same sample.
+TEST (DrumVoice, LevelScalesTheHitAndNothingElse)
+{
+    for (const auto& c : allDrumVoices())
+    {
+        std::vector<float> outs[2];
+        for (const int k : { 0, 1 })
+        {
+            auto voice = c.make();
+            voice->prepare (44100.0, 512);
+            voice->setLevel (k == 0 ? 1.0f : 2.0f);
+            hit (*voice, 1.0f, 0.0f, 0.3f);
+            while (voice->isActive() && outs[k].size() < 200000)
+                outs[k].push_back (voice->process());
+        }
+
+        ASSERT_EQ (outs[1].size(), outs[0].size()) << c.name;
+        for (size_t i = 0; i < outs[0].size(); ++i)
+            ASSERT_EQ (outs[1][i], 2.0f * outs[0][i]) << c.name << ", sample " << i;
+    }
+}
+
+// TONE moves the colour, not the level: the energy of a hit stays within 1.5 dB of the basic sound's across the whole
+// range; and the rimshot keeps its 400 Hz body at the top of it, within 10 dB.
+TEST (DrumVoice, ToneKeepsTheLevelOfTheHit)
+{
+    const auto energyDb = [] (const std::vector<float>& x)
+    {
+        double sum = 0.0;
+        for (auto v : x)
+            sum += (double) v * v;
+        return 10.0 * std::log10 (sum);
+    };
+
+    for (const auto& c : allDrumVoices())
+    {
+        const auto basic = energyDb (hitWithTone (c, 0.5f, 150000));
+        for (const auto tone : { 0.0f, 0.25f, 0.75f, 1.0f })
+            EXPECT_NEAR (energyDb (hitWithTone (c, tone, 150000)), basic, 1.5) << c.name << " at tone " << tone;
+    }
+
+    // The body: what a narrow band-pass at 400 Hz lets through.
+    const auto bodyDb = [&] (float tone)
+    {
+        auto out = hitWithTone (allDrumVoices()[9], tone, 20000);
+        BandPassResonator body;
+        body.setUp (100.0f, 16.0f, 44100.0); // peaks at 4 x 100 Hz, a quarter-octave wide
+        for (auto& v : out)
+            v = body.process (v);
+        return energyDb (out);
+    };
+    ASSERT_EQ (allDrumVoices()[9].name, "Rimshot");
+    EXPECT_GT (bodyDb (1.0f), bodyDb (0.5f) - 10.0);
+}
+
+// However short or long, loud or soft the hit, it stops only once it is 90 dB under its own peak: no click at the end.
+TEST (DrumVoice, EveryHitEndsFarUnderItsPeak)
+{
+    for (const auto& c : allDrumVoices())
+        for (const auto decay : { 0.0f, 0.5f, 1.0f })
+            for (const auto velocity : { 1.0f, 0.1f })
+            {
+                auto voice = c.make();
+                voice->prepare (44100.0, 512);
+                hit (*voice, velocity, 0.0f, decay);
+                std::vector<float> out;
+                while (voice->isActive() && out.size() < 400000)
+                    out.push_back (voice->process());
+                ASSERT_FALSE (voice->isActive()) << c.name;
+
+                float peak = 0.0f, last = 0.0f;
+                for (size_t i = 0; i < out.size(); ++i)
+                {
+                    peak = std::max (peak, std::abs (out[i]));
+                    if (i + 5 >= out.size())
+                        last = std::max (last, std::abs (out[i]));
+                }
+                EXPECT_LT (20.0 * std::log10 (last / peak), -90.0)
+                    << c.name << " at decay " << decay << ", velocity " << velocity;
+            }
 }

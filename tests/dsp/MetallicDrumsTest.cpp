@@ -53,9 +53,9 @@ TEST (MetallicDrums, TuningMovesEverySquare)
 
 TEST (MetallicDrums, ChokeCutsOnlyARingingOpenHat)
 {
-    // At velocity 0.01 a hat stops when it has fallen to 1%. An open hat at decay 1 would take 0.5 s (22050
-    // samples); choked, it gets there within 5 ms (220.5 samples). A closed hat (50 ms) and a silent open hat
-    // are left alone.
+    // A hat stops 96 dB under where it started, 2.403 times as long as it takes to fall to 1%. An open hat at decay 1
+    // would take 0.5 s to 1% (so 52995 samples to stop); choked, it falls to 1% within 5 ms (stopping after 530
+    // samples). A closed hat (50 ms) and a silent open hat are left alone.
     struct Case
     {
         const char* what;
@@ -66,9 +66,9 @@ TEST (MetallicDrums, ChokeCutsOnlyARingingOpenHat)
     };
 
     const Case cases[] = {
-        { "ringing open hat", true, true, true, 220 },
-        { "ringing closed hat", false, true, false, 2205 - 10 },
-        { "silent open hat", true, false, false, 22050 },
+        { "ringing open hat", true, true, true, 530 },
+        { "ringing closed hat", false, true, false, 5300 - 10 },
+        { "silent open hat", true, false, false, 52995 },
     };
 
     for (const auto& c : cases)

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <numbers>
+
 #include <numeric>
 
 namespace
@@ -134,7 +136,7 @@ TEST (NoiseDrums, NoiseRunsOnAcrossResetAndPrepare)
 TEST (NoiseDrums, MaracasKeepsItsLastInputOverReset)
 {
     // After five samples and a reset, the first new sample differences the sixth noise value against the fifth:
-    // y = alpha * ((n6 + 0) - n5), times the amplitude after one decay step.
+    // y = g (n6 - n5) + p 0, times the amplitude after one decay step; g and p are the matched high-pass's at 5 kHz.
     MaracasVoice maracas;
     maracas.prepare (44100.0, 512);
     hit (maracas, 1.0f);
@@ -143,13 +145,14 @@ TEST (NoiseDrums, MaracasKeepsItsLastInputOverReset)
     hit (maracas, 1.0f);
 
     const auto noise = firstNoiseValues (MaracasVoice::noiseSeed, 6);
-    const auto rc = 1.0f / (5000.0f * 6.2831855f);
-    const auto alpha = rc / (1.0f / 44100.0f + rc);
+    const auto pole = std::exp (-2.0 * std::numbers::pi * 5000.0 / 44100.0);
+    const auto half = 22050.0 / 5000.0;
+    const auto g = (float) (half / std::sqrt (1.0 + half * half) * (1.0 + pole) * 0.5);
     const auto gain = drumDecayMultiplier ((0.5f * 0.03f) * 44100.0f);
 
     const auto seen = maracas.process();
-    EXPECT_FLOAT_EQ (seen, alpha * (noise[5] - noise[4]) * gain);
-    EXPECT_GT (std::abs (seen - alpha * noise[5] * gain), 0.1f) << "a cleared input would have given alpha * n6";
+    EXPECT_FLOAT_EQ (seen, g * (noise[5] - noise[4]) * gain);
+    EXPECT_GT (std::abs (seen - g * noise[5] * gain), 0.1f) << "a cleared input would have given g * n6";
 }
 
 // Sixteen hits at each rate from 22.05 to 192 kHz: the energy between 500 Hz and 8 kHz, where the snare's and the

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -37,7 +38,8 @@ bool sameBits (float a, float b) { return std::bit_cast<uint32_t> (a) == std::bi
 } // namespace
 
 // The tank must play exactly what the framework's reverberator plays, sample for sample and bit for bit, through
-// gliding settings, freeze, a clear and a new rate, at any block size.
+// gliding settings, freeze, a clear and a new rate, at any block size. Above 44.1 kHz the framework is given the
+// damping the tank moves its pole to, and the two agree to within rounding.
 TEST (ReverbTank, IsTheFrameworksReverberatorBitForBit)
 {
     struct Case
@@ -62,11 +64,23 @@ TEST (ReverbTank, IsTheFrameworksReverberatorBitForBit)
 
         juce::Reverb reference;
         ReverbTank tank;
+        const auto highRate = c.sampleRate > 44100.0;
+        const auto matched = [&] (juce::Reverb::Parameters p)
+        {
+            p.damping = ReverbTank::dampingAtRate (p.damping * 0.4f, c.sampleRate) / 0.4f;
+            return p;
+        };
         auto both = [&] (auto&& action) { action (reference); action (tank); };
+        const auto setBoth = [&] (const juce::Reverb::Parameters& p)
+        {
+            reference.setParameters (matched (p));
+            tank.setParameters (p);
+        };
 
         // The first settings glide in from the framework's defaults, as they do in the instrument.
+        reference.setParameters (matched (juce::Reverb::Parameters()));
         both ([&] (auto& r) { r.setSampleRate (c.sampleRate); });
-        both ([&] (auto& r) { r.setParameters (settings (0.6f, 0.5f, 0.3f, 0.7f, 1.0f, 0.0f)); });
+        setBoth (settings (0.6f, 0.5f, 0.3f, 0.7f, 1.0f, 0.0f));
 
         auto expected = left, expectedRight = right, actual = left, actualRight = right;
 
@@ -80,11 +94,11 @@ TEST (ReverbTank, IsTheFrameworksReverberatorBitForBit)
             const auto previousBlock = start - c.blockSize;
             auto crossed = [&] (int mark) { return previousBlock < mark && start >= mark; };
             if (crossed (20000))
-                both ([&] (auto& r) { r.setParameters (settings (0.95f, 0.1f, 1.0f, 0.0f, 0.4f, 0.0f)); });
+                setBoth (settings (0.95f, 0.1f, 1.0f, 0.0f, 0.4f, 0.0f));
             if (crossed (45000))
-                both ([&] (auto& r) { r.setParameters (settings (0.95f, 0.1f, 1.0f, 0.0f, 0.4f, 1.0f)); });
+                setBoth (settings (0.95f, 0.1f, 1.0f, 0.0f, 0.4f, 1.0f));
             if (crossed (60000))
-                both ([&] (auto& r) { r.setParameters (settings (0.2f, 0.9f, 0.5f, 0.5f, 0.0f, 0.0f)); });
+                setBoth (settings (0.2f, 0.9f, 0.5f, 0.5f, 0.0f, 0.0f));
             if (crossed (75000))
                 both ([&] (auto& r) { r.reset(); });
             if (crossed (90000))
@@ -101,12 +115,46 @@ TEST (ReverbTank, IsTheFrameworksReverberatorBitForBit)
                 tank.processMono (actual.data() + at, n);
             }
 
+            // Above 44.1 kHz the framework's damping goes through a division and its own scaling, which may land a
+            // last place away from the tank's pole: there the two agree to within rounding.
+            const auto same = [&] (float x, float y) { return highRate ? std::abs (x - y) <= 1.0e-5f : sameBits (x, y); };
             for (size_t i = at; i < at + (size_t) n; ++i)
-                if (! sameBits (expected[i], actual[i]) || (c.stereo && ! sameBits (expectedRight[i], actualRight[i])))
+                if (! same (expected[i], actual[i]) || (c.stereo && ! same (expectedRight[i], actualRight[i])))
                     ++mismatches;
         }
 
         EXPECT_EQ (mismatches, 0);
         EXPECT_EQ (tank.getParameters().roomSize, reference.getParameters().roomSize);
+    }
+}
+
+// Above 44.1 kHz the combs' tails keep the top they have at 44.1 kHz: what a comb returns over all its passes, in
+// every third octave from 6.3 to 18 kHz, 10 log 1 / (1 - f^2 |H|^2) with f its feedback and H one pass through its
+// damping, stays within 1 dB of it at any room size and damping. The pole left where it is gives up to 3.3 dB more.
+TEST (ReverbTank, DampingKeepsTheTopOfTheTailAtEveryRate)
+{
+    const auto tailDb = [] (float pole, double rate, double hz, double feedback)
+    {
+        const auto w = 2.0 * 3.141592653589793 * hz / rate;
+        const auto p = static_cast<double> (pole);
+        const auto pass = (1.0 - p) * (1.0 - p) / (1.0 - 2.0 * p * std::cos (w) + p * p);
+        return -10.0 * std::log10 (1.0 - feedback * feedback * pass);
+    };
+
+    for (const float damping : { 0.0f, 0.1f, 0.5f, 0.9f, 1.0f })
+    {
+        const auto pole = damping * 0.4f;
+        EXPECT_EQ (ReverbTank::dampingAtRate (pole, 44100.0), pole);
+        EXPECT_EQ (ReverbTank::dampingAtRate (pole, 22050.0), pole);
+        for (const double rate : { 48000.0, 88200.0, 96000.0, 192000.0 })
+        {
+            const auto moved = ReverbTank::dampingAtRate (pole, rate);
+            EXPECT_GE (moved, pole);
+            EXPECT_LT (moved, 1.0f);
+            for (const double room : { 0.0, 0.5, 1.0 })
+                for (const double hz : { 6300.0, 8000.0, 10000.0, 12500.0, 16000.0, 18000.0 })
+                    EXPECT_NEAR (tailDb (moved, rate, hz, 0.7 + 0.28 * room), tailDb (pole, 44100.0, hz, 0.7 + 0.28 * room), 1.0)
+                        << "damping " << damping << ", room " << room << " at " << rate << " Hz, " << hz << " Hz";
+        }
     }
 }

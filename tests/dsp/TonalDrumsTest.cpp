@@ -7,13 +7,13 @@
 #include <numbers>
 #include <utility>
 
-TEST (TonalDrums, KickFallsTo1PercentIn06SecondsAndStopsAfter52988Samples)
+TEST (TonalDrums, KickFallsTo1PercentIn06SecondsAndStops96DecibelsUnderItsStart)
 {
-    // Decay 0.5 gives 0.6 s to 1%: a hit at velocity 0.01 reaches the 0.0001 threshold then (26460 samples,
-    // give or take the drift of repeated float multiplication), and a full hit twice as late.
+    // Decay 0.5 gives 0.6 s to 1%, -40 dB; a hit stops at -96 dB, 2.403 times as late (63592 samples, give or take the
+    // drift of repeated float multiplication), however hard it was hit.
     KickVoice quiet;
     hit (quiet, 0.01f);
-    EXPECT_NEAR (samplesUntilSilent (quiet, 100000), 26460, 60);
+    EXPECT_NEAR (samplesUntilSilent (quiet, 100000), 63592, 130);
 
     KickVoice kick;
     kick.prepare (44100.0, 512);
@@ -23,11 +23,11 @@ TEST (TonalDrums, KickFallsTo1PercentIn06SecondsAndStopsAfter52988Samples)
     while (kick.isActive() && out.size() < 100000)
         out.push_back (kick.process());
 
-    EXPECT_EQ (out.size(), 52988u);
+    EXPECT_NEAR ((double) out.size(), 63592.0, 130.0);
     EXPECT_NE (out.back(), 0.0f) << "the sample that turns the kick off is still played";
 
     for (int i = 0; i < 1000; ++i)
-        ASSERT_EQ (kick.process(), 0.0f) << "sample " << 52988 + i;
+        ASSERT_EQ (kick.process(), 0.0f) << "sample " << out.size() + (size_t) i;
 }
 
 TEST (TonalDrums, KickSaturatesWhileTomReachesItsTriggerAmplitude)

@@ -279,10 +279,10 @@ struct GoldenCase
 };
 
 const GoldenCase goldenCases[] = {
-    { "demo, 8 bars, 44100 Hz, 512-sample blocks", [] { return demo (44100.0, 512); }, 0xa75cd97c2ed737abull },
-    { "demo, 8 bars, 48000 Hz, 64-sample blocks", [] { return demo (48000.0, 64); }, 0x2ca5ff5440bc2221ull },
-    { "MIDI notes and drums, knobs moving, uneven blocks", midiDriven, 0x35c255aa5a7f8b65ull },
-    { "swing 66, every strip and send moved", swingWithEveryStripMoved, 0xc9064dab9ab76893ull },
+    { "demo, 8 bars, 44100 Hz, 512-sample blocks", [] { return demo (44100.0, 512); }, 0x4d8e67f59dcb499dull },
+    { "demo, 8 bars, 48000 Hz, 64-sample blocks", [] { return demo (48000.0, 64); }, 0xee227324589ac2beull },
+    { "MIDI notes and drums, knobs moving, uneven blocks", midiDriven, 0x8a5eaf4aadaa569eull },
+    { "swing 66, every strip and send moved", swingWithEveryStripMoved, 0xf01af56650819171ull },
 };
 } // namespace
 

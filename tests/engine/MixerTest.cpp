@@ -358,6 +358,7 @@ struct PlainMixer
     std::array<MixerStrip, Mixer::numStrips> strips {};
     Reverb reverb;
     Delay delay;
+    MasterGlue glue;
     Limiter limiter;
     OnePoleSmoother master;
 
@@ -372,6 +373,7 @@ struct PlainMixer
         reverb.prepare (44100.0, 512);
         delay.prepare (44100.0, 512);
         delay.setDelayTime (model.getDelay().getDelayTime());
+        glue.prepare (44100.0, 512);
         limiter.prepare (44100.0, 512);
         limiter.setThreshold (model.getLimiter().getThreshold());
     }
@@ -425,6 +427,7 @@ struct PlainMixer
 
         float* channels[] = { left, right };
         juce::AudioBuffer<float> view (channels, 2, n);
+        glue.process (view);
         limiter.process (view);
     }
 };

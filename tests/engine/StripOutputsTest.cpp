@@ -1,4 +1,5 @@
 #include "dsp/Limiter.h"
+#include "dsp/MasterGlue.h"
 #include "support/ProcessorFixture.h"
 
 #include <gtest/gtest.h>
@@ -202,8 +203,10 @@ TEST (StripOutputs, AStripsBusCarriesItsStemAndTheMainMixTheRest)
         EXPECT_GT (*std::max_element (bus.begin(), bus.end()), 0.05f) << "the strip must sound on its bus";
     }
 
-    // The rest, summed in strip order as the mixer sums, then the returns, the master (0 dB: a gain of exactly 1)
-    // and a limiter set as the mix's.
+    // The rest, summed in strip order as the mixer sums, then the returns, the master (0 dB: a gain of exactly 1),
+    // the glue and a limiter set as the mix's.
+    MasterGlue glue;
+    glue.prepare (rate, blockSize);
     Limiter limiter;
     limiter.prepare (rate, blockSize);
     limiter.setThreshold (std::pow (10.0f, -0.015f));
@@ -224,6 +227,7 @@ TEST (StripOutputs, AStripsBusCarriesItsStemAndTheMainMixTheRest)
     {
         float* channels[] = { expected[0].data() + start, expected[1].data() + start };
         juce::AudioBuffer<float> block (channels, 2, blockSize);
+        glue.process (block);
         limiter.process (block);
     }
 

@@ -36,10 +36,10 @@ TEST (WavOutput, WritesEachSampleFormatAndLeavesOnlyTheTarget)
         RenderOptions::SampleFormat format;
         unsigned int bits;
         bool floatingPoint;
-        float tolerance; // one step of the format
+        float tolerance;
     } cases[] = {
-        { RenderOptions::SampleFormat::int16, 16, false, 1.0f / 32768.0f },
-        { RenderOptions::SampleFormat::int24, 24, false, 1.0f / 8388608.0f },
+        { RenderOptions::SampleFormat::int16, 16, false, 1.5f / 32768.0f }, // rounding and a step of dither either way
+        { RenderOptions::SampleFormat::int24, 24, false, 1.0f / 8388608.0f }, // rounding; +1 is a step over the top
         { RenderOptions::SampleFormat::float32, 32, true, 0.0f },
     };
 

@@ -83,11 +83,36 @@ inline void write (OndrelProcessor& processor)
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
+// The same song with rolls of 2, 3 and 4 hits (one up to the bar line, one on a swung step) and three rows of the
+// second pattern playing their other voice (a tom row its conga, the rim the claves, the cowbell the maracas), one
+// of them rolled. Every hit stays accented.
+inline void writeWithRolls (OndrelProcessor& processor)
+{
+    write (processor);
+    auto& bank = processor.getEngine().getPatternBank();
+    const auto roll = [&] (int pattern, int row, int step, int hits)
+    {
+        auto& s = bank.drumPatterns[(size_t) pattern].steps[(size_t) row][(size_t) step];
+        s.active = true;
+        s.level = 1.0f;
+        s.ratchet = hits;
+    };
+    roll (0, 1, 12, 3); // snare
+    roll (0, 2, 15, 4); // closed hat, to the bar line
+    roll (1, 0, 9, 2);  // kick, on a swung step
+    roll (1, 5, 11, 3); // low tom row, playing its conga
+    for (int row : { 5, 9, 10 })
+        bank.drumPatterns[1].setPlaysOtherVoice (row, true);
+}
+
 // The song as a preset file, the way the window's SAVE writes one.
-inline void writePreset (const juce::File& file)
+inline void writePreset (const juce::File& file, bool withRolls = false)
 {
     OndrelProcessor processor;
-    write (processor);
+    if (withRolls)
+        writeWithRolls (processor);
+    else
+        write (processor);
     auto xml = processor.createStateTree().createXml();
     ASSERT_NE (xml, nullptr);
     xml->setAttribute ("presetName", "Two patterns");

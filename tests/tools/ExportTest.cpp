@@ -9,38 +9,41 @@
 #include <cstring>
 
 // The sequencer's render of a song writes the song as MIDI; rendering that file through the MIDI input alone gives
-// the very same samples: every note, accent and slide on its sample, every drum hit on its sample.
+// the very same samples: every note, accent and slide on its sample, every drum hit on its sample, every hit of a roll
+// on its own sample, and a row switched to its other voice under that voice's note.
 TEST (Export, TheExportedMidiFilePlaysTheSongOnTheSamplesTheSequencerPlaysIt)
 {
-    ScratchFolder scratch;
-    TwoPatternSong::writePreset (scratch.file ("song.ondrel"));
-
-    for (const auto* rate : { "44100", "96000" })
+    for (const bool withRolls : { false, true })
     {
-        SCOPED_TRACE (rate);
-        const auto sequenced = runCommand ({ "--preset", "song.ondrel", "--song", "--sample-rate", rate, "--tail", "0.5",
-                                             "--bits", "32f", "--midi-out", "song.mid", "-o", "sequenced.wav" },
-                                           scratch.folder);
-        ASSERT_EQ (sequenced.exitCode, 0) << sequenced.err;
-        EXPECT_NE (sequenced.out.find ("song.mid"), std::string::npos);
+        for (const auto* rate : { "44100", "96000" })
+        {
+            SCOPED_TRACE (juce::String (rate) + (withRolls ? " Hz, with rolls and switched voices" : " Hz"));
+            ScratchFolder scratch;
+            TwoPatternSong::writePreset (scratch.file ("song.ondrel"), withRolls);
+            const auto sequenced = runCommand ({ "--preset", "song.ondrel", "--song", "--sample-rate", rate, "--tail", "0.5",
+                                                 "--bits", "32f", "--midi-out", "song.mid", "-o", "sequenced.wav" },
+                                               scratch.folder);
+            ASSERT_EQ (sequenced.exitCode, 0) << sequenced.err;
+            EXPECT_NE (sequenced.out.find ("song.mid"), std::string::npos);
 
-        const auto played = runCommand ({ "--preset", "song.ondrel", "--midi", "song.mid", "--no-sequencer", "--bars", "2",
-                                          "--sample-rate", rate, "--tail", "0.5", "--bits", "32f", "-o", "played.wav" },
-                                        scratch.folder);
-        ASSERT_EQ (played.exitCode, 0) << played.err;
+            const auto played = runCommand ({ "--preset", "song.ondrel", "--midi", "song.mid", "--no-sequencer", "--bars", "2",
+                                              "--sample-rate", rate, "--tail", "0.5", "--bits", "32f", "-o", "played.wav" },
+                                            scratch.folder);
+            ASSERT_EQ (played.exitCode, 0) << played.err;
 
-        const auto a = readWav (scratch.file ("sequenced.wav"));
-        const auto b = readWav (scratch.file ("played.wav"));
-        const auto twoBars = 4 * juce::String (rate).getIntValue(); // 8 beats at 120 BPM
-        ASSERT_EQ (a.getNumSamples(), twoBars + juce::String (rate).getIntValue() / 2);
-        ASSERT_EQ (b.getNumSamples(), a.getNumSamples());
-        EXPECT_GT (a.getMagnitude (0, twoBars), 0.1f);
+            const auto a = readWav (scratch.file ("sequenced.wav"));
+            const auto b = readWav (scratch.file ("played.wav"));
+            const auto twoBars = 4 * juce::String (rate).getIntValue(); // 8 beats at 120 BPM
+            ASSERT_EQ (a.getNumSamples(), twoBars + juce::String (rate).getIntValue() / 2);
+            ASSERT_EQ (b.getNumSamples(), a.getNumSamples());
+            EXPECT_GT (a.getMagnitude (0, twoBars), 0.1f);
 
-        int firstDifference = -1;
-        for (int i = 0; i < a.getNumSamples() && firstDifference < 0; ++i)
-            if (a.getSample (0, i) != b.getSample (0, i) || a.getSample (1, i) != b.getSample (1, i))
-                firstDifference = i;
-        EXPECT_EQ (firstDifference, -1);
+            int firstDifference = -1;
+            for (int i = 0; i < a.getNumSamples() && firstDifference < 0; ++i)
+                if (a.getSample (0, i) != b.getSample (0, i) || a.getSample (1, i) != b.getSample (1, i))
+                    firstDifference = i;
+            EXPECT_EQ (firstDifference, -1);
+        }
     }
 }
 

@@ -60,6 +60,8 @@ TEST (RenderOptions, AcceptsEveryOptionAtTheEdgesOfItsRange)
         { { "--bits", "16" }, [] (auto& o) { return o.format == RenderOptions::SampleFormat::int16; } },
         { { "--bits", "24" }, [] (auto& o) { return o.format == RenderOptions::SampleFormat::int24; } },
         { { "--bits", "32f" }, [] (auto& o) { return o.format == RenderOptions::SampleFormat::float32; } },
+        { { "--bits", "16", "--noise-shaping" },
+          [] (auto& o) { return o.noiseShaping && o.format == RenderOptions::SampleFormat::int16; } },
         { { "--no-sequencer" }, [] (auto& o) { return ! o.sequencer; } },
         { { "--song" }, [] (auto& o) { return o.song; } },
         { { "--stems", "stems" }, [] (auto& o) { return o.stemsFolder.getFullPathName() == "/home/user/grooves/stems"; } },
@@ -162,8 +164,8 @@ TEST (RenderOptions, HelpListsEveryOptionOnStdoutAndExitsWithZero)
     EXPECT_EQ (err.str(), "");
 
     for (const auto* option : { "--preset", "--bars", "--seconds", "--sample-rate", "--block-size", "--bpm", "--midi",
-                                 "--no-sequencer", "--generate", "--song", "--tail", "--bits", "-o ", "--stems", "--midi-out", "--help",
-                                 "--version" })
+                                 "--no-sequencer", "--generate", "--song", "--tail", "--bits", "--noise-shaping", "-o ",
+                                 "--stems", "--midi-out", "--help", "--version" })
         EXPECT_NE (out.str().find (option), std::string::npos) << "help does not mention " << option;
 }
 

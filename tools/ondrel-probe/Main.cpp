@@ -1,6 +1,7 @@
 // ondrel-probe: renders test material for the sound analysis (scripts/analyse-sound.py) into 32-bit float WAV files.
 //
-//   ondrel-probe play   [common] --seconds S [--timeline FILE]     the real processor, driven as a host would
+//   ondrel-probe play   [common] --seconds S [--timeline FILE] [--stems FILE] [--gains FILE]
+//                                                                  the real processor, driven as a host would
 //   ondrel-probe osc    [common] --seconds S --waveform N --frequency F [--pulse-width W]
 //   ondrel-probe filter [common] -i IN.wav --cutoff F --resonance R [--drive D]
 //   common: --sample-rate R (44100) --block-size B (512) -o OUT.wav
@@ -13,6 +14,9 @@
 //   clear                           empties every pattern, as the editor's clear would
 //   drum <row> <step> <level> <tuning> <decay>        switches on one cell of drum pattern 0
 //   bass <step> <note> <gate> <accent> <slide>         sets one step of synth pattern 0 (flags 0 or 1)
+// --stems writes the mixer's ten stems before master gain and dynamics (strips, then reverb and delay returns) as one
+// file of twenty channels, left and right of each; --gains the master dynamics' gains (glue, then limiter) as they
+// stood after each block, so with --block-size 1 they are the gains of every sample.
 // play starts from the processor's start-up state (INIT sound, demo patterns, transport stopped); the settings and
 // pattern edits at time 0 are made before prepareToPlay, so nothing glides into them.
 
@@ -168,6 +172,18 @@ int play (const Options& options)
     juce::AudioBuffer<float> result (2, (int) total);
     juce::AudioBuffer<float> buffer (2, blockSize);
 
+    auto& mixer = processor.getEngine().getMixer();
+    const auto stemsFile = options.text ("--stems");
+    const auto gainsFile = options.text ("--gains");
+    Mixer::StemCapture capture;
+    juce::AudioBuffer<float> stems (stemsFile.isNotEmpty() ? 2 * Mixer::StemCapture::numStems : 0, (int) total);
+    juce::AudioBuffer<float> gains (gainsFile.isNotEmpty() ? 2 : 0, (int) total);
+    if (stemsFile.isNotEmpty())
+    {
+        capture.buffer.setSize (2 * Mixer::StemCapture::numStems, blockSize);
+        mixer.setStemCapture (&capture);
+    }
+
     for (juce::int64 position = 0; position < total;)
     {
         const auto n = (int) std::min<juce::int64> (blockSize, total - position);
@@ -177,16 +193,30 @@ int play (const Options& options)
             perform (processor, actions[next].words, midi, (int) std::max<juce::int64> (0, actions[next].sample - position));
 
         juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, n);
+        capture.written = 0;
         processor.processBlock (block, midi);
         for (int channel = 0; channel < 2; ++channel)
             result.copyFrom (channel, (int) position, block, channel, 0, n);
+        for (int channel = 0; channel < stems.getNumChannels(); ++channel)
+            stems.copyFrom (channel, (int) position, capture.buffer, channel, 0, n);
+        if (gains.getNumChannels() > 0)
+            for (int i = 0; i < n; ++i)
+            {
+                gains.setSample (0, (int) position + i, mixer.getGlue().getGain());
+                gains.setSample (1, (int) position + i, mixer.getLimiter().getGain());
+            }
         position += n;
     }
 
+    mixer.setStemCapture (nullptr);
     processor.releaseResources();
     std::cout << "latency " << processor.getLatencySamples() << "\n";
-    return writeWav (juce::File::getCurrentWorkingDirectory().getChildFile (options.text ("-o", "probe.wav")), result,
-                     sampleRate) ? 0 : 1;
+    const auto here = juce::File::getCurrentWorkingDirectory();
+    if (stemsFile.isNotEmpty() && ! writeWav (here.getChildFile (stemsFile), stems, sampleRate))
+        return 1;
+    if (gainsFile.isNotEmpty() && ! writeWav (here.getChildFile (gainsFile), gains, sampleRate))
+        return 1;
+    return writeWav (here.getChildFile (options.text ("-o", "probe.wav")), result, sampleRate) ? 0 : 1;
 }
 
 int oscillator (const Options& options)

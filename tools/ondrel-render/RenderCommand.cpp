@@ -115,7 +115,7 @@ int RenderCommand::run (const juce::StringArray& arguments, const juce::File& wo
         return exitBadInput;
     }
 
-    WavOutput wav (options.output, options.sampleRate, 2, options.format);
+    WavOutput wav (options.output, options.sampleRate, 2, options.format, options.noiseShaping);
     if (! wav.open())
     {
         printError (err, wav.getError());
@@ -143,7 +143,8 @@ int RenderCommand::run (const juce::StringArray& arguments, const juce::File& wo
         for (int k = 0; k < OfflineRenderer::numStems; ++k)
         {
             const auto target = options.stemsFolder.getChildFile (OfflineRenderer::stemName (k) + ".wav");
-            stemFiles.push_back (std::make_unique<WavOutput> (target, options.sampleRate, 2, options.format));
+            stemFiles.push_back (
+                std::make_unique<WavOutput> (target, options.sampleRate, 2, options.format, options.noiseShaping));
             if (! stemFiles.back()->open())
             {
                 printError (err, stemFiles.back()->getError());

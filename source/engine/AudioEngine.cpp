@@ -478,7 +478,10 @@ bool AudioEngine::mixTracks (juce::AudioBuffer<float>& output, int length) noexc
         tracks.buffers[channel] = trackWritten[channel] > 0 ? trackBuffer.getReadPointer ((int) channel) : nullptr;
         tracks.lengths[channel] = length;
     }
-    return mixer.process (tracks, output, length);
+    const auto silent = mixer.process (tracks, output, length);
+    if (meters.isWatched())
+        meters.measure (mixer, tracks, output, length);
+    return silent;
 }
 
 void AudioEngine::renderVoices (int start, int from, int to) noexcept

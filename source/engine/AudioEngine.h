@@ -5,6 +5,7 @@
 #include "engine/DrumInstrument.h"
 #include "engine/DrumKit.h"
 #include "engine/DrumStepPlayer.h"
+#include "engine/LevelMeters.h"
 #include "engine/Mixer.h"
 #include "engine/ParameterReferences.h"
 #include "engine/SynthStepPlayer.h"
@@ -55,6 +56,9 @@ public:
 
     // Which pattern plays: the selected one or the song, chosen at bar lines.
     SongPlayer& getSongPlayer() noexcept { return songPlayer; }
+
+    // The mixer's levels and the limiter's gain reduction, measured only while a window watches.
+    LevelMeters& getMeters() noexcept { return meters; }
 
     // A whole state that takes over at the next bar line while the sequencer plays (a preset picked while playing).
     // The message thread fills the staged patterns and values while the load is idle and nothing reads them, then
@@ -146,6 +150,7 @@ private:
     Distortion synthDistortion; // the synth track's insert
     SongPlayer songPlayer { patternBank };
     Mixer mixer;
+    LevelMeters meters;
     juce::AudioBuffer<float> trackBuffer { Mixer::numStrips, 0 };
     juce::AudioBuffer<float> warmUpOutput { 2, 0 };
     std::array<int, Mixer::numStrips> trackWritten {}; // per track: the samples from 0 that may not be +0

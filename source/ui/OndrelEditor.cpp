@@ -143,6 +143,7 @@ OndrelEditor::OndrelEditor (OndrelProcessor& p)
     bpmSlider.setTooltip (bpmSlider.getTooltip() + "; wheel: 1 BPM, with Shift 0.1");
 
     addAndMakeVisible (mixerPanel);
+    mixerPanel.attachMeters (p.getEngine().getMeters());
     addAndMakeVisible (synthPanel);
     addAndMakeVisible (sequencerPanel);
     addAndMakeVisible (drumPanel);

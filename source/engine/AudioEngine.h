@@ -11,6 +11,7 @@
 #include "engine/SynthStepPlayer.h"
 #include "sequencer/PatternBank.h"
 #include "sequencer/SequencerClock.h"
+#include "sequencer/PatternNames.h"
 #include "sequencer/SongPlayer.h"
 #include "sequencer/TransportInfo.h"
 
@@ -56,6 +57,9 @@ public:
 
     // Which pattern plays: the selected one or the song, chosen at bar lines.
     SongPlayer& getSongPlayer() noexcept { return songPlayer; }
+
+    // The names of the patterns; message thread only, saved with the patterns.
+    PatternNames& getPatternNames() noexcept { return patternNames; }
 
     // The mixer's levels and the limiter's gain reduction, measured only while a window watches.
     LevelMeters& getMeters() noexcept { return meters; }
@@ -151,6 +155,7 @@ private:
     SongPlayer songPlayer { patternBank };
     Mixer mixer;
     LevelMeters meters;
+    PatternNames patternNames;
     juce::AudioBuffer<float> trackBuffer { Mixer::numStrips, 0 };
     juce::AudioBuffer<float> warmUpOutput { 2, 0 };
     std::array<int, Mixer::numStrips> trackWritten {}; // per track: the samples from 0 that may not be +0

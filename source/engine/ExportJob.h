@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <memory>
+#include <utility>
 
 class OndrelProcessor;
 
@@ -60,6 +61,10 @@ public:
     const juce::String& getError() const noexcept { return error; }
 
     static constexpr int maxLoops = 999;
+
+    // What a song export plays: its first bar and how many bars. The song's loop range when it has one (so a part of
+    // the song can be bounced on its own), otherwise the whole song once through.
+    static std::pair<int, int> songRange (OndrelProcessor& live);
 
 private:
     void run() override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sequencer/PatternBank.h"
+#include "sequencer/PatternNames.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -20,8 +21,10 @@ public:
     static constexpr int accentVelocity = 127;
 
     // One entry per bar of sixteen steps: the pattern number it plays, as the song (or a looped pattern) gives it.
-    // Every note still sounding at the end stops there.
-    static juce::MidiFile create (const PatternBank& bank, const std::vector<int>& bars, double bpm, float swing);
+    // Every note still sounding at the end stops there. With names, the tempo track has a marker where each run of
+    // a pattern begins, with its number and name ("A1 Verse").
+    static juce::MidiFile create (const PatternBank& bank, const std::vector<int>& bars, double bpm, float swing,
+                                  const PatternNames* names = nullptr);
 
     // The note that plays drum pattern row `row` (0..10) on channel 10.
     static int noteForDrumRow (int row) noexcept;

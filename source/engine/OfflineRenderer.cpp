@@ -90,6 +90,8 @@ bool OfflineRenderer::setUp()
         songPlayer.setMode (PlayMode::Pattern);
     if (options.pattern)
         songPlayer.selectPattern (*options.pattern);
+    if (options.songStartBar)
+        songPlayer.setStartBar (*options.songStartBar);
 
     if (options.generateSeed)
     {
@@ -152,10 +154,15 @@ std::vector<int> OfflineRenderer::getPlayedBars() const
     const auto& songPlayer = processor->getEngine().getSongPlayer();
     const bool songMode = songPlayer.getMode() == PlayMode::Song;
 
+    // The bars the song player walks through from its start bar, round its loop.
     std::vector<int> bars;
+    const auto length = bank.getChainLength();
+    auto songBar = std::clamp (songPlayer.getStartBar(), 0, length - 1);
     for (juce::int64 bar = 0; bar < numBars; ++bar)
-        bars.push_back (songMode ? bank.getChainEntry ((int) (bar % bank.getChainLength()))
-                                 : songPlayer.getSelectedPattern());
+    {
+        bars.push_back (songMode ? bank.getChainEntry (songBar) : songPlayer.getSelectedPattern());
+        songBar = SongPlayer::nextSongBar (songBar, length, songPlayer.getLoop());
+    }
     return bars;
 }
 
@@ -165,7 +172,8 @@ juce::MidiFile OfflineRenderer::createMidiFile() const
     auto& p = *processor;
     const auto bpm = (double) ParameterReferences::valueIn (p.parameters, p.parameterRefs.bpm).load();
     const auto swing = ParameterReferences::valueIn (p.parameters, p.parameterRefs.swing).load() / 100.0f;
-    return MidiExport::create (processor->getEngine().getPatternBank(), getPlayedBars(), bpm, swing);
+    return MidiExport::create (processor->getEngine().getPatternBank(), getPlayedBars(), bpm, swing,
+                               &processor->getEngine().getPatternNames());
 }
 
 juce::String OfflineRenderer::stemName (int index)

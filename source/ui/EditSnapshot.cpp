@@ -1,6 +1,7 @@
 #include "ui/EditSnapshot.h"
 
 #include "engine/OndrelProcessor.h"
+#include "engine/SongState.h"
 #include "engine/StateDocument.h"
 
 #include <memory>
@@ -51,12 +52,21 @@ void restorePatterns (PatternBank& bank, const juce::ValueTree& patterns)
     if (chainChanged)
         bank.setChain (chain);
 }
+
+// The patterns with the song's loop range and the patterns' names, which song edits change beside them.
+juce::ValueTree arrangedPatterns (OndrelProcessor& processor)
+{
+    auto& engine = processor.getEngine();
+    auto patterns = everyChangedPatternToTree (engine.getPatternBank());
+    SongState::writeArrangement (engine.getSongPlayer(), engine.getPatternNames(), patterns);
+    return patterns;
+}
 } // namespace
 
 juce::ValueTree EditSnapshot::patterns (OndrelProcessor& processor)
 {
     auto snapshot = document();
-    snapshot.appendChild (everyChangedPatternToTree (processor.getEngine().getPatternBank()), nullptr);
+    snapshot.appendChild (arrangedPatterns (processor), nullptr);
     return snapshot;
 }
 
@@ -86,7 +96,7 @@ juce::ValueTree EditSnapshot::wholeState (OndrelProcessor& processor)
     snapshot.setProperty (EditorSettings::presetNameProperty, processor.editorSettings.presetName, nullptr);
     snapshot.setProperty (EditorSettings::presetStyleProperty, processor.editorSettings.presetStyle, nullptr);
     snapshot.appendChild (processor.parameters.copyState(), nullptr);
-    snapshot.appendChild (everyChangedPatternToTree (processor.getEngine().getPatternBank()), nullptr);
+    snapshot.appendChild (arrangedPatterns (processor), nullptr);
     return snapshot;
 }
 
@@ -102,5 +112,8 @@ void EditSnapshot::restore (OndrelProcessor& processor, const juce::ValueTree& s
         restoreParameters (processor, parameters);
 
     if (const auto patterns = snapshot.getChildWithName (StateDocument::patternsType); patterns.isValid())
+    {
         restorePatterns (processor.getEngine().getPatternBank(), patterns);
+        SongState::readArrangement (patterns, processor.getEngine().getSongPlayer(), processor.getEngine().getPatternNames());
+    }
 }

@@ -202,6 +202,7 @@ OndrelEditor::OndrelEditor (OndrelProcessor& p)
     for (auto* box : { &synthLengthBox, &transposeBox, &drumLengthBox })
         addAndMakeVisible (*box);
 
+    songModel.attachNames (p.getEngine().getPatternNames());
     patternBrowser.setHistory (&history);
     patternBrowser.onSelectionChanged = [this] { showSelectedPattern(); };
     patternBrowser.onPatternsChanged = [this] { showSelectedPattern (true); };

@@ -37,14 +37,26 @@ public:
     void clearSelected();
     void duplicateSelected();
 
-    // The song edits at the cursor bar, with the selected pattern.
+    // The song edits at the cursor bar, with the selected pattern. SET, DELETE and DUPLICATE take every selected bar.
     void setCursorBar();
     void insertBarAtCursor();
     void deleteCursorBar();
     void duplicateCursorBar();
     void appendBar();
 
+    // The selected bars: copied, pasted before the cursor bar, moved a bar earlier or later, or made the loop (which
+    // a second LOOP on the same bars takes away).
+    void copyBars();
+    void pasteBars();
+    void moveBars (int by);
+    void toggleLoop();
+
+    // Names the selected pattern (an empty name takes it away).
+    void nameSelected (const juce::String& name);
+
     int getCursor() const noexcept { return cursor; }
+    // Selects the bars from `anchor` to `bar`, with the cursor on `bar`.
+    void selectBars (int anchor, int bar);
 
     // "12 bars  -  0:24.0": bars and minutes, seconds and tenths at the given tempo.
     static juce::String songLengthText (int bars, double bpm);
@@ -63,12 +75,17 @@ public:
     juce::Label songLabel, songLengthLabel;
     juce::TextButton setBarButton { "SET" }, insertBarButton { "INSERT" }, deleteBarButton { "DELETE" },
         duplicateBarButton { "DUPLICATE" }, appendBarButton { "APPEND" };
+    juce::Label nameLabel, barsLabel;
+    juce::TextEditor nameEditor;
+    juce::TextButton copyBarsButton { "COPY" }, pasteBarsButton { "PASTE" }, moveEarlierButton { "<" },
+        moveLaterButton { ">" }, loopButton { "LOOP" };
     SongStrip strip;
     juce::Viewport stripView;
 
 private:
     void select (int number);
     void songEdited (int newCursor);
+    void songEdited (int first, int count); // selects the bars
     void patternsEdited();
 
     SongModel& model;

@@ -6,7 +6,7 @@
 namespace
 {
 // Raises an atomic to at least value; the window only ever lowers it by emptying it.
-void raise (std::atomic<float>& target, float value) noexcept
+void raiseTo (std::atomic<float>& target, float value) noexcept
 {
     auto current = target.load (std::memory_order_relaxed);
     while (value > current && ! target.compare_exchange_weak (current, value, std::memory_order_relaxed))
@@ -14,7 +14,7 @@ void raise (std::atomic<float>& target, float value) noexcept
     }
 }
 
-void lower (std::atomic<float>& target, float value) noexcept
+void lowerTo (std::atomic<float>& target, float value) noexcept
 {
     auto current = target.load (std::memory_order_relaxed);
     while (value < current && ! target.compare_exchange_weak (current, value, std::memory_order_relaxed))
@@ -94,14 +94,14 @@ void LevelMeters::add (int channel, float peak, float sumOfSquares, int numSampl
 
     auto& c = channels[(size_t) channel];
     // Not a number would stick to the meter until the window closes; it shows as full scale instead.
-    raise (c.peak, std::isfinite (peak) ? peak : 1.0f);
+    raiseTo (c.peak, std::isfinite (peak) ? peak : 1.0f);
     accumulate (c.sumOfSquares, std::isfinite (sumOfSquares) ? sumOfSquares : 0.0f);
     c.samples.fetch_add (numSamples, std::memory_order_relaxed);
 }
 
 void LevelMeters::addGain (Stage stage, float lowestGain) noexcept
 {
-    lower (lowestGains[(size_t) stage], std::isfinite (lowestGain) ? std::clamp (lowestGain, 0.0f, 1.0f) : 1.0f);
+    lowerTo (lowestGains[(size_t) stage], std::isfinite (lowestGain) ? std::clamp (lowestGain, 0.0f, 1.0f) : 1.0f);
     stageSeen[(size_t) stage].store (true, std::memory_order_relaxed);
 }
 

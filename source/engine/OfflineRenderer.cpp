@@ -92,6 +92,8 @@ bool OfflineRenderer::setUp()
         songPlayer.selectPattern (*options.pattern);
     if (options.songStartBar)
         songPlayer.setStartBar (*options.songStartBar);
+    else if (options.song)
+        songPlayer.clearLoop(); // --song is the whole song once through, whatever range the preset loops
 
     if (options.generateSeed)
     {

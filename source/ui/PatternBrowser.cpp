@@ -110,7 +110,11 @@ PatternBrowser::PatternBrowser (SongModel& modelToEdit) : model (modelToEdit)
     nameEditor.setColour (juce::TextEditor::backgroundColourId, Palette::stepOff);
     nameEditor.setColour (juce::TextEditor::textColourId, Palette::text);
     nameEditor.setFont (makeFont (12.0f));
-    nameEditor.onReturnKey = [this] { nameSelected (nameEditor.getText()); };
+    nameEditor.onReturnKey = [this]
+    {
+        nameSelected (nameEditor.getText());
+        nameEditor.giveAwayKeyboardFocus(); // so the space bar plays again
+    };
     nameEditor.onFocusLost = [this] { nameSelected (nameEditor.getText()); };
     nameEditor.onEscapeKey = [this]
     {
@@ -229,14 +233,15 @@ void PatternBrowser::update (double bpm)
 
     songLengthLabel.setText (songLengthText (songLength, bpm), juce::dontSendNotification);
 
+    const auto label = [this] (int number) { return juce::String::fromUTF8 (model.patternLabel (number).c_str()); };
     juce::String status;
     if (playing < 0)
         status = songMode ? "Stopped: PLAY starts the song at bar " + juce::String (cursor + 1)
                           : "Stopped: PLAY loops " + name (model.getSelectedPattern());
     else if (songPlayer.getPlayingMode() == PlayMode::Song)
-        status = "Playing bar " + juce::String (playingBar + 1) + " of " + juce::String (songLength) + ": " + name (playing);
+        status = "Playing bar " + juce::String (playingBar + 1) + " of " + juce::String (songLength) + ": " + label (playing);
     else
-        status = "Playing " + name (playing);
+        status = "Playing " + label (playing);
 
     if (loop.isOn() && songMode)
         status += "  -  looping bars " + juce::String (loop.first + 1) + "-" + juce::String (loop.last + 1);

@@ -76,8 +76,11 @@ TEST (LevelMeters, LimiterReductionIsWhatItTakesOffALoudMix)
     mixer.snapSmoothing();
 
     // 0.9 x 2 x 0.7071 = 1.273 on each side against a ceiling of -0.3 dBFS: about 2.7 dB off.
+    // The step at the start rings between samples, so the limiter takes more there; the steady part is measured.
     LevelMeters meters;
-    mixAndMeasure (mixer, meters, { std::vector<float> (256, 0.9f) }, 44100);
+    mixAndMeasure (mixer, meters, { std::vector<float> (256, 0.9f) }, 22050);
+    EXPECT_LT (meters.takeLowestGain (LevelMeters::Stage::limiter), 1.0f);
+    mixAndMeasure (mixer, meters, { std::vector<float> (256, 0.9f) }, 22050);
 
     const auto expected = decibels (1.8f * 0.70710678f) + 0.3f + 0.05f; // the limiter aims 0.05 dB under its ceiling
     EXPECT_NEAR (-decibels (meters.takeLowestGain (LevelMeters::Stage::limiter)), expected, 0.1f);

@@ -231,7 +231,7 @@ TEST (SongModel, SeveralBarsAreSetDeletedDuplicatedMovedAndPastedWithinTheSongsL
         Model m;
         m.model.setSong ({ 0, 1, 2, 3, 4 });
         EXPECT_EQ (c.edit (m.model), ! c.after.empty());
-        EXPECT_EQ (m.model.getSong(), c.after.empty() ? V { 0, 1, 2, 3, 4 } : c.after);
+        EXPECT_EQ (m.model.getSong(), c.after.empty() ? (V { 0, 1, 2, 3, 4 }) : c.after);
     }
 
     // A song of 256 bars at most.

@@ -269,9 +269,7 @@ void PatternBrowser::patternsEdited()
 
 void PatternBrowser::songEdited (int newCursor)
 {
-    cursor = newCursor;
-    strip.setAnchor (newCursor);
-    update (lastBpm);
+    selectBars (newCursor, newCursor);
 }
 
 void PatternBrowser::songEdited (int first, int count)

@@ -168,6 +168,11 @@ juce::String PatternBrowser::songLengthText (int bars, double bpm)
 void PatternBrowser::update (double bpm)
 {
     lastBpm = bpm;
+
+    // A name being typed belongs to the pattern it was begun on: picking another keeps it there first.
+    if (model.getSelectedPattern() != namedPattern && nameEditor.hasKeyboardFocus (true))
+        commitName (namedPattern, nameEditor.getText());
+
     const auto song = model.getSong();
 
     std::array<PatternGrid::Slot, PatternGrid::numPatterns> slots {};
@@ -217,8 +222,12 @@ void PatternBrowser::update (double bpm)
     moveLaterButton.setEnabled (selectionStart + selectionLength < songLength);
     loopButton.setToggleState (loop.isOn(), juce::dontSendNotification);
 
-    if (! nameEditor.hasKeyboardFocus (true))
-        nameEditor.setText (juce::String::fromUTF8 (model.getPatternName (model.getSelectedPattern()).c_str()), false);
+    const auto selected = model.getSelectedPattern();
+    if (selected != namedPattern || ! nameEditor.hasKeyboardFocus (true))
+    {
+        namedPattern = selected;
+        nameEditor.setText (juce::String::fromUTF8 (model.getPatternName (selected).c_str()), false);
+    }
     if (strip.getHeight() != stripView.getMaximumVisibleHeight())
         strip.setSize (strip.getWidth(), stripView.getMaximumVisibleHeight());
 
@@ -387,17 +396,22 @@ void PatternBrowser::toggleLoop()
     update (lastBpm);
 }
 
+bool PatternBrowser::commitName (int number, const juce::String& text)
+{
+    const auto name = PatternNames::tidy (text.toStdString());
+    if (name == model.getPatternName (number))
+        return false;
+
+    EditHistory::performIn (history, "Name " + juce::String (SongModel::patternName (number)),
+                            [&] { model.setPatternName (number, name); });
+    return true;
+}
+
 void PatternBrowser::nameSelected (const juce::String& text)
 {
-    const auto number = model.getSelectedPattern();
-    const auto name = PatternNames::tidy (text.toStdString());
-    if (name != model.getPatternName (number))
-    {
-        EditHistory::performIn (history, "Name " + juce::String (SongModel::patternName (number)),
-                                [&] { model.setPatternName (number, name); });
+    if (commitName (namedPattern, text))
         patternsEdited();
-    }
-    nameEditor.setText (juce::String::fromUTF8 (name.c_str()), false);
+    nameEditor.setText (juce::String::fromUTF8 (model.getPatternName (namedPattern).c_str()), false);
 }
 
 void PatternBrowser::selectBars (int anchor, int bar)

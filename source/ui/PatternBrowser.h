@@ -51,7 +51,7 @@ public:
     void moveBars (int by);
     void toggleLoop();
 
-    // Names the selected pattern (an empty name takes it away).
+    // Names the pattern the name box shows (an empty name takes it away).
     void nameSelected (const juce::String& name);
 
     int getCursor() const noexcept { return cursor; }
@@ -87,10 +87,12 @@ private:
     void songEdited (int newCursor);
     void songEdited (int first, int count); // selects the bars
     void patternsEdited();
+    bool commitName (int number, const juce::String& text); // true when the name changed
 
     SongModel& model;
     EditHistory* history = nullptr;
     int cursor = 0;
+    int namedPattern = 0; // the pattern whose name the name box shows
     double lastBpm = 120.0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PatternBrowser)

@@ -10,9 +10,10 @@
 #include <functional>
 
 // The patterns view that drops down from the PATTERN control: the 64 patterns to pick from, the play mode, whole-
-// pattern copy, paste, clear and duplicate, and the song editor (its bars, the one playing, set, insert, delete,
-// duplicate and append, its length in bars and time). It leaves the step grids below it free, so a picked pattern
-// can be edited at once. Every change goes through the SongModel.
+// pattern copy, paste, clear and duplicate, the selected pattern's name, and the song editor (its bars, the one
+// playing, a selection of bars to set, delete, duplicate, copy, paste, move or loop, insert and append, its length in
+// bars and time; PLAY starts at its cursor bar). It leaves the step grids below it free, so a picked pattern can be
+// edited at once. Every change goes through the SongModel.
 class PatternBrowser : public juce::Component
 {
 public:

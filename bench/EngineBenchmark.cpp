@@ -70,6 +70,17 @@ void Demo (benchmark::State& state)
     measure (state, rig);
 }
 
+// The demo with a window open: the audio thread also measures every strip and the master for the meters. Against
+// Demo at the same settings it shows what the meters cost.
+void Metered (benchmark::State& state)
+{
+    Rig rig ((double) state.range (0), (int) state.range (1));
+    rig.processor->getEngine().getMeters().watch();
+    rig.play();
+    measure (state, rig);
+    rig.processor->getEngine().getMeters().unwatch();
+}
+
 // A new instrument, transport stopped, nothing ever played.
 void Idle (benchmark::State& state)
 {
@@ -326,6 +337,7 @@ int main (int argc, char** argv)
     };
 
     add ("Demo", Demo)->ArgsProduct ({ { 44100, 96000 }, { 32, 128, 512, 2048 } });
+    add ("Metered", Metered)->ArgsProduct ({ { 44100 }, { 64, 512 } });
     add ("Idle", Idle)->Args ({ 44100, 512 });
     add ("Stopped", Stopped)->Args ({ 44100, 512 });
     add ("Dense", Dense)->Args ({ 44100, 512 });

@@ -246,6 +246,7 @@ void Limiter::reset()
     rampPosition = 0;
     steadyRun = rampLength;
     gain = 1.0f;
+    lowestGain = 1.0f;
     silentRun = lookahead + windowLength;
 }
 
@@ -339,9 +340,14 @@ void Limiter::updateGains (const float* requests, float* gains, int n) noexcept
     rampPosition = position;
 
     const auto divisor = static_cast<double> (length);
+    auto lowest = lowestGain;
     for (int i = 0; i < n; ++i)
+    {
         gains[i] = static_cast<float> (sums[i] / divisor);
+        lowest = std::min (lowest, gains[i]);
+    }
     gain = gains[n - 1];
+    lowestGain = lowest;
 }
 
 bool Limiter::isSteady() const noexcept
@@ -487,7 +493,10 @@ void Limiter::processChunk (float* left, float* right, int n) noexcept
 bool Limiter::passSilence (int) noexcept
 {
     // At rest nothing counts the samples that pass: silence leaves every store as it is.
-    return delayLeft.empty() || isAtRest();
+    if (! (delayLeft.empty() || isAtRest()))
+        return false;
+    lowestGain = gain;
+    return true;
 }
 
 void Limiter::process (juce::AudioBuffer<float>& buffer)
@@ -498,6 +507,7 @@ void Limiter::process (juce::AudioBuffer<float>& buffer)
     auto* left = buffer.getWritePointer (0);
     auto* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
     const auto numSamples = buffer.getNumSamples();
+    lowestGain = gain;
 
     if (isAtRest() && allPositiveZero (left, numSamples) && (right == nullptr || allPositiveZero (right, numSamples)))
     {

@@ -38,6 +38,8 @@ public:
     int getRampLength() const noexcept { return rampLength; }
     float getThreshold() const noexcept { return threshold; }
     float getGain() const noexcept { return gain; }
+    // The lowest gain applied during the last process call (or the gain it rested at), for a gain-reduction meter.
+    float getLowestGain() const noexcept { return lowestGain; }
     float getReleaseCoefficient() const noexcept { return releaseCoefficient; }
 
     // Whether the interpolation may use eight-wide registers where the processor has them (it does by default); the
@@ -91,5 +93,6 @@ private:
     int32_t rampPosition = 0;
     int32_t steadyRun = 1;         // the last values written to the ramp that equal released, up to rampLength
     float gain = 1.0f;             // applied to the sample leaving the delay line
+    float lowestGain = 1.0f;       // lowest gain of the last process call
     int32_t silentRun = 0;         // +0 pairs in a row, up to what the delay and interpolation hold
 };

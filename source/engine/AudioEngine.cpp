@@ -508,7 +508,10 @@ bool AudioEngine::mixTracks (juce::AudioBuffer<float>& output, int length, const
         tracks.buffers[channel] = trackWritten[channel] > 0 ? trackBuffer.getReadPointer ((int) channel) : nullptr;
         tracks.lengths[channel] = length;
     }
-    return mixer.process (tracks, output, length, stripOutputs);
+    const auto silent = mixer.process (tracks, output, length, stripOutputs);
+    if (meters.isWatched())
+        meters.measure (mixer, tracks, output, length);
+    return silent;
 }
 
 void AudioEngine::handOutMidi (juce::MidiBuffer& midi) noexcept

@@ -5,6 +5,7 @@
 #include "engine/DrumInstrument.h"
 #include "engine/DrumKit.h"
 #include "engine/DrumStepPlayer.h"
+#include "engine/LevelMeters.h"
 #include "engine/MidiLearn.h"
 #include "engine/Mixer.h"
 #include "engine/ParameterReferences.h"
@@ -12,6 +13,7 @@
 #include "engine/SynthStepPlayer.h"
 #include "sequencer/PatternBank.h"
 #include "sequencer/SequencerClock.h"
+#include "sequencer/PatternNames.h"
 #include "sequencer/SongPlayer.h"
 #include "sequencer/TransportInfo.h"
 
@@ -73,6 +75,12 @@ public:
 
     // Which pattern plays: the selected one or the song, chosen at bar lines.
     SongPlayer& getSongPlayer() noexcept { return songPlayer; }
+
+    // The names of the patterns; message thread only, saved with the patterns.
+    PatternNames& getPatternNames() noexcept { return patternNames; }
+
+    // The mixer's levels and the limiter's gain reduction, measured only while a window watches.
+    LevelMeters& getMeters() noexcept { return meters; }
 
     // A whole state that takes over at the next bar line while the sequencer plays (a preset picked while playing).
     // The message thread fills the staged patterns and values while the load is idle and nothing reads them, then
@@ -167,6 +175,8 @@ private:
     Distortion synthDistortion; // the synth track's insert
     SongPlayer songPlayer { patternBank };
     Mixer mixer;
+    LevelMeters meters;
+    PatternNames patternNames;
     juce::AudioBuffer<float> trackBuffer { Mixer::numStrips, 0 };
     juce::AudioBuffer<float> warmUpOutput { 2, 0 };
     std::array<int, Mixer::numStrips> trackWritten {}; // per track: the samples from 0 that may not be +0

@@ -17,10 +17,26 @@ ExportJob::ExportJob (OndrelProcessor& live, const Request& requested)
     options.state = live.createStateTree();
     options.song = song;
     options.pattern = songPlayer.getSelectedPattern();
-    options.bars = song ? live.getEngine().getPatternBank().getChainLength() : std::clamp (request.loops, 1, maxLoops);
+    options.bars = std::clamp (request.loops, 1, maxLoops);
+    if (song)
+    {
+        const auto range = songRange (live);
+        options.songStartBar = range.first;
+        options.bars = range.second;
+    }
     options.sampleRate = request.sampleRate;
     options.format = request.format;
     renderer = std::make_unique<OfflineRenderer> (options);
+}
+
+std::pair<int, int> ExportJob::songRange (OndrelProcessor& live)
+{
+    auto& engine = live.getEngine();
+    const auto length = engine.getPatternBank().getChainLength();
+    const auto loop = engine.getSongPlayer().getLoop();
+    if (loop.isOn() && loop.first < length)
+        return { loop.first, std::min (loop.last, length - 1) - loop.first + 1 };
+    return { 0, length };
 }
 
 ExportJob::~ExportJob()

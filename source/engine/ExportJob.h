@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <memory>
+#include <utility>
 
 class OndrelProcessor;
 
@@ -64,6 +65,10 @@ public:
     // The MIDI file a MIDI export of the request writes, written at once on the calling thread (message thread).
     // False, with error set, when it could not be.
     static bool writeMidi (OndrelProcessor& live, const Request& request, juce::String& error);
+
+    // What a song export plays: its first bar and how many bars. The song's loop range when it has one (so a part of
+    // the song can be bounced on its own), otherwise the whole song once through.
+    static std::pair<int, int> songRange (OndrelProcessor& live);
 
 private:
     void run() override;

@@ -36,7 +36,7 @@ int MidiExport::noteForInstrument (DrumInstrument instrument) noexcept
 }
 
 juce::MidiFile MidiExport::create (const PatternBank& bank, const std::vector<int>& bars, double bpm, float swing,
-                                  int songLength)
+                                  int songLength, const PatternNames* names)
 {
     // The clock's own step and gate times, so swing lands where the sequencer plays it.
     SequencerClock clock;
@@ -50,6 +50,13 @@ juce::MidiFile MidiExport::create (const PatternBank& bank, const std::vector<in
     tempoTrack.addEvent (at (juce::MidiMessage::timeSignatureMetaEvent (4, 4), 0));
     bassTrack.addEvent (at (juce::MidiMessage::textMetaEvent (3, "Bass"), 0));
     drumTrack.addEvent (at (juce::MidiMessage::textMetaEvent (3, "Drums"), 0));
+
+    // Markers sit on the bar lines, which swing never moves.
+    if (names != nullptr)
+        for (size_t bar = 0; bar < bars.size(); ++bar)
+            if (bar == 0 || bars[bar] != bars[bar - 1])
+                tempoTrack.addEvent (at (juce::MidiMessage::textMetaEvent (6, juce::String::fromUTF8 (names->label (bars[bar] & (PatternBank::numPatterns - 1)).c_str())),
+                                         tickOf (2 * (juce::int64) bar * PatternBank::stepsPerBar)));
 
     // As the step player plays them: a note sounding, and whether it slides into the next step.
     int sounding = -1;

@@ -2,6 +2,7 @@
 
 #include "engine/DrumInstrument.h"
 #include "sequencer/PatternBank.h"
+#include "sequencer/PatternNames.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -27,9 +28,10 @@ public:
 
     // One entry per bar of sixteen steps: the pattern number it plays, as the song (or a looped pattern) gives it.
     // Every note still sounding at the end stops there. A song played over and over gives its length in bars: each
-    // pass starts its first pattern on its first step, as playback does.
+    // pass starts its first pattern on its first step, as playback does. With names, the tempo track has a marker
+    // where each run of a pattern begins, with its number and name ("A1 Verse").
     static juce::MidiFile create (const PatternBank& bank, const std::vector<int>& bars, double bpm, float swing,
-                                  int songLength = 0);
+                                  int songLength = 0, const PatternNames* names = nullptr);
 
     // The note that plays drum pattern row `row` (0..10) on channel 10.
     static int noteForDrumRow (int row) noexcept;

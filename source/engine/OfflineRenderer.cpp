@@ -90,6 +90,10 @@ bool OfflineRenderer::setUp()
         songPlayer.setMode (PlayMode::Pattern);
     if (options.pattern)
         songPlayer.selectPattern (*options.pattern);
+    if (options.songStartBar)
+        songPlayer.setStartBar (*options.songStartBar);
+    else if (options.song)
+        songPlayer.clearLoop(); // --song is the whole song once through, whatever range the preset loops
 
     if (options.generateSeed)
     {
@@ -152,10 +156,15 @@ std::vector<int> OfflineRenderer::getPlayedBars() const
     const auto& songPlayer = processor->getEngine().getSongPlayer();
     const bool songMode = songPlayer.getMode() == PlayMode::Song;
 
+    // The bars the song player walks through from its start bar, round its loop.
     std::vector<int> bars;
+    const auto length = bank.getChainLength();
+    auto songBar = std::clamp (songPlayer.getStartBar(), 0, length - 1);
     for (juce::int64 bar = 0; bar < numBars; ++bar)
-        bars.push_back (songMode ? bank.getChainEntry ((int) (bar % bank.getChainLength()))
-                                 : songPlayer.getSelectedPattern());
+    {
+        bars.push_back (songMode ? bank.getChainEntry (songBar) : songPlayer.getSelectedPattern());
+        songBar = SongPlayer::nextSongBar (songBar, length, songPlayer.getLoop());
+    }
     return bars;
 }
 
@@ -167,7 +176,8 @@ juce::MidiFile OfflineRenderer::createMidiFile() const
     const auto swing = ParameterReferences::valueIn (p.parameters, p.parameterRefs.swing).load() / 100.0f;
     auto& engine = processor->getEngine();
     const auto songLength = engine.getSongPlayer().getMode() == PlayMode::Song ? engine.getPatternBank().getChainLength() : 0;
-    return MidiExport::create (engine.getPatternBank(), getPlayedBars(), bpm, swing, songLength);
+    return MidiExport::create (engine.getPatternBank(), getPlayedBars(), bpm, swing, songLength,
+                               &engine.getPatternNames());
 }
 
 juce::String OfflineRenderer::stemName (int index)

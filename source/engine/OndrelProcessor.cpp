@@ -148,6 +148,7 @@ juce::ValueTree OndrelProcessor::createStateTree()
     state.appendChild (parameters.copyState(), nullptr);
     auto patterns = patternsToTree (engine.getPatternBank());
     SongState::write (engine.getSongPlayer(), patterns);
+    SongState::writeArrangement (engine.getSongPlayer(), engine.getPatternNames(), patterns);
     state.appendChild (patterns, nullptr);
     return state;
 }
@@ -166,6 +167,7 @@ bool OndrelProcessor::loadStateTree (const juce::ValueTree& tree)
         {
             patternsFromTree (patterns, engine.getPatternBank());
             SongState::read (patterns, engine.getPatternBank(), engine.getSongPlayer());
+            SongState::readArrangement (patterns, engine.getSongPlayer(), engine.getPatternNames());
         }
     }
     else if (tree.hasType (parameters.state.getType()))
@@ -192,6 +194,8 @@ void OndrelProcessor::resetToInit()
     loadDemoPatterns (engine.getPatternBank());
     engine.getSongPlayer().setMode (PlayMode::Pattern);
     engine.getSongPlayer().selectPattern (0);
+    engine.getSongPlayer().clearLoop();
+    engine.getPatternNames().clear();
     ++stateRevision;
 }
 

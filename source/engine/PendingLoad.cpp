@@ -212,6 +212,9 @@ void PendingLoad::complete()
         const auto saved = document.hasType (parameterType) ? document : document.getChildWithName (parameterType);
         if (saved.isValid())
             processor.parameters.replaceState (sanitisedParameterTree (saved, processor.parameters));
+        if (const auto patterns = document.getChildWithName (StateDocument::patternsType); patterns.isValid())
+            SongState::readArrangement (patterns, processor.getEngine().getSongPlayer(),
+                                        processor.getEngine().getPatternNames());
         processor.editorSettings.presetName = name;
         processor.editorSettings.presetStyle = style;
         ++processor.stateRevision;

@@ -49,6 +49,7 @@ struct RenderOptions
     // preset, and the pattern that loops when the song does not play.
     juce::ValueTree state;
     std::optional<int> pattern;
+    std::optional<int> songStartBar; // the song plays from this bar (its loop range, when it has one)
 
     bool showHelp = false;
     bool showVersion = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sequencer/PatternBank.h"
+#include "sequencer/PatternNames.h"
 #include "sequencer/SongPlayer.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -18,4 +19,15 @@ struct SongState
     // did: a chain of one bar becomes pattern mode on that pattern, a longer one the song; the selection is the
     // song's first pattern. Values are clamped; an unknown mode counts as none.
     static void read (const juce::ValueTree& patterns, const PatternBank& bank, SongPlayer& player);
+
+    // The song's loop range, as "first last" bar indices from 0 (absent without a loop), and the patterns' names, as
+    // "Name" children with the pattern's index and its text. Both optional: a document without them has no loop
+    // and no names, and readers that know neither pass them over.
+    static inline const juce::Identifier loop { "loop" };
+    static inline const juce::Identifier nameType { "Name" };
+    static inline const juce::Identifier text { "text" };
+
+    static void writeArrangement (const SongPlayer& player, const PatternNames& names, juce::ValueTree& patterns);
+    // Replaces the loop and every name with what the node holds, clamped and tidied.
+    static void readArrangement (const juce::ValueTree& patterns, SongPlayer& player, PatternNames& names);
 };

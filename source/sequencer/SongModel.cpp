@@ -215,6 +215,98 @@ bool SongModel::duplicateBar (int bar)
 
 bool SongModel::appendBar (int pattern) { return insertBar (getSongLength(), pattern); }
 
+bool SongModel::isRange (int first, int count) const noexcept
+{
+    return first >= 0 && count > 0 && first + count <= getSongLength();
+}
+
+bool SongModel::setBars (int first, int count, int pattern)
+{
+    if (! isRange (first, count))
+        return false;
+
+    auto song = getSong();
+    std::fill_n (song.begin() + first, count, clampNumber (pattern));
+    setSong (song);
+    return true;
+}
+
+bool SongModel::deleteBars (int first, int count)
+{
+    if (! isRange (first, count) || count >= getSongLength())
+        return false;
+
+    auto song = getSong();
+    song.erase (song.begin() + first, song.begin() + first + count);
+    setSong (song);
+    return true;
+}
+
+bool SongModel::duplicateBars (int first, int count)
+{
+    if (! isRange (first, count) || getSongLength() + count > maxBars)
+        return false;
+
+    auto song = getSong();
+    const std::vector<int> copy (song.begin() + first, song.begin() + first + count);
+    song.insert (song.begin() + first + count, copy.begin(), copy.end());
+    setSong (song);
+    return true;
+}
+
+int SongModel::moveBars (int first, int count, int by)
+{
+    if (! isRange (first, count))
+        return -1;
+
+    const auto to = std::clamp (first + by, 0, getSongLength() - count);
+    if (to == first)
+        return -1;
+
+    auto song = getSong();
+    const std::vector<int> moved (song.begin() + first, song.begin() + first + count);
+    song.erase (song.begin() + first, song.begin() + first + count);
+    song.insert (song.begin() + to, moved.begin(), moved.end());
+    setSong (song);
+    return to;
+}
+
+void SongModel::copyBars (int first, int count)
+{
+    if (! isRange (first, count))
+        return;
+
+    const auto song = getSong();
+    barClipboard.assign (song.begin() + first, song.begin() + first + count);
+}
+
+bool SongModel::pasteBars (int bar)
+{
+    auto song = getSong();
+    if (barClipboard.empty() || bar < 0 || bar > (int) song.size() || song.size() + barClipboard.size() > (size_t) maxBars)
+        return false;
+
+    song.insert (song.begin() + bar, barClipboard.begin(), barClipboard.end());
+    setSong (song);
+    return true;
+}
+
+std::string SongModel::getPatternName (int number) const
+{
+    return names != nullptr ? names->get (number) : std::string();
+}
+
+void SongModel::setPatternName (int number, const std::string& name)
+{
+    if (names != nullptr)
+        names->set (number, name);
+}
+
+std::string SongModel::patternLabel (int number) const
+{
+    return names != nullptr ? names->label (clampNumber (number)) : patternName (number);
+}
+
 double SongModel::barsToSeconds (int bars, double bpm) noexcept
 {
     return bars * 4.0 * 60.0 / std::max (bpm, 1.0);

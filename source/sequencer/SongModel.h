@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sequencer/PatternBank.h"
+#include "sequencer/PatternNames.h"
 #include "sequencer/SongPlayer.h"
 
 #include <memory>
@@ -91,6 +92,37 @@ public:
     bool duplicateBar (int bar);           // a copy right after it
     bool appendBar (int pattern);
 
+    // Several bars at once: `count` bars from `first`, which must all exist. Each false when it cannot be done (bars
+    // that do not exist, a song that would pass 256 bars or be left with none).
+    bool setBars (int first, int count, int pattern);
+    bool deleteBars (int first, int count);
+    bool duplicateBars (int first, int count); // the copy right after them
+
+    // The bars moved `by` bars later (earlier when negative), as far as the song's ends allow: the first bar's new
+    // place, or -1 when they cannot move.
+    int moveBars (int first, int count, int by);
+
+    // A clipboard of bars, apart from the pattern clipboard; paste inserts them before `bar` (the song's length
+    // appends).
+    void copyBars (int first, int count);
+    bool canPasteBars() const noexcept { return ! barClipboard.empty(); }
+    int getCopiedBarCount() const noexcept { return (int) barClipboard.size(); }
+    bool pasteBars (int bar);
+
+    // The names the user gives patterns, kept where the model is told (the engine's, which the state saves); without
+    // one names are not kept.
+    void attachNames (PatternNames& namesToEdit) noexcept { names = &namesToEdit; }
+    std::string getPatternName (int number) const;
+    void setPatternName (int number, const std::string& name);
+    // "A1 Verse", or "A1".
+    std::string patternLabel (int number) const;
+
+    // Where PLAY starts the song, and the range it loops (see SongPlayer).
+    void setStartBar (int bar) noexcept { player.setStartBar (bar); }
+    SongPlayer::Loop getLoop() const noexcept { return player.getLoop(); }
+    void setLoop (int first, int last) noexcept { player.setLoop (first, last); }
+    void clearLoop() noexcept { player.clearLoop(); }
+
     // A bar is sixteen sixteenths, four beats.
     static double barsToSeconds (int bars, double bpm) noexcept;
 
@@ -103,4 +135,8 @@ private:
     int lastFollowedBar = -1;
     PatternPart part = PatternPart::Both;
     std::unique_ptr<Clipboard> clipboard;
+    std::vector<int> barClipboard;
+    PatternNames* names = nullptr;
+
+    bool isRange (int first, int count) const noexcept;
 };

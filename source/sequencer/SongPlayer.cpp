@@ -29,12 +29,20 @@ int SongPlayer::patternForStep (int64_t step, bool hostSynced) noexcept
 
     if (newMode == PlayMode::Song)
     {
-        // A song switched on while the transport runs starts from its first bar at this bar line.
-        if (! barChosen || chosenMode != PlayMode::Song)
-            songOriginBar = bar;
-
+        // A song that starts, or is switched on while the transport runs, starts from the start bar at this bar
+        // line; then it goes on bar by bar, round its loop. A new song taking over starts from its first bar.
+        const bool fresh = ! barChosen || chosenMode != PlayMode::Song;
         refreshSong();
-        songBar = (int) floorMod (bar - (hostSynced ? 0 : songOriginBar), songLength);
+        if (hostSynced)
+            songBar = (int) floorMod (bar, songLength);
+        else if (fresh)
+            songBar = fromFirstBar ? 0 : std::clamp ((int) startBar.load(), 0, songLength - 1);
+        else if (bar == chosenBar + 1)
+            songBar = nextSongBar (songBarChosen, songLength, getLoop());
+        else
+            songBar = (int) floorMod (songBarChosen + (bar - chosenBar), songLength);
+        songBarChosen = songBar;
+        fromFirstBar = false;
         chosenPattern = (int) floorMod (song[(size_t) songBar], PatternBank::numPatterns);
     }
     else
@@ -66,6 +74,7 @@ int SongPlayer::playingStepInPattern (int64_t step, int32_t length, int32_t numS
 void SongPlayer::onTransportStop() noexcept
 {
     barChosen = false;
+    fromFirstBar = false;
     playingPattern.store (-1);
     playingSongBar.store (-1);
 }
@@ -84,4 +93,28 @@ void SongPlayer::refreshSong() noexcept
         songLength = length;
         songSequence = sequence;
     }
+}
+
+void SongPlayer::setLoop (int first, int last) noexcept
+{
+    first = std::clamp (first, 0, PatternBank::maxChainLength - 1);
+    last = std::clamp (last, first, PatternBank::maxChainLength - 1);
+    loopRange.store (((uint32_t) first << 16) | (uint32_t) last);
+}
+
+SongPlayer::Loop SongPlayer::getLoop() const noexcept
+{
+    const auto packed = loopRange.load();
+    if (packed == noLoop)
+        return {};
+    return { (int) (packed >> 16), (int) (packed & 0xffffu) };
+}
+
+int SongPlayer::nextSongBar (int bar, int length, Loop loop) noexcept
+{
+    length = std::max (1, length);
+    // A range past a song that has since been shortened keeps what is left of it.
+    if (loop.isOn() && loop.first < length && bar == std::min (loop.last, length - 1))
+        return loop.first;
+    return bar + 1 < length ? std::max (0, bar + 1) : 0;
 }

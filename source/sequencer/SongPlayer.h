@@ -3,6 +3,7 @@
 #include "sequencer/PatternBank.h"
 #include "sequencer/PlayMode.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -29,6 +30,27 @@ public:
 
     void setMode (PlayMode newMode) noexcept { mode.store (newMode == PlayMode::Song ? PlayMode::Song : PlayMode::Pattern); }
     PlayMode getMode() const noexcept { return mode.load(); }
+
+    // The bar of the song a start plays first (the song editor's cursor); clamped into the song when it is used.
+    void setStartBar (int bar) noexcept { startBar.store (std::max (0, bar)); }
+    int getStartBar() const noexcept { return startBar.load(); }
+
+    // A range of bars the song repeats once it gets to its last bar, until the range is cleared. Playing from a bar
+    // before the range runs into it; from a bar after it, on to the song's end and round to the range. Under a host
+    // the host's bar decides and the range is not applied. Bars are clamped to the song's at most 256.
+    struct Loop
+    {
+        int first = -1; // -1: no loop
+        int last = -1;
+        bool isOn() const noexcept { return first >= 0 && last >= first; }
+        bool operator== (const Loop&) const = default;
+    };
+    void setLoop (int first, int last) noexcept;
+    void clearLoop() noexcept { loopRange.store (noLoop); }
+    Loop getLoop() const noexcept;
+
+    // The bar of a song of `length` bars that follows `bar`, with the loop.
+    static int nextSongBar (int bar, int length, Loop loop) noexcept;
 
     // What the bar now playing was given: its pattern (-1 while stopped), the mode, and its bar of the song
     // (-1 unless the song plays).
@@ -58,7 +80,11 @@ public:
 
     // A new song took over at this bar line (a whole state loaded while playing): the next event chooses afresh, and
     // in song mode the song starts from its first bar there.
-    void startAfresh() noexcept { barChosen = false; }
+    void startAfresh() noexcept
+    {
+        barChosen = false;
+        fromFirstBar = true;
+    }
 
 private:
     void refreshSong() noexcept;
@@ -68,6 +94,10 @@ private:
     // Written by the editor (and by MIDI on the audio thread), read by the audio thread at bar lines.
     std::atomic<int32_t> selectedPattern { 0 };
     std::atomic<PlayMode> mode { PlayMode::Pattern };
+
+    std::atomic<int32_t> startBar { 0 };
+    static constexpr uint32_t noLoop = ~0u;
+    std::atomic<uint32_t> loopRange { noLoop }; // first bar in the high half, last in the low
 
     // Written by the audio thread when a bar is chosen, read by the editor.
     std::atomic<int32_t> playingPattern { -1 };
@@ -83,6 +113,8 @@ private:
     PlayMode chosenMode = PlayMode::Pattern;
     int64_t songOriginBar = 0;
     int64_t runStart = 0;
+    int songBarChosen = 0;
+    bool fromFirstBar = false;
 
     // The audio thread's own copy of the song, renewed at bar lines when the chain has changed.
     std::array<int32_t, PatternBank::maxChainLength> song {};

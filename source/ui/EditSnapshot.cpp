@@ -52,12 +52,21 @@ void restorePatterns (PatternBank& bank, const juce::ValueTree& patterns)
     if (chainChanged)
         bank.setChain (chain);
 }
+
+// The patterns with the song's loop range and the patterns' names, which song edits change beside them.
+juce::ValueTree arrangedPatterns (OndrelProcessor& processor)
+{
+    auto& engine = processor.getEngine();
+    auto patterns = everyChangedPatternToTree (engine.getPatternBank());
+    SongState::writeArrangement (engine.getSongPlayer(), engine.getPatternNames(), patterns);
+    return patterns;
+}
 } // namespace
 
 juce::ValueTree EditSnapshot::patterns (OndrelProcessor& processor)
 {
     auto snapshot = document();
-    snapshot.appendChild (everyChangedPatternToTree (processor.getEngine().getPatternBank()), nullptr);
+    snapshot.appendChild (arrangedPatterns (processor), nullptr);
     return snapshot;
 }
 
@@ -87,7 +96,7 @@ juce::ValueTree EditSnapshot::wholeState (OndrelProcessor& processor)
     snapshot.setProperty (EditorSettings::presetNameProperty, processor.editorSettings.presetName, nullptr);
     snapshot.setProperty (EditorSettings::presetStyleProperty, processor.editorSettings.presetStyle, nullptr);
     snapshot.appendChild (processor.parameters.copyState(), nullptr);
-    auto patterns = everyChangedPatternToTree (processor.getEngine().getPatternBank());
+    auto patterns = arrangedPatterns (processor);
     SongState::write (processor.getEngine().getSongPlayer(), patterns);
     snapshot.appendChild (patterns, nullptr);
     return snapshot;
@@ -108,6 +117,7 @@ void EditSnapshot::restore (OndrelProcessor& processor, const juce::ValueTree& s
     {
         auto& engine = processor.getEngine();
         restorePatterns (engine.getPatternBank(), patterns);
+        SongState::readArrangement (patterns, engine.getSongPlayer(), engine.getPatternNames());
 
         // Only a whole state carries the mode and the selection; an edit of the patterns leaves them as they are.
         if (patterns.hasProperty (SongState::mode))

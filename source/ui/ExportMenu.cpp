@@ -51,8 +51,13 @@ void ExportMenu::askSettings (ExportJob::Kind kind)
 {
     auto& songPlayer = processor.getEngine().getSongPlayer();
     const auto song = songPlayer.getMode() == PlayMode::Song;
-    const auto what = song ? juce::String ("The song once through")
-                           : "Pattern " + juce::String (SongModel::patternName (songPlayer.getSelectedPattern())) + ", looped";
+    const auto [first, bars] = ExportJob::songRange (processor);
+    const auto wholeSong = first == 0 && bars == processor.getEngine().getPatternBank().getChainLength()
+                        && ! songPlayer.getLoop().isOn();
+    const auto what = ! song   ? "Pattern " + juce::String (SongModel::patternName (songPlayer.getSelectedPattern())) + ", looped"
+                      : wholeSong ? juce::String ("The song once through")
+                                  : "The song's loop, bars " + juce::String (first + 1) + " to " + juce::String (first + bars)
+                                        + ", once through";
 
     settingsWindow = std::make_unique<juce::AlertWindow> (
         "Export " + juce::String (kindName (kind)),

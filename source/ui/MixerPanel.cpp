@@ -106,7 +106,17 @@ MixerPanel::MixerPanel (const ParameterReferences& parameters)
         s.outButton.setClickingTogglesState (true);
         s.outButton.setColour (juce::TextButton::buttonOnColourId, colour.darker (0.4f));
         addChildComponent (s.outButton);
+
+        // Beside the fader's track, under the fader, which keeps the clicks.
+        auto& meter = stripMeters[(size_t) k];
+        meter.setInterceptsMouseClicks (false, false);
+        addAndMakeVisible (meter);
+        meter.toBack();
     }
+
+    masterMeter.onClearClips = [this] { clearClips(); };
+    masterMeter.setTooltip ("Master level (peak, RMS and hold) and the gain the limiter takes off. Click to clear the clip marks");
+    addAndMakeVisible (masterMeter);
 
     const std::tuple<juce::Slider&, juce::Label&, const char*> aux[] {
         { reverbSizeKnob, sizeLabel, "SIZE" },
@@ -143,6 +153,63 @@ void MixerPanel::showOutputSwitches (bool shouldShow)
     for (auto& s : strips)
         s.outButton.setVisible (shouldShow);
     resized();
+}
+
+MixerPanel::~MixerPanel()
+{
+    if (meters != nullptr)
+        meters->unwatch();
+}
+
+void MixerPanel::attachMeters (LevelMeters& levels)
+{
+    if (meters != nullptr)
+        return;
+
+    meters = &levels;
+    meters->watch();
+    // Whatever came in before the panel looked is not shown.
+    for (int channel = 0; channel < LevelMeters::numChannels; ++channel)
+        meters->take (channel);
+    for (int stage = 0; stage < LevelMeters::numStages; ++stage)
+        meters->takeLowestGain ((LevelMeters::Stage) stage);
+    lastUpdate = juce::Time::getMillisecondCounterHiRes();
+    startTimerHz (30);
+}
+
+void MixerPanel::timerCallback()
+{
+    const auto now = juce::Time::getMillisecondCounterHiRes();
+    updateMeters ((now - lastUpdate) / 1000.0);
+    lastUpdate = now;
+}
+
+void MixerPanel::updateMeters (double seconds)
+{
+    if (meters == nullptr)
+        return;
+
+    for (int channel = 0; channel < LevelMeters::numChannels; ++channel)
+        ballistics[(size_t) channel].update (meters->take (channel), seconds);
+
+    std::array<bool, LevelMeters::numStages> present {};
+    for (int stage = 0; stage < LevelMeters::numStages; ++stage)
+    {
+        const auto which = (LevelMeters::Stage) stage;
+        present[(size_t) stage] = meters->hasStage (which);
+        stageBallistics[(size_t) stage].updateGain (meters->takeLowestGain (which), seconds);
+    }
+
+    for (int k = 0; k < numStrips; ++k)
+        stripMeters[(size_t) k].show (ballistics[(size_t) k]);
+    masterMeter.show (ballistics[LevelMeters::masterLeft], ballistics[LevelMeters::masterRight], stageBallistics, present);
+}
+
+void MixerPanel::clearClips()
+{
+    for (auto& b : ballistics)
+        b.clearClip();
+    updateMeters (0.0);
 }
 
 int MixerPanel::getStripWidth() const noexcept { return std::max (0, getWidth() - auxWidth) / numStrips; }
@@ -200,6 +267,11 @@ void MixerPanel::resized()
         auto knobColumn = area.removeFromLeft (half);
         s.volumeSlider.setBounds (area);
 
+        // Right of the fader's thumb, from its highest to its lowest point, clear of the value box.
+        const auto fader = s.volumeSlider.getBounds();
+        stripMeters[(size_t) k].setBounds (fader.getCentreX() + 12, fader.getY() + 4, 6,
+                                           std::max (0, fader.getHeight() - 15 - 8));
+
         const int third = knobColumn.getHeight() / 3;
         const std::pair<juce::Slider&, juce::Label&> knobs[] {
             { s.panKnob, s.panLabel }, { s.revKnob, s.revLabel }, { s.dlyKnob, s.dlyLabel }
@@ -232,4 +304,6 @@ void MixerPanel::resized()
         columns[c].first.setBounds (x + 2, knobRow.getY() + labelHeight, std::max (0, columnWidth - 4),
                                     std::max (0, knobRow.getHeight() - labelHeight));
     }
+
+    masterMeter.setBounds (aux.withTrimmedTop (6));
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ui/FineSlider.h"
+#include "ui/LevelMeterBar.h"
+#include "ui/MasterMeter.h"
 #include "ui/ParameterButton.h"
 #include "engine/ParameterReferences.h"
 
@@ -9,8 +11,9 @@
 #include <array>
 #include <memory>
 
-// Eight channel strips (synth and seven drum groups) and the AUX settings of the two send effects.
-class MixerPanel : public juce::Component
+// Eight channel strips (synth and seven drum groups) and the AUX settings of the two send effects, with a level meter
+// beside each fader and the master's meters under the effects.
+class MixerPanel : public juce::Component, private juce::Timer
 {
 public:
     using SliderAttachment = juce::SliderParameterAttachment;
@@ -31,6 +34,13 @@ public:
     static constexpr int auxWidth = 300;
 
     explicit MixerPanel (const ParameterReferences& parameters);
+    ~MixerPanel() override;
+
+    // Starts measuring and showing levels (30 times a second) until the panel goes; without it the meters rest.
+    void attachMeters (LevelMeters& levels);
+
+    // One look at the levels that came in over `seconds`; the timer calls it.
+    void updateMeters (double seconds);
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -45,8 +55,18 @@ public:
     std::unique_ptr<SliderAttachment> reverbSizeAttachment, reverbDampAttachment, delayTimeAttachment,
         delayFeedbackAttachment;
 
+    std::array<LevelMeterBar, numStrips> stripMeters;
+    MasterMeter masterMeter;
+    std::array<MeterBallistics, LevelMeters::numChannels> ballistics;
+    std::array<MeterBallistics, LevelMeters::numStages> stageBallistics;
+
 private:
     int getStripWidth() const noexcept;
+    void timerCallback() override;
+    void clearClips();
+
+    LevelMeters* meters = nullptr;
+    double lastUpdate = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MixerPanel)
 };

@@ -153,6 +153,7 @@ OndrelEditor::OndrelEditor (OndrelProcessor& p)
     bpmSlider.setTooltip (bpmSlider.getTooltip() + "; wheel: 1 BPM, with Shift 0.1");
 
     addAndMakeVisible (mixerPanel);
+    mixerPanel.attachMeters (p.getEngine().getMeters());
     addAndMakeVisible (synthPanel);
     addAndMakeVisible (sequencerPanel);
     addAndMakeVisible (drumPanel);
@@ -241,6 +242,7 @@ OndrelEditor::OndrelEditor (OndrelProcessor& p)
     for (auto* box : { &synthLengthBox, &transposeBox, &drumLengthBox })
         addAndMakeVisible (*box);
 
+    songModel.attachNames (p.getEngine().getPatternNames());
     patternBrowser.setHistory (&history);
     patternBrowser.onSelectionChanged = [this] { showSelectedPattern(); };
     patternBrowser.onPatternsChanged = [this] { showSelectedPattern (true); };

@@ -49,7 +49,7 @@ PatternBrowser::PatternBrowser (SongModel& modelToEdit) : model (modelToEdit)
 
     styleToggle (patternModeButton, "Loop the selected pattern (from the next bar line)");
     patternModeButton.onClick = [this] { model.setMode (PlayMode::Pattern); update (lastBpm); };
-    styleToggle (songModeButton, "Play the song from its first bar (from the next bar line)");
+    styleToggle (songModeButton, "Play the song from the cursor bar (from the next bar line while playing)");
     songModeButton.onClick = [this] { model.setMode (PlayMode::Song); update (lastBpm); };
     styleToggle (followButton, "While the song plays, show each bar's pattern as it begins");
     followButton.onClick = [this] { model.setFollowing (! model.isFollowing()); update (lastBpm); };
@@ -88,17 +88,55 @@ PatternBrowser::PatternBrowser (SongModel& modelToEdit) : model (modelToEdit)
     addAndMakeVisible (songLabel);
     addAndMakeVisible (songLengthLabel);
 
-    setBarButton.setTooltip ("Give the bar at the cursor the selected pattern");
+    setBarButton.setTooltip ("Give the selected bars the selected pattern");
     setBarButton.onClick = [this] { setCursorBar(); };
     insertBarButton.setTooltip ("Insert the selected pattern before the cursor bar");
     insertBarButton.onClick = [this] { insertBarAtCursor(); };
-    deleteBarButton.setTooltip ("Delete the bar at the cursor");
+    deleteBarButton.setTooltip ("Delete the selected bars");
     deleteBarButton.onClick = [this] { deleteCursorBar(); };
-    duplicateBarButton.setTooltip ("Repeat the bar at the cursor right after it");
+    duplicateBarButton.setTooltip ("Repeat the selected bars right after them");
     duplicateBarButton.onClick = [this] { duplicateCursorBar(); };
     appendBarButton.setTooltip ("Add the selected pattern as the song's last bar");
     appendBarButton.onClick = [this] { appendBar(); };
     for (auto* b : { &setBarButton, &insertBarButton, &deleteBarButton, &duplicateBarButton, &appendBarButton })
+        addAndMakeVisible (*b);
+
+    styleLabel (nameLabel, "NAME", 10.0f, false, Palette::text.withAlpha (0.7f));
+    addAndMakeVisible (nameLabel);
+    nameEditor.setTooltip ("The selected pattern's name, shown in the patterns, the song and the MIDI export's markers "
+                           "(Return to keep it)");
+    nameEditor.setInputRestrictions ((int) PatternNames::maxLength);
+    nameEditor.setTextToShowWhenEmpty ("name this pattern", Palette::text.withAlpha (0.35f));
+    nameEditor.setColour (juce::TextEditor::backgroundColourId, Palette::stepOff);
+    nameEditor.setColour (juce::TextEditor::textColourId, Palette::text);
+    nameEditor.setFont (makeFont (12.0f));
+    nameEditor.onReturnKey = [this]
+    {
+        nameSelected (nameEditor.getText());
+        nameEditor.giveAwayKeyboardFocus(); // so the space bar plays again
+    };
+    nameEditor.onFocusLost = [this] { nameSelected (nameEditor.getText()); };
+    nameEditor.onEscapeKey = [this]
+    {
+        nameEditor.setText (juce::String::fromUTF8 (model.getPatternName (model.getSelectedPattern()).c_str()), false);
+        nameEditor.giveAwayKeyboardFocus();
+    };
+    addAndMakeVisible (nameEditor);
+
+    styleLabel (barsLabel, "BARS", 10.0f, false, Palette::text.withAlpha (0.7f));
+    addAndMakeVisible (barsLabel);
+    copyBarsButton.setTooltip ("Copy the selected bars of the song (Shift+click or drag in the song selects several)");
+    copyBarsButton.onClick = [this] { copyBars(); };
+    pasteBarsButton.setTooltip ("Insert the copied bars before the cursor bar");
+    pasteBarsButton.onClick = [this] { pasteBars(); };
+    moveEarlierButton.setTooltip ("Move the selected bars one bar earlier");
+    moveEarlierButton.onClick = [this] { moveBars (-1); };
+    moveLaterButton.setTooltip ("Move the selected bars one bar later");
+    moveLaterButton.onClick = [this] { moveBars (1); };
+    styleToggle (loopButton, "Loop the selected bars: the song plays on into them and repeats them (also what a song "
+                             "export renders); again on the same bars to stop looping");
+    loopButton.onClick = [this] { toggleLoop(); };
+    for (auto* b : { &copyBarsButton, &pasteBarsButton, &moveEarlierButton, &moveLaterButton, &loopButton })
         addAndMakeVisible (*b);
 
     strip.onBarClicked = [this] (int bar)
@@ -130,11 +168,17 @@ juce::String PatternBrowser::songLengthText (int bars, double bpm)
 void PatternBrowser::update (double bpm)
 {
     lastBpm = bpm;
+
+    // A name being typed belongs to the pattern it was begun on: picking another keeps it there first.
+    if (model.getSelectedPattern() != namedPattern && nameEditor.hasKeyboardFocus (true))
+        commitName (namedPattern, nameEditor.getText());
+
     const auto song = model.getSong();
 
     std::array<PatternGrid::Slot, PatternGrid::numPatterns> slots {};
     for (int n = 0; n < PatternGrid::numPatterns; ++n)
-        slots[(size_t) n] = { model.hasSynthContent (n), model.hasDrumContent (n), false };
+        slots[(size_t) n] = { model.hasSynthContent (n), model.hasDrumContent (n), false,
+                              juce::String::fromUTF8 (model.getPatternName (n).c_str()) };
     for (auto bar : song)
         slots[(size_t) bar].inSong = true;
 
@@ -158,11 +202,32 @@ void PatternBrowser::update (double bpm)
     insertBarButton.setEnabled (! full);
     duplicateBarButton.setEnabled (! full);
     appendBarButton.setEnabled (! full);
-    deleteBarButton.setEnabled (songLength > 1);
 
     const auto playingBar = songPlayer.getPlayingSongBar();
     const auto previousPlayingBar = strip.getPlayingBar();
     strip.setState (song, cursor, playingBar);
+    model.setStartBar (cursor);
+
+    std::vector<juce::String> barNames;
+    for (auto bar : song)
+        barNames.push_back (juce::String::fromUTF8 (model.getPatternName (bar).c_str()));
+    const auto loop = model.getLoop();
+    strip.setArrangement (barNames, loop);
+
+    const auto selectionStart = strip.getSelectionStart(), selectionLength = strip.getSelectionLength();
+    deleteBarButton.setEnabled (songLength > selectionLength);
+    duplicateBarButton.setEnabled (songLength + selectionLength <= SongModel::maxBars);
+    pasteBarsButton.setEnabled (model.canPasteBars() && songLength + model.getCopiedBarCount() <= SongModel::maxBars);
+    moveEarlierButton.setEnabled (selectionStart > 0);
+    moveLaterButton.setEnabled (selectionStart + selectionLength < songLength);
+    loopButton.setToggleState (loop.isOn(), juce::dontSendNotification);
+
+    const auto selected = model.getSelectedPattern();
+    if (selected != namedPattern || ! nameEditor.hasKeyboardFocus (true))
+    {
+        namedPattern = selected;
+        nameEditor.setText (juce::String::fromUTF8 (model.getPatternName (selected).c_str()), false);
+    }
     if (strip.getHeight() != stripView.getMaximumVisibleHeight())
         strip.setSize (strip.getWidth(), stripView.getMaximumVisibleHeight());
 
@@ -177,14 +242,18 @@ void PatternBrowser::update (double bpm)
 
     songLengthLabel.setText (songLengthText (songLength, bpm), juce::dontSendNotification);
 
+    const auto label = [this] (int number) { return juce::String::fromUTF8 (model.patternLabel (number).c_str()); };
     juce::String status;
     if (playing < 0)
-        status = songMode ? "Stopped: PLAY starts the song at its first bar" : "Stopped: PLAY loops " + name (model.getSelectedPattern());
+        status = songMode ? "Stopped: PLAY starts the song at bar " + juce::String (cursor + 1)
+                          : "Stopped: PLAY loops " + name (model.getSelectedPattern());
     else if (songPlayer.getPlayingMode() == PlayMode::Song)
-        status = "Playing bar " + juce::String (playingBar + 1) + " of " + juce::String (songLength) + ": " + name (playing);
+        status = "Playing bar " + juce::String (playingBar + 1) + " of " + juce::String (songLength) + ": " + label (playing);
     else
-        status = "Playing " + name (playing);
+        status = "Playing " + label (playing);
 
+    if (loop.isOn() && songMode)
+        status += "  -  looping bars " + juce::String (loop.first + 1) + "-" + juce::String (loop.last + 1);
     if (pending)
         status += songMode ? "  -  the song from the next bar line"
                            : "  -  " + name (model.getSelectedPattern()) + " from the next bar line";
@@ -209,16 +278,12 @@ void PatternBrowser::patternsEdited()
 
 void PatternBrowser::songEdited (int newCursor)
 {
-    cursor = newCursor;
-    update (lastBpm);
+    selectBars (newCursor, newCursor);
+}
 
-    // The bar just edited (appended, inserted, duplicated) comes into view.
-    const auto bar = strip.barBounds (cursor);
-    const auto viewX = stripView.getViewPositionX();
-    if (bar.getX() < viewX)
-        stripView.setViewPosition (bar.getX(), 0);
-    else if (bar.getRight() > viewX + stripView.getMaximumVisibleWidth())
-        stripView.setViewPosition (bar.getRight() - stripView.getMaximumVisibleWidth(), 0);
+void PatternBrowser::songEdited (int first, int count)
+{
+    selectBars (first, first + count - 1);
 }
 
 void PatternBrowser::copySelected()
@@ -255,10 +320,12 @@ void PatternBrowser::duplicateSelected()
 
 void PatternBrowser::setCursorBar()
 {
+    const auto first = strip.getSelectionStart(), count = strip.getSelectionLength();
     bool done = false;
-    EditHistory::performIn (history, "Set song bar", [&] { done = model.setBar (cursor, model.getSelectedPattern()); });
+    EditHistory::performIn (history, count > 1 ? "Set song bars" : "Set song bar",
+                            [&] { done = model.setBars (first, count, model.getSelectedPattern()); });
     if (done)
-        songEdited (cursor);
+        update (lastBpm);
 }
 
 void PatternBrowser::insertBarAtCursor()
@@ -271,18 +338,96 @@ void PatternBrowser::insertBarAtCursor()
 
 void PatternBrowser::deleteCursorBar()
 {
+    const auto first = strip.getSelectionStart(), count = strip.getSelectionLength();
     bool done = false;
-    EditHistory::performIn (history, "Delete song bar", [&] { done = model.deleteBar (cursor); });
+    EditHistory::performIn (history, count > 1 ? "Delete song bars" : "Delete song bar",
+                            [&] { done = model.deleteBars (first, count); });
     if (done)
-        songEdited (juce::jmin (cursor, model.getSongLength() - 1));
+        songEdited (juce::jmin (first, model.getSongLength() - 1));
 }
 
 void PatternBrowser::duplicateCursorBar()
 {
+    const auto first = strip.getSelectionStart(), count = strip.getSelectionLength();
     bool done = false;
-    EditHistory::performIn (history, "Duplicate song bar", [&] { done = model.duplicateBar (cursor); });
+    EditHistory::performIn (history, count > 1 ? "Duplicate song bars" : "Duplicate song bar",
+                            [&] { done = model.duplicateBars (first, count); });
     if (done)
-        songEdited (cursor + 1);
+        songEdited (first + count, count);
+}
+
+void PatternBrowser::copyBars()
+{
+    model.copyBars (strip.getSelectionStart(), strip.getSelectionLength());
+    update (lastBpm);
+}
+
+void PatternBrowser::pasteBars()
+{
+    const auto count = model.getCopiedBarCount();
+    bool done = false;
+    EditHistory::performIn (history, count > 1 ? "Paste song bars" : "Paste song bar", [&] { done = model.pasteBars (cursor); });
+    if (done)
+        songEdited (cursor, count);
+}
+
+void PatternBrowser::moveBars (int by)
+{
+    const auto first = strip.getSelectionStart(), count = strip.getSelectionLength();
+    int to = -1;
+    EditHistory::performIn (history, count > 1 ? "Move song bars" : "Move song bar",
+                            [&] { to = model.moveBars (first, count, by); });
+    if (to >= 0)
+        songEdited (to, count);
+}
+
+void PatternBrowser::toggleLoop()
+{
+    const auto first = strip.getSelectionStart(), last = first + strip.getSelectionLength() - 1;
+    const auto loop = model.getLoop();
+    const bool same = loop.isOn() && loop.first == first && loop.last == last;
+    EditHistory::performIn (history, same ? "Stop looping" : "Loop song bars", [&]
+                            {
+                                if (same)
+                                    model.clearLoop();
+                                else
+                                    model.setLoop (first, last);
+                            });
+    update (lastBpm);
+}
+
+bool PatternBrowser::commitName (int number, const juce::String& text)
+{
+    const auto name = PatternNames::tidy (text.toStdString());
+    if (name == model.getPatternName (number))
+        return false;
+
+    EditHistory::performIn (history, "Name " + juce::String (SongModel::patternName (number)),
+                            [&] { model.setPatternName (number, name); });
+    return true;
+}
+
+void PatternBrowser::nameSelected (const juce::String& text)
+{
+    if (commitName (namedPattern, text))
+        patternsEdited();
+    nameEditor.setText (juce::String::fromUTF8 (model.getPatternName (namedPattern).c_str()), false);
+}
+
+void PatternBrowser::selectBars (int anchor, int bar)
+{
+    cursor = juce::jlimit (0, model.getSongLength() - 1, bar);
+    strip.setState (model.getSong(), cursor, strip.getPlayingBar());
+    strip.setAnchor (anchor);
+    update (lastBpm);
+
+    // The bar just picked or edited (appended, inserted, duplicated) comes into view.
+    const auto shown = strip.barBounds (cursor);
+    const auto viewX = stripView.getViewPositionX();
+    if (shown.getX() < viewX)
+        stripView.setViewPosition (shown.getX(), 0);
+    else if (shown.getRight() > viewX + stripView.getMaximumVisibleWidth())
+        stripView.setViewPosition (shown.getRight() - stripView.getMaximumVisibleWidth(), 0);
 }
 
 void PatternBrowser::appendBar()
@@ -305,6 +450,8 @@ void PatternBrowser::paint (juce::Graphics& g)
 void PatternBrowser::resized()
 {
     titleLabel.setBounds (12, 6, 200, 20);
+    nameLabel.setBounds (412, 6, 40, 20);
+    nameEditor.setBounds (456, 6, 248, 20);
     closeButton.setBounds (width - 30, 6, 22, 20);
     grid.setBounds (12, 30, PatternGrid::labelWidth + 8 * 46, PatternGrid::headerHeight + 8 * 26);
 
@@ -325,6 +472,15 @@ void PatternBrowser::resized()
     duplicateButton.setBounds (buttonX, 128, 3 * w + 8, h);
 
     hintLabel.setBounds (x, 160, width - x - 12, 18);
+    barsLabel.setBounds (x, 188, 40, 22);
+    int barX = buttonX;
+    for (auto [button, bw] : { std::pair { &copyBarsButton, 56 }, std::pair { &pasteBarsButton, 56 },
+                               std::pair { &moveEarlierButton, 28 }, std::pair { &moveLaterButton, 28 },
+                               std::pair { &loopButton, 60 } })
+    {
+        button->setBounds (barX, 188, bw, 22);
+        barX += bw + 4;
+    }
     statusLabel.setBounds (x, 222, width - x - 12, 24);
 
     songLabel.setBounds (12, 264, 50, 20);

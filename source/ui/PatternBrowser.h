@@ -10,9 +10,10 @@
 #include <functional>
 
 // The patterns view that drops down from the PATTERN control: the 64 patterns to pick from, the play mode, whole-
-// pattern copy, paste, clear and duplicate, and the song editor (its bars, the one playing, set, insert, delete,
-// duplicate and append, its length in bars and time). It leaves the step grids below it free, so a picked pattern
-// can be edited at once. Every change goes through the SongModel.
+// pattern copy, paste, clear and duplicate, the selected pattern's name, and the song editor (its bars, the one
+// playing, a selection of bars to set, delete, duplicate, copy, paste, move or loop, insert and append, its length in
+// bars and time; PLAY starts at its cursor bar). It leaves the step grids below it free, so a picked pattern can be
+// edited at once. Every change goes through the SongModel.
 class PatternBrowser : public juce::Component
 {
 public:
@@ -37,14 +38,26 @@ public:
     void clearSelected();
     void duplicateSelected();
 
-    // The song edits at the cursor bar, with the selected pattern.
+    // The song edits at the cursor bar, with the selected pattern. SET, DELETE and DUPLICATE take every selected bar.
     void setCursorBar();
     void insertBarAtCursor();
     void deleteCursorBar();
     void duplicateCursorBar();
     void appendBar();
 
+    // The selected bars: copied, pasted before the cursor bar, moved a bar earlier or later, or made the loop (which
+    // a second LOOP on the same bars takes away).
+    void copyBars();
+    void pasteBars();
+    void moveBars (int by);
+    void toggleLoop();
+
+    // Names the pattern the name box shows (an empty name takes it away).
+    void nameSelected (const juce::String& name);
+
     int getCursor() const noexcept { return cursor; }
+    // Selects the bars from `anchor` to `bar`, with the cursor on `bar`.
+    void selectBars (int anchor, int bar);
 
     // "12 bars  -  0:24.0": bars and minutes, seconds and tenths at the given tempo.
     static juce::String songLengthText (int bars, double bpm);
@@ -63,17 +76,24 @@ public:
     juce::Label songLabel, songLengthLabel;
     juce::TextButton setBarButton { "SET" }, insertBarButton { "INSERT" }, deleteBarButton { "DELETE" },
         duplicateBarButton { "DUPLICATE" }, appendBarButton { "APPEND" };
+    juce::Label nameLabel, barsLabel;
+    juce::TextEditor nameEditor;
+    juce::TextButton copyBarsButton { "COPY" }, pasteBarsButton { "PASTE" }, moveEarlierButton { "<" },
+        moveLaterButton { ">" }, loopButton { "LOOP" };
     SongStrip strip;
     juce::Viewport stripView;
 
 private:
     void select (int number);
     void songEdited (int newCursor);
+    void songEdited (int first, int count); // selects the bars
     void patternsEdited();
+    bool commitName (int number, const juce::String& text); // true when the name changed
 
     SongModel& model;
     EditHistory* history = nullptr;
     int cursor = 0;
+    int namedPattern = 0; // the pattern whose name the name box shows
     double lastBpm = 120.0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PatternBrowser)

@@ -69,7 +69,19 @@ void PatternGrid::paint (juce::Graphics& g)
 
         g.setColour (empty && n != selected ? Palette::text.withAlpha (0.35f) : Palette::text);
         g.setFont (makeFont (11.0f, n == selected));
-        g.drawText (SongModel::patternName (n), area.withTrimmedBottom (4.0f), juce::Justification::centred);
+        if (slot.name.isEmpty())
+        {
+            g.drawText (SongModel::patternName (n), area.withTrimmedBottom (4.0f), juce::Justification::centred);
+        }
+        else
+        {
+            auto text = area.withTrimmedBottom (4.0f);
+            g.setFont (makeFont (9.5f, n == selected));
+            g.drawText (SongModel::patternName (n), text.removeFromTop (text.getHeight() * 0.5f).translated (0.0f, 1.0f),
+                        juce::Justification::centred);
+            g.setFont (makeFont (8.5f));
+            g.drawFittedText (slot.name, text.toNearestInt().reduced (1, 0), juce::Justification::centred, 1, 1.0f);
+        }
 
         if (slot.inSong)
         {

@@ -20,9 +20,10 @@ public:
         bool synth = false;
         bool drums = false;
         bool inSong = false;
+        juce::String name; // the user's name for it, shown small under its number
         bool operator== (const Slot& other) const noexcept
         {
-            return synth == other.synth && drums == other.drums && inSong == other.inSong;
+            return synth == other.synth && drums == other.drums && inSong == other.inSong && name == other.name;
         }
     };
 

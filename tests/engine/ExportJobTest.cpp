@@ -1,4 +1,5 @@
 #include "engine/ExportJob.h"
+#include "engine/MidiExport.h"
 
 #include "support/ProcessorFixture.h"
 #include "support/ScratchFolder.h"
@@ -151,4 +152,39 @@ TEST (ExportJob, MidiFollowsTheModeAndMatchesTheCommandLine)
         ASSERT_TRUE (scratch.file ("command.mid").loadFileAsData (command));
         EXPECT_EQ (window, command);
     }
+}
+
+// A song with a loop range exports that range once through, from its first bar; the MIDI file has the range's bars
+// and markers with the patterns' names.
+TEST (ExportJob, ASongWithALoopExportsTheLoopRange)
+{
+    ScratchFolder scratch;
+    LiveSong live;
+    auto& engine = live.processor->getEngine();
+    engine.getPatternBank().setChain ({ 0, 1, 1, 0 });
+    engine.getSongPlayer().setLoop (1, 2);
+    engine.getSongPlayer().setStartBar (3); // the window's cursor: an export does not start there
+    engine.getPatternNames().set (1, "Lift");
+    EXPECT_EQ (ExportJob::songRange (*live.processor), std::make_pair (1, 2));
+
+    ExportJob job (*live.processor, { ExportJob::Kind::midi, scratch.file ("loop.mid"), 44100,
+                                      RenderOptions::SampleFormat::int24, 1 });
+    ASSERT_TRUE (job.start());
+    waitFor (job);
+    ASSERT_EQ (job.getOutcome(), ExportJob::Outcome::written) << job.getError();
+
+    const auto bpm = (double) rawValue (*live.processor, live.params.bpm);
+    const auto swing = rawValue (*live.processor, live.params.swing) / 100.0f;
+    juce::String error;
+    ASSERT_TRUE (MidiExport::write (MidiExport::create (engine.getPatternBank(), { 1, 1 }, bpm, swing, 0, &engine.getPatternNames()),
+                                    scratch.file ("expected.mid"), error));
+
+    juce::MemoryBlock written, expected;
+    ASSERT_TRUE (scratch.file ("loop.mid").loadFileAsData (written));
+    ASSERT_TRUE (scratch.file ("expected.mid").loadFileAsData (expected));
+    EXPECT_EQ (written, expected);
+
+    // Without the range the whole song, from its first bar.
+    engine.getSongPlayer().clearLoop();
+    EXPECT_EQ (ExportJob::songRange (*live.processor), std::make_pair (0, 4));
 }

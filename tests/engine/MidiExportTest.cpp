@@ -110,3 +110,26 @@ TEST (MidiExport, SwingTempoAndTheFileItself)
     EXPECT_FALSE (MidiExport::write (swung, scratch.folder, error));
     EXPECT_TRUE (error.contains ("it is a folder"));
 }
+
+TEST (MidiExport, MarkersNameEachRunOfAPatternOnItsBarLine)
+{
+    PatternBank bank;
+    PatternNames names;
+    names.set (3, "Verse");
+
+    // Bars 3 3 5 3: runs begin at bars 0, 2 and 3, which are 3840 ticks (four quarters) apart. Swing moves steps,
+    // never bar lines.
+    const auto file = MidiExport::create (bank, { 3, 3, 5, 3 }, 120.0, 0.66f, 0, &names);
+    std::vector<std::pair<int, juce::String>> markers;
+    for (const auto* holder : *file.getTrack (0))
+        if (holder->message.isTextMetaEvent() && holder->message.getMetaEventType() == 6)
+            markers.emplace_back ((int) holder->message.getTimeStamp(), holder->message.getTextFromTextMetaEvent());
+
+    const std::vector<std::pair<int, juce::String>> expected { { 0, "A4 Verse" }, { 7680, "A6" }, { 11520, "A4 Verse" } };
+    EXPECT_EQ (markers, expected);
+
+    // Without names, no markers (the file as it always was).
+    const auto plain = MidiExport::create (bank, { 3, 5 }, 120.0, 0.5f);
+    for (const auto* holder : *plain.getTrack (0))
+        EXPECT_FALSE (holder->message.isTextMetaEvent() && holder->message.getMetaEventType() == 6);
+}

@@ -155,6 +155,34 @@ TEST (AudioPath, APlugInWithStripOutputsMidiOutAndLearntControllersNeverAllocate
     EXPECT_GT (sent, 100) << "the sequence went out as MIDI";
 }
 
+// With a window open the audio thread also measures every strip and the master for the meters.
+TEST (AudioPath, MeteringAllocatesNothing)
+{
+    PreparedProcessor p (44100.0, 256);
+    auto& engine = p.processor->getEngine();
+    engine.getMeters().watch();
+    p.setParameter (p.params.masterVolume, 6.0f); // the limiter works too
+    engine.getClock().requestStart();
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    p.processor->processBlock (buffer, midi);
+
+    allocations = 0;
+    for (int block = 0; block < 400; ++block)
+    {
+        counting = true;
+        p.processor->processBlock (buffer, midi);
+        counting = false;
+        if (block % 8 == 0)
+            engine.getMeters().take (LevelMeters::masterLeft);
+    }
+
+    EXPECT_EQ (allocations, 0);
+    EXPECT_GT (engine.getMeters().take (LevelMeters::masterLeft).samples, 0) << "it did measure";
+    engine.getMeters().unwatch();
+}
+
 // A preset that takes over at a bar line is put in place by the audio thread from what the message thread prepared.
 TEST (AudioPath, APresetTakingOverAtABarLineAllocatesNothing)
 {

@@ -63,3 +63,72 @@ TEST (SongState, ModeAndSelectionSurviveASaveAndLoadAndInitBringsBackPatternZero
     EXPECT_EQ (target.getEngine().getSongPlayer().getMode(), PlayMode::Pattern);
     EXPECT_EQ (target.getEngine().getSongPlayer().getSelectedPattern(), 0);
 }
+
+TEST (SongState, LoopRangeAndPatternNamesSurviveASaveAndAHostBlobAndInitClearsThem)
+{
+    OndrelProcessor source;
+    source.getEngine().getPatternBank().setChain ({ 0, 1, 2, 3 });
+    source.getEngine().getSongPlayer().setLoop (1, 2);
+    source.getEngine().getPatternNames().set (0, "Intro");
+    source.getEngine().getPatternNames().set (63, "Drop \xc3\xbc"); // UTF-8 kept whole
+
+    // A preset document and the host's blob carry both.
+    OndrelProcessor fromDocument, fromBlob;
+    ASSERT_TRUE (fromDocument.loadStateTree (source.createStateTree()));
+    juce::MemoryBlock blob;
+    source.getStateInformation (blob);
+    fromBlob.setStateInformation (blob.getData(), (int) blob.getSize());
+
+    for (auto* target : { &fromDocument, &fromBlob })
+    {
+        EXPECT_EQ (target->getEngine().getSongPlayer().getLoop(), (SongPlayer::Loop { 1, 2 }));
+        EXPECT_EQ (target->getEngine().getPatternNames(), source.getEngine().getPatternNames());
+    }
+
+    fromDocument.resetToInit();
+    EXPECT_FALSE (fromDocument.getEngine().getSongPlayer().getLoop().isOn());
+    EXPECT_TRUE (fromDocument.getEngine().getPatternNames().isEmpty());
+}
+
+TEST (SongState, LoopAndNamesAreOptionalAndOddValuesAreClampedOrDropped)
+{
+    struct Case
+    {
+        const char* patterns;
+        SongPlayer::Loop loop;
+        std::vector<std::pair<int, std::string>> names;
+    };
+    const Case cases[] {
+        { R"(<Patterns chain="0 1"/>)", {}, {} }, // an older document: no loop, no names
+        { R"(<Patterns loop="2 5"/>)", { 2, 5 }, {} },
+        { R"(<Patterns loop="3 300"/>)", { 3, 255 }, {} },
+        { R"(<Patterns loop="5 2"/>)", {}, {} },
+        { R"(<Patterns loop="-1 2"/>)", {}, {} },
+        { R"(<Patterns loop="x"/>)", {}, {} },
+        { R"(<Patterns loop="1 2 3"/>)", {}, {} },
+        { R"(<Patterns><Name index="4" text="  Verse "/><Name index="64" text="Gone"/><Name index="-1" text="Gone"/></Patterns>)",
+          {}, { { 4, "Verse" } } },
+        { R"(<Patterns><Name index="7" text="A name far longer than any pattern needs"/></Patterns>)",
+          {}, { { 7, "A name far longer than a" } } },
+        { R"(<Patterns><Name index="2" text="Break&#9;down"/><Name text="no index"/></Patterns>)", {}, { { 2, "Breakdown" } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.patterns);
+        OndrelProcessor processor;
+        // What was there before goes: a loaded document replaces the loop and every name.
+        processor.getEngine().getSongPlayer().setLoop (0, 0);
+        processor.getEngine().getPatternNames().set (9, "Old");
+
+        const auto xml = juce::parseXML (juce::String ("<OndrelState>") + c.patterns + "</OndrelState>");
+        ASSERT_NE (xml, nullptr);
+        ASSERT_TRUE (processor.loadStateTree (juce::ValueTree::fromXml (*xml)));
+
+        EXPECT_EQ (processor.getEngine().getSongPlayer().getLoop(), c.loop);
+        PatternNames expected;
+        for (const auto& [number, name] : c.names)
+            expected.set (number, name);
+        EXPECT_EQ (processor.getEngine().getPatternNames(), expected);
+    }
+}

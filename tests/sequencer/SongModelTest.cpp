@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -197,4 +198,73 @@ TEST (SongModel, FollowingSelectsEachSongBarsPatternAsItBegins)
     m.playBar (3);
     EXPECT_FALSE (model.followPlayback());
     EXPECT_EQ (model.getSelectedPattern(), 7);
+}
+
+TEST (SongModel, SeveralBarsAreSetDeletedDuplicatedMovedAndPastedWithinTheSongsLimits)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<bool (SongModel&)> edit;
+        V after; // empty: refused, the song unchanged
+    };
+    const Case cases[] {
+        { "set three", [] (SongModel& m) { return m.setBars (1, 3, 9); }, V { 0, 9, 9, 9, 4 } },
+        { "delete two", [] (SongModel& m) { return m.deleteBars (3, 2); }, V { 0, 1, 2 } },
+        { "duplicate two", [] (SongModel& m) { return m.duplicateBars (0, 2); }, V { 0, 1, 0, 1, 2, 3, 4 } },
+        { "move two later", [] (SongModel& m) { return m.moveBars (0, 2, 2) == 2; }, V { 2, 3, 0, 1, 4 } },
+        { "move two earlier, held at the start", [] (SongModel& m) { return m.moveBars (2, 2, -5) == 0; }, V { 2, 3, 0, 1, 4 } },
+        { "move to the end, held there", [] (SongModel& m) { return m.moveBars (1, 2, 9) == 3; }, V { 0, 3, 4, 1, 2 } },
+        { "copy and paste before bar 2", [] (SongModel& m) { m.copyBars (3, 2); return m.pasteBars (1); }, V { 0, 3, 4, 1, 2, 3, 4 } },
+        { "paste at the end appends", [] (SongModel& m) { m.copyBars (0, 1); return m.pasteBars (5); }, V { 0, 1, 2, 3, 4, 0 } },
+        { "delete every bar", [] (SongModel& m) { return m.deleteBars (0, 5); }, {} },
+        { "bars past the end", [] (SongModel& m) { return m.setBars (4, 2, 1); }, {} },
+        { "no bars", [] (SongModel& m) { return m.duplicateBars (1, 0); }, {} },
+        { "a move that goes nowhere", [] (SongModel& m) { return m.moveBars (3, 2, 1) >= 0; }, {} },
+        { "paste with nothing copied", [] (SongModel& m) { return m.pasteBars (0); }, {} },
+        { "copy of bars that do not exist", [] (SongModel& m) { m.copyBars (4, 3); return m.canPasteBars(); }, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Model m;
+        m.model.setSong ({ 0, 1, 2, 3, 4 });
+        EXPECT_EQ (c.edit (m.model), ! c.after.empty());
+        EXPECT_EQ (m.model.getSong(), c.after.empty() ? (V { 0, 1, 2, 3, 4 }) : c.after);
+    }
+
+    // A song of 256 bars at most.
+    Model m;
+    m.model.setSong (V (SongModel::maxBars - 2, 1));
+    EXPECT_FALSE (m.model.duplicateBars (0, 3));
+    m.model.copyBars (0, 3);
+    EXPECT_FALSE (m.model.pasteBars (0));
+    EXPECT_TRUE (m.model.duplicateBars (0, 2));
+    EXPECT_EQ (m.model.getSongLength(), SongModel::maxBars);
+}
+
+TEST (PatternNames, NamesAreTidiedAndLabelledWithTheirNumber)
+{
+    const std::pair<std::string, std::string> cases[] {
+        { "Verse", "Verse" },
+        { "  Chorus  ", "Chorus" },
+        { "Break\tdown\n", "Breakdown" },
+        { "\x1b[31mred", "[31mred" },
+        { "   ", "" },
+        { "abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnopqrstuvwx" },
+        { "\xc3\xbc\xc3\xbc\xc3\xbc", "\xc3\xbc\xc3\xbc\xc3\xbc" }, // three characters, six bytes
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ (PatternNames::tidy (in), out) << in;
+
+    PatternNames names;
+    names.set (9, "Drop");
+    names.set (64, "nowhere");
+    EXPECT_EQ (names.label (9), "B2 Drop");
+    EXPECT_EQ (names.label (10), "B3");
+    EXPECT_EQ (names.get (64), "");
+    EXPECT_FALSE (names.isEmpty());
+    names.set (9, "");
+    EXPECT_TRUE (names.isEmpty());
 }

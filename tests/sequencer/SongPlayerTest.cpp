@@ -193,6 +193,72 @@ TEST (SongPlayer, NoBarEverMixesTwoSongsWhileTheEditorWritesThem)
     EXPECT_EQ (mixed, 0);
 }
 
+TEST (SongPlayer, PlayStartsAtTheStartBarAndALoopRangeRepeatsItsBars)
+{
+    // Bars hold their own index plus 10, so each expectation reads as the song's bars in play order.
+    struct Case
+    {
+        const char* what;
+        int start;
+        SongPlayer::Loop loop;
+        V bars;
+    };
+    const Case cases[] {
+        { "from bar 2, round the song", 1, {}, V { 11, 12, 13, 14, 10, 11 } },
+        { "a start past the end plays the last bar", 9, {}, V { 14, 10, 11 } },
+        { "from the top into the loop", 0, { 2, 3 }, V { 10, 11, 12, 13, 12, 13, 12 } },
+        { "from inside the loop", 3, { 2, 3 }, V { 13, 12, 13, 12 } },
+        { "from after the loop: on to the end, round, then the loop", 4, { 1, 2 }, V { 14, 10, 11, 12, 11, 12 } },
+        { "a one-bar loop", 0, { 1, 1 }, V { 10, 11, 11, 11 } },
+        { "a loop past a shortened song keeps what is left", 3, { 3, 9 }, V { 13, 14, 13, 14 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Player p;
+        p.bank->setChain ({ 10, 11, 12, 13, 14 });
+        p.player.setMode (PlayMode::Song);
+        p.player.setStartBar (c.start);
+        if (c.loop.isOn())
+            p.player.setLoop (c.loop.first, c.loop.last);
+        EXPECT_EQ (p.bars (0, (int64_t) c.bars.size()), c.bars);
+    }
+}
+
+TEST (SongPlayer, LoopChangesCountFromTheNextBarLineAndAHostIgnoresThem)
+{
+    Player p;
+    p.bank->setChain ({ 10, 11, 12, 13, 14 });
+    p.player.setMode (PlayMode::Song);
+    p.player.setLoop (0, 1);
+    EXPECT_EQ (p.bars (0, 3), (V { 10, 11, 10 }));
+
+    // Changed on step 4 of bar 3: bar 3 is as it began, bar 4 follows the new range.
+    EXPECT_EQ (p.play (48, 52), V (4, 11));
+    p.player.setLoop (3, 4);
+    EXPECT_EQ (p.play (52, 64), V (12, 11));
+    EXPECT_EQ (p.bars (4, 8), (V { 12, 13, 14, 13 }));
+    p.player.clearLoop();
+    EXPECT_EQ (p.bars (8, 11), (V { 14, 10, 11 }));
+
+    // A new song taking over plays from its first bar, whatever the start bar.
+    p.player.setStartBar (3);
+    p.player.startAfresh();
+    EXPECT_EQ (p.bars (11, 13), (V { 10, 11 }));
+
+    // Under a host its bar decides: no start bar, no loop.
+    p.player.onTransportStop();
+    p.player.setLoop (1, 1);
+    EXPECT_EQ (p.bars (2, 6, true), (V { 12, 13, 14, 10 }));
+
+    // Loop bars are clamped to a song's greatest length; a range that ends before it begins is its first bar.
+    p.player.setLoop (-5, 999);
+    EXPECT_EQ (p.player.getLoop(), (SongPlayer::Loop { 0, PatternBank::maxChainLength - 1 }));
+    p.player.setLoop (4, 2);
+    EXPECT_EQ (p.player.getLoop(), (SongPlayer::Loop { 4, 4 }));
+}
+
 TEST (SongPlayer, APatternStartsItsRunWhereItComesInAndRunsOnWhileItRepeats)
 {
     // Each case plays bars 0..3 (or from a host's bar) and lists the global step each bar's run started at.

@@ -151,3 +151,44 @@ TEST_F (MixerPanelTest, NarrowPanelCollapsesStripsAndKeepsAux)
     EXPECT_EQ (juce::Rectangle<int> (224, 32, 68, 88), panel.delayFeedbackKnob.getBounds());
     EXPECT_FALSE (snapshot (panel).isNull());
 }
+
+TEST_F (MixerPanelTest, MetersFitBesideTheFadersAndUnderTheEffects)
+{
+    using R = juce::Rectangle<int>;
+    // Right of the fader's thumb (centre 99, radius 7) and above its value box (from 201).
+    EXPECT_EQ (panel.stripMeters[0].getBounds(), R (111, 48, 6, 149));
+    EXPECT_EQ (panel.stripMeters[7].getBounds(), R (1063, 48, 6, 149));
+    EXPECT_EQ (panel.masterMeter.getBounds(), R (1094, 126, 288, 90));
+    EXPECT_GE (panel.masterMeter.getY(), panel.reverbSizeKnob.getBottom());
+
+    // The fader stays on top, so it keeps every click.
+    for (size_t k = 0; k < 8; ++k)
+        EXPECT_LT (panel.getIndexOfChildComponent (&panel.stripMeters[k]),
+                   panel.getIndexOfChildComponent (&panel.strips[k].volumeSlider));
+}
+
+TEST_F (MixerPanelTest, MetersAreMeasuredOnlyWhileAPanelShowsThemAndFollowTheMix)
+{
+    auto& levels = fixture.processor->getEngine().getMeters();
+    EXPECT_FALSE (levels.isWatched());
+
+    {
+        MixerPanel shown { fixture.params };
+        shown.setSize (1388, 220);
+        shown.attachMeters (levels);
+        EXPECT_TRUE (levels.isWatched());
+
+        fixture.processor->getEngine().getClock().requestStart();
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        for (int block = 0; block < 20; ++block)
+            fixture.processor->processBlock (buffer, midi);
+        shown.updateMeters (20 * 512 / 44100.0);
+
+        EXPECT_GT (shown.ballistics[1].getPeak(), -30.0f) << "the demo's kick";
+        EXPECT_GT (shown.ballistics[LevelMeters::masterLeft].getRms(), -40.0f);
+        EXPECT_NEAR (shown.stageBallistics[0].getReduction(), shown.masterMeter.getReduction (LevelMeters::Stage::limiter), 0.05f);
+    }
+
+    EXPECT_FALSE (levels.isWatched()) << "a closed window costs the audio thread nothing";
+}

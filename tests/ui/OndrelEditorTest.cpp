@@ -358,10 +358,10 @@ TEST_F (StandaloneEditorTest, NoButtonOrSliderTakesTheFocusOnAClick)
 
     // Transport bar 8, mixer 8 x 6 + 4, synth 14 knobs, sequencer 16 x 6, drums 11 TRIG + 11 x 16 cells, two CLEARs,
     // UNDO and REDO; the PATTERN control 2, the captions' length and transpose boxes 3 x (slider, -, +), the patterns
-    // view 16, the generators' GENERATE, MUTATE and settings twice, EUCLID and STEPS 8; EXPORT; the drum voice strip
+    // view 21, the generators' GENERATE, MUTATE and settings twice, EUCLID and STEPS 8; EXPORT; the drum voice strip
     // 4; the plug-ins' MIDI OUT and the strips' OUT switches 9 and the MIDI learn list's X and FORGET ALL 2, hidden
     // here; the preset arrows 2 and the preset list's close 1.
-    EXPECT_EQ (8 + 52 + 14 + 96 + 187 + 2 + 2 + 2 + 9 + 16 + 8 + 1 + 4 + 9 + 2 + 3, checked);
+    EXPECT_EQ (8 + 52 + 14 + 96 + 187 + 2 + 2 + 2 + 9 + 21 + 8 + 1 + 4 + 9 + 2 + 3, checked);
 }
 
 TEST_F (OndrelEditorTest, InitRestoresDefaultsAndTheDemoPatterns)

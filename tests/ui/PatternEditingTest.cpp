@@ -338,3 +338,110 @@ TEST_F (PatternEditingTest, CopyPasteClearAndDuplicateFromTheViewAndTheKeyboard)
     EXPECT_TRUE (e.getHistory().undo());
     EXPECT_TRUE (bank().drumPatterns[16].steps[0][0].active);
 }
+
+TEST_F (PatternEditingTest, SeveralBarsAreSelectedCopiedMovedDeletedAndLoopedEachAsOneUndoStep)
+{
+    leftClick (control.patternButton);
+    auto& strip = browser.strip;
+    SongModel (bank(), player()).setSong ({ 0, 1, 2, 3, 4 });
+    const auto song = [this] { return SongModel (bank(), player()).getSong(); };
+    using V = std::vector<int>;
+
+    // A click on bar 2, Shift+click on bar 4: bars 2 to 4 (1..3 from 0) are selected.
+    const auto click = [&] (int bar, juce::ModifierKeys mods)
+    {
+        const auto at = strip.barBounds (bar).getCentre().toFloat();
+        const auto now = juce::Time::getCurrentTime();
+        strip.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, mods,
+                                           juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &strip,
+                                           &strip, now, at, now, 1, false));
+    };
+    play();
+    click (1, juce::ModifierKeys::leftButtonModifier);
+    click (3, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier));
+    EXPECT_EQ (strip.getSelectionStart(), 1);
+    EXPECT_EQ (strip.getSelectionLength(), 3);
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> edit;
+        V after;
+    };
+    const Step steps[] {
+        { "copy, paste before the cursor bar (4)", [&] { leftClick (browser.copyBarsButton); leftClick (browser.pasteBarsButton); },
+          V { 0, 1, 2, 1, 2, 3, 3, 4 } },
+        { "move the pasted bars one later", [&] { leftClick (browser.moveLaterButton); }, V { 0, 1, 2, 3, 1, 2, 3, 4 } },
+        { "delete them", [&] { leftClick (browser.deleteBarButton); }, V { 0, 1, 2, 3, 4 } },
+        { "set bars 1 and 2 to the selected pattern", [&] { browser.selectBars (0, 1); leftClick (browser.setBarButton); },
+          V { 3, 3, 2, 3, 4 } },
+        { "duplicate them", [&] { leftClick (browser.duplicateBarButton); }, V { 3, 3, 3, 3, 2, 3, 4 } },
+    };
+
+    std::vector<V> before;
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.what);
+        before.push_back (song());
+        step.edit();
+        EXPECT_EQ (song(), step.after);
+    }
+    for (auto it = before.rbegin(); it != before.rend(); ++it)
+    {
+        ASSERT_TRUE (e.getHistory().undo());
+        EXPECT_EQ (song(), *it);
+    }
+
+    // LOOP on the selection, again to stop; both are undo steps.
+    browser.selectBars (1, 2);
+    leftClick (browser.loopButton);
+    EXPECT_EQ (player().getLoop(), (SongPlayer::Loop { 1, 2 }));
+    EXPECT_TRUE (browser.loopButton.getToggleState());
+    leftClick (browser.loopButton);
+    EXPECT_FALSE (player().getLoop().isOn());
+    ASSERT_TRUE (e.getHistory().undo());
+    EXPECT_EQ (player().getLoop(), (SongPlayer::Loop { 1, 2 }));
+    ASSERT_TRUE (e.getHistory().undo());
+    EXPECT_FALSE (player().getLoop().isOn());
+}
+
+TEST_F (PatternEditingTest, APatternsNameShowsInTheGridAndTheSongAndIsUndoable)
+{
+    leftClick (control.patternButton);
+    SongModel (bank(), player()).setSong ({ 0, 2, 2 });
+    clickSlot (2);
+
+    browser.nameEditor.setText ("  Break\tdown ", false);
+    browser.nameEditor.onReturnKey();
+    EXPECT_EQ (processor().getEngine().getPatternNames().get (2), "Breakdown");
+    EXPECT_EQ (browser.grid.getSlot (2).name, "Breakdown");
+    EXPECT_EQ (browser.nameEditor.getText(), "Breakdown");
+
+    ASSERT_TRUE (e.getHistory().undo());
+    EXPECT_EQ (processor().getEngine().getPatternNames().get (2), "");
+    browser.update (120.0);
+    EXPECT_EQ (browser.grid.getSlot (2).name, "");
+    EXPECT_EQ (browser.nameEditor.getText(), "");
+    ASSERT_TRUE (e.getHistory().redo());
+    EXPECT_EQ (processor().getEngine().getPatternNames().get (2), "Breakdown");
+
+    // Picking another pattern shows its own (empty) name.
+    clickSlot (0);
+    EXPECT_EQ (browser.nameEditor.getText(), "");
+}
+
+TEST_F (PatternEditingTest, PlayStartsTheSongAtTheCursorBar)
+{
+    leftClick (control.patternButton);
+    SongModel (bank(), player()).setSong ({ 5, 6, 7, 8 });
+    leftClick (browser.songModeButton);
+    browser.selectBars (2, 2);
+    EXPECT_TRUE (browser.statusLabel.getText().startsWith ("Stopped: PLAY starts the song at bar 3"));
+
+    clock().requestStart();
+    play();
+    EXPECT_EQ (player().getPlayingSongBar(), 2);
+    EXPECT_EQ (player().getPlayingPattern(), 7);
+    playUntilGlobalStep (16);
+    EXPECT_EQ (player().getPlayingPattern(), 8);
+}

@@ -66,7 +66,7 @@ TEST (LevelMeters, StripsReadAfterTheirFaderAndMuteAndTheMasterAfterTheLimiter)
     EXPECT_EQ (again.samples, 0);
 }
 
-TEST (LevelMeters, LimiterReductionIsWhatItTakesOffALoudMix)
+TEST (LevelMeters, GainReductionIsWhatTheGlueAndTheLimiterTakeOffALoudMix)
 {
     Mixer mixer;
     mixer.prepare (44100.0, 256);
@@ -75,18 +75,27 @@ TEST (LevelMeters, LimiterReductionIsWhatItTakesOffALoudMix)
     mixer.setSettings (settings);
     mixer.snapSmoothing();
 
-    // 0.9 x 2 x 0.7071 = 1.273 on each side against a ceiling of -0.3 dBFS: about 2.7 dB off.
-    // The step at the start rings between samples, so the limiter takes more there; the steady part is measured.
+    // 0.9 x 2 x 0.7071 = 1.273 on each side, 2.4 dB over a ceiling of -0.3 dBFS. The step at the start rings
+    // between samples, so the stages take more there; the steady part is measured.
     LevelMeters meters;
     mixAndMeasure (mixer, meters, { std::vector<float> (256, 0.9f) }, 22050);
-    EXPECT_LT (meters.takeLowestGain (LevelMeters::Stage::limiter), 1.0f);
+    meters.takeLowestGain (LevelMeters::Stage::glue);
+    meters.takeLowestGain (LevelMeters::Stage::limiter);
+    meters.take (LevelMeters::masterRight);
     mixAndMeasure (mixer, meters, { std::vector<float> (256, 0.9f) }, 22050);
 
-    const auto expected = decibels (1.8f * 0.70710678f) + 0.3f + 0.05f; // the limiter aims 0.05 dB under its ceiling
-    EXPECT_NEAR (-decibels (meters.takeLowestGain (LevelMeters::Stage::limiter)), expected, 0.1f);
-    EXPECT_LE (meters.take (LevelMeters::masterRight).peak, mixer.getLimiter().getThreshold());
+    const auto glue = -decibels (meters.takeLowestGain (LevelMeters::Stage::glue));
+    const auto limiter = -decibels (meters.takeLowestGain (LevelMeters::Stage::limiter));
+    const auto out = meters.take (LevelMeters::masterRight).peak;
+    const auto takenOff = decibels (1.8f * 0.70710678f) - decibels (out);
+
+    EXPECT_TRUE (meters.hasStage (LevelMeters::Stage::glue));
     EXPECT_TRUE (meters.hasStage (LevelMeters::Stage::limiter));
-    EXPECT_FALSE (meters.hasStage (LevelMeters::Stage::glue));
+    EXPECT_GT (glue, 0.5f) << "a mix this hot is held by the glue";
+    EXPECT_GE (limiter, 0.0f);
+    // The meters never show more than was taken off (the glue's clipper takes the rest, unmetered).
+    EXPECT_LE (glue + limiter, takenOff + 0.1f);
+    EXPECT_LE (out, mixer.getLimiter().getThreshold());
 }
 
 TEST (LevelMeters, TheEngineMeasuresOnlyWhileAWindowWatches)

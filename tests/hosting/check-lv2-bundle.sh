@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Validates the LV2 bundle's Turtle files with Debian's lv2_validate. Every finding fails the check except the known
-# ones that come from the TTL JUCE generates (listed in the README); those are only reported.
+# ones that come from the TTL JUCE generates (listed in docs/DEVELOPING.md); those are only reported.
 # Usage: check-lv2-bundle.sh <Ondrel.lv2>
 set -euo pipefail
 bundle="$1"

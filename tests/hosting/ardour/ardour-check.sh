@@ -68,7 +68,6 @@ run_ardour() { # mode session out steps
 
 failures=0
 ardour_died=0
-silent_lv2=0
 check() { # what export reference bpm start
     echo "$1:"
     local wav
@@ -122,34 +121,12 @@ for bpm in ${ONDREL_ARDOUR_TEMPI:-120 90}; do
         fi
 
         # Reopened: the saved state (strip mutes included) plays the same; then the host's program A2, an empty
-        # pattern, silences the sequencer. Now and then Ardour exports an LV2 session it has just reopened as
-        # silence from start to end; that run is repeated (up to twice, reported), as a run that dies is.
-        reopened_ok=yes
-        for attempt in 1 2 3; do
-            if ! run_ardour reopen "$session" "$dir/reopened" "$locate,program:A2,$top"; then
-                reopened_ok=no
-                break
-            fi
-            wav=$(ls "$dir/reopened/locate"/*.wav 2>/dev/null | head -1)
-            if [ "$format" != LV2 ] || [ "$attempt" -eq 3 ] || [ -z "$wav" ] \
-                || ! python3 "$here/onsets.py" --silent "$wav" >/dev/null; then
-                break
-            fi
-            echo "  reopened run $attempt exported silence from start to end; once more"
-        done
-        if [ "$reopened_ok" = no ]; then
+        # pattern, silences the sequencer.
+        if ! run_ardour reopen "$session" "$dir/reopened" "$locate,program:A2,$top"; then
             ardour_died=$((ardour_died + 1))
             continue
         fi
-        # Still silence: not yet understood (the same state plays in ondrel-render and in JUCE's hosting), so it is
-        # reported and the test skips in part rather than fails; onsets that are off always fail.
-        wav=$(ls "$dir/reopened/locate"/*.wav 2>/dev/null | head -1)
-        if [ "$format" = LV2 ] && [ -n "$wav" ] && python3 "$here/onsets.py" --silent "$wav" >/dev/null; then
-            echo "  reopened, after a locate, the kick: silent in three runs (open fault: an LV2 session reopened in Ardour)"
-            silent_lv2=$((silent_lv2 + 1))
-        else
-            check "  reopened, after a locate, the kick" "$dir/reopened/locate" "$kick" "$bpm" "$locate_from"
-        fi
+        check "  reopened, after a locate, the kick" "$dir/reopened/locate" "$kick" "$bpm" "$locate_from"
         # Past the first two bars, where what rang before the program change may still ring.
         if python3 "$here/onsets.py" --silent "$(ls "$dir/reopened/top"/*.wav | head -1)" $((2 * samples_per_bar)); then
             echo "  program A2 from the host: silent, as its empty pattern"
@@ -160,10 +137,9 @@ for bpm in ${ONDREL_ARDOUR_TEMPI:-120 90}; do
     done
 done
 
-echo "Ardour check: $failures failure(s); Ardour died five times running in $ardour_died run(s);" \
-    "a reopened LV2 exported silence in $silent_lv2 run(s)"
+echo "Ardour check: $failures failure(s); Ardour died five times running in $ardour_died run(s)"
 [ "$failures" -eq 0 ] || exit 1
-if [ "$ardour_died" -gt 0 ] || [ "$silent_lv2" -gt 0 ]; then
-    echo "SKIPPED in part: Ardour's headless tool kept dying, or a reopened LV2 exported silence"
+if [ "$ardour_died" -gt 0 ]; then
+    echo "SKIPPED in part: Ardour's headless tool kept dying"
     exit 77
 fi

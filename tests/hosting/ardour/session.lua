@@ -58,6 +58,10 @@ if mode == "create" then
 		ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true, false)
 	assert(tracks:size() == 1, "no track")
 	track = tracks:front()
+	-- Ardour connects a new track to the master in its own time; a session saved before that reopens unconnected,
+	-- and exports silence.
+	local master = Session:master_out():input()
+	for i = 0, 1 do track:output():audio(i):connect(master:audio(i):name()) end
 	-- Saved at once: Ardour sometimes dies saving an LV2 session after an export, and what follows needs only this.
 	Session:save_state("", false, false, false, false, false)
 	print("saved")

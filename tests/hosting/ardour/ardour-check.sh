@@ -7,42 +7,8 @@ set -euo pipefail
 
 vst3_bundle="$1" lv2_bundle="$2" render="$3" work="$4"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-scanner=/usr/lib/ardour7/ardour-vst3-scanner
-
-if ! command -v ardour7-lua >/dev/null || [ ! -x "$scanner" ]; then
-    echo "SKIPPED: Ardour 7 is not installed (Debian's ardour package); scripts/install-deps.sh installs it"
-    exit 77
-fi
-
-rm -rf "$work"
-mkdir -p "$work/home/.config/ardour7/export"
-# Ardour keeps its configuration, plug-in caches and export presets under HOME: a private one for each run.
-export HOME="$work/home"
-export XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache"
-preset=6f7c2f0e-3a1d-4a58-9a57-0d1e7a7e0a01
-cat >"$HOME/.config/ardour7/export/float.preset" <<PRESET
-<?xml version="1.0" encoding="UTF-8"?>
-<ExportPreset id="$preset" name="Float WAV">
-  <ExportFormat id="20b4ab09-6452-4cb3-bd66-b921cdbd2942"/>
-  <ExportFilename>
-    <Folder relative="1" path="export"/>
-    <Field name="label" enabled="false"/>
-    <Field name="session" enabled="false"/>
-    <Field name="revision" enabled="false"/>
-    <Field name="time" enabled="false" value="T_None"/>
-    <Field name="date" enabled="false" value="D_None"/>
-  </ExportFilename>
-</ExportPreset>
-PRESET
-
-# The headless tool knows VST3 plug-ins only from Ardour's cache, which its scanner writes, and only for bundles in
-# a VST3 folder it searches (~/.vst3 is one); LV2 comes from LV2_PATH.
-mkdir -p "$HOME/.vst3"
-ln -s "$(realpath "$vst3_bundle")" "$HOME/.vst3/Ondrel.vst3"
-LD_LIBRARY_PATH=/usr/lib/ardour7 "$scanner" -v "$HOME/.vst3/Ondrel.vst3" >"$work/vst3-scan.log" 2>&1 \
-    || { cat "$work/vst3-scan.log"; exit 1; }
-export LV2_PATH="$(dirname "$lv2_bundle")"
-lv2_uri="https://ondrel.invalid/lv2/ondrel"
+source "$here/setup.sh"
+ardour_setup "$vst3_bundle" "$lv2_bundle" "$work"
 
 # Ardour's headless tool aborts now and then on its own, often while saving or closing a session after an export (with
 # the LV2, in about half the runs on a busy machine); a run whose process died before it finished its steps runs

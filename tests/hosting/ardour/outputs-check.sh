@@ -8,21 +8,8 @@ set -euo pipefail
 
 vst3_bundle="$1" lv2_bundle="$2" work="$3"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-scanner=/usr/lib/ardour7/ardour-vst3-scanner
-
-if ! command -v ardour7-lua >/dev/null || [ ! -x "$scanner" ]; then
-    echo "SKIPPED: Ardour 7 is not installed (Debian's ardour package); scripts/install-deps.sh installs it"
-    exit 77
-fi
-
-rm -rf "$work"
-mkdir -p "$work/home/.config/ardour7" "$work/home/.vst3"
-export HOME="$work/home"
-export XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache"
-ln -s "$(realpath "$vst3_bundle")" "$HOME/.vst3/Ondrel.vst3"
-LD_LIBRARY_PATH=/usr/lib/ardour7 "$scanner" -v "$HOME/.vst3/Ondrel.vst3" >"$work/vst3-scan.log" 2>&1 \
-    || { cat "$work/vst3-scan.log"; exit 1; }
-export LV2_PATH="$(dirname "$(realpath "$lv2_bundle")")"
+source "$here/setup.sh"
+ardour_setup "$vst3_bundle" "$lv2_bundle" "$work"
 
 # Ardour's headless tool aborts now and then on its own; a run that did not finish its steps runs again, up to five
 # times. A run that still dies counts as Ardour's failure: reported, and the test ends as skipped unless a check of the
@@ -55,7 +42,7 @@ expect() { # what log pattern
 
 for format in VST3 LV2; do
     plugin=Ondrel
-    [ "$format" = LV2 ] && plugin="https://ondrel.invalid/lv2/ondrel"
+    [ "$format" = LV2 ] && plugin="$lv2_uri"
     session="$work/$format/session"
     mkdir -p "$work/$format"
     echo "== $format"

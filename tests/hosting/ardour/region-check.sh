@@ -10,37 +10,9 @@ set -euo pipefail
 
 vst3_bundle="$1" lv2_bundle="$2" render="$3" work="$4"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-scanner=/usr/lib/ardour7/ardour-vst3-scanner
-
-if ! command -v ardour7-lua >/dev/null || [ ! -x "$scanner" ]; then
-    echo "SKIPPED: Ardour 7 is not installed (Debian's ardour package); scripts/install-deps.sh installs it"
-    exit 77
-fi
-
-rm -rf "$work"
-mkdir -p "$work/home/.config/ardour7/export" "$work/home/.config/ardour7/scripts" "$work/home/.vst3"
-export HOME="$work/home"
-export XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache"
+source "$here/setup.sh"
+ardour_setup "$vst3_bundle" "$lv2_bundle" "$work"
 cp "$here/cues.lua" "$HOME/.config/ardour7/scripts/"
-preset=6f7c2f0e-3a1d-4a58-9a57-0d1e7a7e0a02
-cat >"$HOME/.config/ardour7/export/float.preset" <<PRESET
-<?xml version="1.0" encoding="UTF-8"?>
-<ExportPreset id="$preset" name="Float WAV">
-  <ExportFormat id="20b4ab09-6452-4cb3-bd66-b921cdbd2942"/>
-  <ExportFilename>
-    <Folder relative="1" path="export"/>
-    <Field name="label" enabled="false"/>
-    <Field name="session" enabled="false"/>
-    <Field name="revision" enabled="false"/>
-    <Field name="time" enabled="false" value="T_None"/>
-    <Field name="date" enabled="false" value="D_None"/>
-  </ExportFilename>
-</ExportPreset>
-PRESET
-ln -s "$(realpath "$vst3_bundle")" "$HOME/.vst3/Ondrel.vst3"
-LD_LIBRARY_PATH=/usr/lib/ardour7 "$scanner" -v "$HOME/.vst3/Ondrel.vst3" >"$work/vst3-scan.log" 2>&1 \
-    || { cat "$work/vst3-scan.log"; exit 1; }
-export LV2_PATH="$(dirname "$(realpath "$lv2_bundle")")"
 export ONDREL_PRESET="$preset"
 
 # The reference: the same program change and notes as a MIDI file, under the demo's sequencer.
@@ -70,7 +42,7 @@ failures=0
 ardour_died=0
 for format in VST3 LV2; do
     plugin=Ondrel
-    [ "$format" = LV2 ] && plugin="https://ondrel.invalid/lv2/ondrel"
+    [ "$format" = LV2 ] && plugin="$lv2_uri"
     echo "== $format"
     finished=no
     for attempt in 1 2 3 4 5; do

@@ -1,19 +1,12 @@
 #include "ui/MidiLearnPanel.h"
 
 #include "ui/Fonts.h"
+#include "ui/LabelStyle.h"
 #include "ui/Palette.h"
 
 namespace
 {
 constexpr int rowHeight = 24;
-
-void styleLabel (juce::Label& label, const juce::String& text, float height, bool bold, juce::Colour colour)
-{
-    label.setText (text, juce::dontSendNotification);
-    label.setFont (makeFont (height, bold));
-    label.setColour (juce::Label::textColourId, colour);
-    label.setJustificationType (juce::Justification::centredLeft);
-}
 } // namespace
 
 MidiLearnPanel::MidiLearnPanel (MidiLearn& midiLearn) : learn (midiLearn)

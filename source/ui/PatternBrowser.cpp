@@ -1,20 +1,13 @@
 #include "ui/PatternBrowser.h"
 
 #include "ui/Fonts.h"
+#include "ui/LabelStyle.h"
 #include "ui/Palette.h"
 
 #include <cmath>
 
 namespace
 {
-void styleLabel (juce::Label& label, const juce::String& text, float height, bool bold, juce::Colour colour)
-{
-    label.setText (text, juce::dontSendNotification);
-    label.setFont (makeFont (height, bold));
-    label.setColour (juce::Label::textColourId, colour);
-    label.setJustificationType (juce::Justification::centredLeft);
-}
-
 void styleToggle (juce::TextButton& button, const juce::String& tooltip)
 {
     button.setTooltip (tooltip);

@@ -1,15 +1,14 @@
 #include "ui/PresetBrowser.h"
 
 #include "ui/Fonts.h"
+#include "ui/LabelStyle.h"
 #include "ui/Palette.h"
 
 PresetBrowser::PresetBrowser (PresetLibrary& libraryToShow) : library (libraryToShow)
 {
     setOpaque (true);
 
-    titleLabel.setText ("PRESETS", juce::dontSendNotification);
-    titleLabel.setFont (makeFont (12.0f, true));
-    titleLabel.setColour (juce::Label::textColourId, Palette::synthAccent);
+    styleLabel (titleLabel, "PRESETS", 12.0f, true, Palette::synthAccent);
     addAndMakeVisible (titleLabel);
 
     closeButton.setTooltip ("Close (Esc)");

@@ -19,7 +19,7 @@ export ONDREL_PRESET="$preset"
 python3 - "$work/cues.mid" <<'MIDI'
 import struct, sys
 ppq = 480
-events = [(720, bytes([0xC0, 1]))]
+events = [(0, bytes([0xC0, 1])), (720, bytes([0xC0, 0]))]
 for beat in range(8, 16):
     events += [(beat * ppq, bytes([0x99, 36, 100])), (beat * ppq + 96, bytes([0x89, 36, 0]))]
 track, now = b"\x00\xff\x51\x03\x07\xa1\x20", 0  # 120 BPM
@@ -40,7 +40,7 @@ MIDI
 # run that still dies counts as Ardour's failure: reported, and the test ends as skipped unless a check failed.
 failures=0
 ardour_died=0
-for format in VST3 LV2; do
+for format in ${ONDREL_ARDOUR_FORMATS:-VST3 LV2}; do
     plugin=Ondrel
     [ "$format" = LV2 ] && plugin="$lv2_uri"
     echo "== $format"
@@ -54,9 +54,19 @@ for format in VST3 LV2; do
             finished=yes
             break
         fi
+        if grep -q '^Error: .*\.lua:' "$work/$format/run.log"; then
+            finished=broken
+            break
+        fi
         echo "Ardour run $attempt did not finish; its last words:"
         tail -5 "$work/$format/run.log"
     done
+    if [ "$finished" = broken ]; then
+        echo "  FAILED: the session script stopped on an error:"
+        grep '^Error: ' "$work/$format/run.log" | sed 's/^/    /'
+        failures=$((failures + 1))
+        continue
+    fi
     if [ "$finished" = no ]; then
         ardour_died=$((ardour_died + 1))
         continue

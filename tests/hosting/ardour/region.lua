@@ -2,8 +2,8 @@
 --   ONDREL_SESSION  folder of the session;  ONDREL_OUT  folder of the export;  ONDREL_PRESET  float WAV export preset
 --   ONDREL_FORMAT   "VST3" or "LV2";  ONDREL_PLUGIN  the plug-in's name (VST3) or URI (LV2)
 -- The region is recorded from a cue processor (cues.lua) on another track, as a player's would be from a keyboard:
--- Ardour's scripting makes no MIDI region of its own. Then the region alone plays the plug-in and the session is
--- exported from the top.
+-- Ardour's scripting makes no MIDI region of its own. Then it is moved to the plug-in's track, which the region alone
+-- plays, and the session is exported from the top.
 io.stdout:setvbuf("no")
 
 local function env(name)

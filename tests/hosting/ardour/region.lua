@@ -81,5 +81,7 @@ e:set_range(0, 4 * 88200)
 assert(e:check_outputs(), "nothing to export")
 assert(e:run_export(), "export failed")
 print("exported")
+-- Ardour 7.3's export leaves its heap corrupt, and freeing the export is where that most often shows: this one is
+-- freed only as the session closes, after the export is written and the run reported done.
 print("done")
 close_session()

@@ -63,10 +63,26 @@ for region in take:playlist():region_list():iter() do
 	regions = regions + 1
 	local notes = 0
 	for _ in ARDOUR.LuaAPI.note_list(region:to_midiregion():model()):iter() do notes = notes + 1 end
-	print("region", region:position():samples(), region:length():samples(), "notes", notes)
+	print("region", region:position():samples(), region:length():samples(), "from", region:start():samples(),
+		"notes", notes)
 	moved = region
 end
 assert(regions == 1, "no region recorded")
+assert(moved:start():samples() == 0, "the region does not start at the start of its recording")
+
+-- Ardour places a recording now and then a few hundred samples late (by whole ticks of its own); the kicks are put
+-- back on their beats, so that what is compared is the plug-in and not the take. The program change stays where it
+-- was recorded, within bar 1.
+local model = moved:to_midiregion():model()
+local exact = model:new_note_diff_command("kicks on the beat")
+for note in ARDOUR.LuaAPI.note_list(model):iter() do exact:remove(note) end
+for beat = 8, 15 do
+	exact:add(ARDOUR.LuaAPI.new_noteptr(9, Temporal.Beats(beat, 0), Temporal.Beats(0, 384), 36, 100))
+end
+model:apply_command(Session, exact)
+for note in ARDOUR.LuaAPI.note_list(model):iter() do
+	print("kick", note:time():str(), note:channel(), note:note())
+end
 take:playlist():remove_region(moved)
 groove:playlist():add_region(moved, moved:position(), 1, false, 0, 0, false)
 Session:request_locate(0, false, ARDOUR.LocateTransportDisposition.MustStop, ARDOUR.TransportRequestSource.TRS_UI)

@@ -33,12 +33,12 @@ take:input():disconnect_all(nil)
 take:output():disconnect_all(nil)
 assert(take:input():midi(0):connect(cues:output():midi(0):name()) == 0, "no route from Cues")
 
--- A little over four bars recorded, on a track of its own: the plug-in is added afterwards, so that the export
--- hears it from its first block as a fresh session would (its noise and its effects' tails untouched).
+-- The first bar recorded, on a track of its own: the plug-in is added afterwards, so that the export hears it from its
+-- first block as a fresh session would (its noise and its effects' tails untouched).
 take:rec_enable_control():set_value(1, PBD.GroupControlDisposition.NoGroup)
 Session:maybe_enable_record(false)
 Session:request_roll(ARDOUR.TransportRequestSource.TRS_UI)
-ARDOUR.LuaAPI.usleep(8700000)
+ARDOUR.LuaAPI.usleep(2000000)
 Session:request_stop(false, false, ARDOUR.TransportRequestSource.TRS_UI)
 ARDOUR.LuaAPI.usleep(500000)
 Session:disable_record(false, false)
@@ -70,9 +70,10 @@ end
 assert(regions == 1, "no region recorded")
 assert(moved:start():samples() == 0, "the region does not start at the start of its recording")
 
--- Ardour places a recording now and then a few hundred samples late (by whole ticks of its own); the kicks are put
--- back on their beats, so that what is compared is the plug-in and not the take. The program change stays where it
--- was recorded, within bar 1.
+-- The take's note makes way for a kick on every beat of bars 3 and 4, written in, since Ardour now and then places a
+-- recording a few hundred samples late: what is compared is the plug-in, not the take. The program change stays
+-- where it was recorded, within bar 1.
+moved:set_length(Temporal.timecnt_t(4 * 88200))
 local model = moved:to_midiregion():model()
 local exact = model:new_note_diff_command("kicks on the beat")
 for note in ARDOUR.LuaAPI.note_list(model):iter() do exact:remove(note) end

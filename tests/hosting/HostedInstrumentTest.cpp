@@ -923,6 +923,10 @@ TEST_P (HostedInstrument, EditorOpensAndClosesRepeatedlyWhileAudioRuns)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
         EXPECT_TRUE (editor->isShowing());
 
+        // JUCE's LV2 host queues callbacks that hold its embedding window by a raw pointer; let them run
+        // on a hidden window before it goes, so the test host does not crash on its own leftovers.
+        editor->setVisible (false);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
         editor.reset();
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
         EXPECT_EQ (instance->getActiveEditor(), nullptr);

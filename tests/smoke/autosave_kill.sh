@@ -89,7 +89,7 @@ stop_app() {
     kill "-$1" "$app_pid"
     gone() { ! kill -0 "$app_pid" 2>/dev/null; }
     wait_for 20 gone || fail "the application still runs 20 s after SIG$1"
-    wait "$app_pid"
+    { wait "$app_pid"; } 2>/dev/null # the shell's own "Killed" line says nothing the test does not
     status=$?
     app_pid="" window=""
 }

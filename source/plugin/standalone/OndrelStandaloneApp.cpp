@@ -88,6 +88,7 @@ void quitOnTerminationSignals()
         [[maybe_unused]] const auto written = ::write (signalPipe[1], &byte, 1);
     };
     sigemptyset (&action.sa_mask);
+    action.sa_flags = SA_RESTART; // a file being written when the signal comes goes on being written
     for (const auto number : { SIGTERM, SIGINT, SIGHUP })
         ::sigaction (number, &action, nullptr);
 }

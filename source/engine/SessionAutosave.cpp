@@ -64,6 +64,9 @@ bool SessionAutosave::update (const juce::MemoryBlock& state, double nowSeconds)
         return false;
     }
 
+    if (retryWrite)
+        return saveNow (state);
+
     if (! changedAt.has_value())
         return false;
 
@@ -79,8 +82,9 @@ bool SessionAutosave::saveNow (const juce::MemoryBlock& state)
 {
     started = true;
     lastSeen = state;
-    if (! write (state))
-        return false; // tried again at the next update, as the state still differs from the one kept
+    retryWrite = ! write (state); // a full disk or a folder that cannot be made: tried again at the next update
+    if (retryWrite)
+        return false;
 
     kept = state;
     changedAt.reset();
@@ -106,6 +110,7 @@ void SessionAutosave::remove()
 {
     file.deleteFile();
     started = false;
+    retryWrite = false;
     changedAt.reset();
     firstUnsavedAt.reset();
 }

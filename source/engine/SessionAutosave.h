@@ -64,4 +64,5 @@ private:
     juce::MemoryBlock lastSeen;   // the state at the last update
     std::optional<double> changedAt;      // when the state last changed, while it differs from the one kept
     std::optional<double> firstUnsavedAt; // when it first differed from the one kept
+    bool retryWrite = false;              // the last write failed
 };

@@ -91,6 +91,25 @@ TEST_F (SessionAutosaveTest, EachWriteReplacesTheWholeCopyAndACleanQuitRemovesIt
     EXPECT_EQ (juce::String(), filesInFolder());
 }
 
+// A copy that cannot be written (here the folder cannot be made, as a file is in its way) is tried again at each
+// check until it can, and then holds the newest state.
+TEST_F (SessionAutosaveTest, AFailedWriteIsTriedAgainAtTheNextCheck)
+{
+    const auto blocked = folder.getChildFile ("blocked");
+    ASSERT_TRUE (blocked.replaceWithText ("in the way"));
+    SessionAutosave autosave { blocked, 4242 };
+
+    EXPECT_FALSE (autosave.update (stateSaying ("start"), 0));
+    EXPECT_FALSE (autosave.update (stateSaying ("edited"), 1));
+    EXPECT_FALSE (autosave.update (stateSaying ("edited"), 3)) << "the write failed";
+    EXPECT_FALSE (autosave.update (stateSaying ("edited again"), 4)) << "it still fails";
+
+    ASSERT_TRUE (blocked.deleteFile());
+    EXPECT_TRUE (autosave.update (stateSaying ("edited again"), 5)) << "written at the first check it can be";
+    EXPECT_EQ (juce::String ("edited again"), keptState (autosave));
+    EXPECT_FALSE (autosave.update (stateSaying ("edited again"), 6));
+}
+
 // Only copies whose process is gone are offered, newest first; another running instance's copy, a temporary file a
 // kill cut short and files that are no copy at all are left alone.
 TEST_F (SessionAutosaveTest, OffersOnlyCopiesOfProcessesThatAreGone)

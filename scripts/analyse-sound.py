@@ -613,11 +613,13 @@ def check_dynamics(probe, report):
 THIRD_OCTAVES = (6300, 8000, 10000, 12500, 16000, 18000)
 STEM_NAMES = ("synth", "kick", "snare", "hats", "clap", "toms", "cymbal", "perc", "reverb", "delay")
 
-# Every voice of the kit over the demo: the toms, congas, cymbal and the percussion from MIDI, between the beats, four
-# times each. A noise voice hit once gives a band level that is off by a few dB either way from one noise sequence to
-# the next (the rimshot's 6.3 kHz band +5.8 dB at 96 kHz from one hit, +0.6 dB over 24): four rounds average that out.
-EVERY_VOICE = ["0 start", "13.5 stop"] + [f"{0.37 + 0.25 * i:.3f} on 10 {note} 127"
-                                          for i, note in enumerate(4 * (41, 45, 48, 49, 37, 56, 64, 65, 63, 70, 75, 46, 39))]
+# Every voice of the kit over the demo: the toms, congas, cymbal and the percussion from MIDI, between the beats, in
+# twelve rounds. A noise voice hit once gives a band level that is off by a few dB either way from one noise sequence
+# to the next (the rimshot's 6.3 kHz band +5.8 dB at 96 kHz from one hit, +0.6 dB over 24); four rounds still left the
+# percussion's bands 1 to 2.4 dB apart from one render to the other (6.3 and 12.5 kHz), twelve bring that under a dB.
+ROUNDS = 12
+EVERY_VOICE = ["0 start", f"{0.5 + 3.25 * ROUNDS:.2f} stop"] + [f"{0.37 + 0.25 * i:.3f} on 10 {note} 127"
+                                          for i, note in enumerate(ROUNDS * (41, 45, 48, 49, 37, 56, 64, 65, 63, 70, 75, 46, 39))]
 
 
 def band_level(y, rate, low, high):
@@ -634,10 +636,13 @@ def third_octave_levels(y, rate):
 def check_top_octave(probe, report):
     """The demo with every other voice of the kit hit once between its beats, at 44.1 and 96 kHz: each stem before the
     master, in the third octaves around 6.3 to 18 kHz (the top one cut at 20 kHz), 96 kHz minus 44.1 kHz. Bands more
-    than 60 dB under the stem's whole level (20 Hz to 20 kHz) are left out: nothing there is heard beside the rest. Then the demo's own mix, its 11.3-20 kHz octave."""
+    than 60 dB under the stem's whole level (20 Hz to 20 kHz) are left out of the target (their differences are still
+    printed): at any sane listening level a third octave that far under its own stem is under the threshold of hearing
+    from 12.5 kHz up, and masked by the rest of the mix below that. Then the demo's own mix, its 11.3-20 kHz
+    octave."""
     renders = {}
     for rate in (44100, 96000):
-        _, stems = probe.play(EVERY_VOICE, 15.0, rate, channel=None, stems=True)
+        _, stems = probe.play(EVERY_VOICE, 2.0 + 3.25 * ROUNDS, rate, channel=None, stems=True)
         renders[rate] = stems
     worst = 0.0
     for k, name in enumerate(STEM_NAMES):

@@ -8,9 +8,7 @@
 namespace
 {
 constexpr int taps = 2 * BandLimitedSteps::latency;
-constexpr int segments = 16;        // pieces of the sample interval a jump can fall in, one cubic each
-constexpr double cutoff = 0.42;     // of the sample rate
-constexpr double kaiserBeta = 9.0;
+constexpr int segments = 16; // pieces of the sample interval a jump can fall in, one cubic each
 
 // Zeroth-order modified Bessel function, for the Kaiser window.
 double besselI0 (double x)
@@ -31,7 +29,8 @@ struct Table
 {
     float coefficients[segments][4][taps];
 
-    Table()
+    // cutoff in cycles per sample
+    Table (double cutoff, double kaiserBeta)
     {
         // The windowed sinc and its running integral on a fine grid over the 32 samples it spans.
         constexpr int perSample = 1024;
@@ -87,8 +86,14 @@ struct Table
 };
 
 // Built once when the program starts, never on the audio thread.
-const Table table;
+const Table guarded { 0.42, 9.0 };
+const Table open { 0.47, 7.0 };
 } // namespace
+
+BandLimitedSteps::BandLimitedSteps (Shape shape) noexcept
+    : table (&(shape == Shape::Open ? open : guarded).coefficients[0][0][0])
+{
+}
 
 void BandLimitedSteps::reset (float value) noexcept
 {
@@ -103,12 +108,12 @@ void BandLimitedSteps::addStep (float fraction, float height) noexcept
     const float x = std::clamp (fraction, 0.0f, 1.0f) * (float) segments;
     const int s = std::min ((int) x, segments - 1);
     const float u = x - (float) s;
-    const auto& c = table.coefficients[s];
+    const float* c = table + s * 4 * taps;
     float* slots = line.data() + (position - (latency - 1));
 
     for (int j = 0; j < taps; ++j)
     {
-        const float correction = ((c[3][j] * u + c[2][j]) * u + c[1][j]) * u + c[0][j];
+        const float correction = ((c[3 * taps + j] * u + c[2 * taps + j]) * u + c[taps + j]) * u + c[j];
         slots[j] += height * correction;
     }
 }

@@ -6,14 +6,26 @@
 
 // Makes a waveform that jumps (saw, pulse and square edges) band-limited. Each jump of the naive waveform is
 // corrected by the difference between a band-limited step and the ideal one, placed at the jump's exact position
-// between two samples. The band-limited step is the integral of a windowed sinc (Kaiser window, beta 9, cut off at
-// 0.42 x the rate, 32 taps): flat to within 0.2 dB up to 0.36 x the rate, -60 dB at half the rate and below -95 dB
-// from 0.54 x the rate on, so what folds back over half the rate is gone. The corrections reach 16 samples to either
-// side of a jump, so the output lags the naive waveform by `latency` samples.
+// between two samples. The band-limited step is the integral of a windowed sinc over 32 taps, in one of two shapes:
+// - Guarded (the synth's oscillator; Kaiser beta 9, cut off at 0.42 x the rate): flat to within 0.2 dB up to 0.36 x
+//   the rate, -60 dB at half the rate and below -95 dB from 0.54 x the rate on, so nothing folds back at all.
+// - Open (the drums' squares; beta 7, cut off at 0.47 x the rate): flat up to 18 kHz at 44.1 kHz and -2.7 dB at
+//   20 kHz, so the top octave sounds the same at every rate; what folds back lands above 20 kHz at 44.1 kHz, and is
+//   75 dB down from 0.55 x the rate on (what would fold under 19.8 kHz).
+// The corrections reach 16 samples to either side of a jump, so the output lags the naive waveform by `latency`
+// samples.
 class BandLimitedSteps
 {
 public:
     static constexpr int latency = 16;
+
+    enum class Shape
+    {
+        Guarded,
+        Open
+    };
+
+    explicit BandLimitedSteps (Shape shape = Shape::Guarded) noexcept;
 
     // Forgets every jump; the waveform is taken to have held `value` for as long as the delay reaches back.
     void reset (float value) noexcept;
@@ -52,6 +64,7 @@ private:
         position = latency;
     }
 
+    const float* table;                // the shape's corrections: [segment][power of u][tap]
     std::array<float, length> line {}; // naive samples plus the corrections they have collected so far
     int32_t position = latency;         // slot of the sample taken last
 };

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "dsp/BandPassResonator.h"
 #include "dsp/DecayingDrumVoice.h"
 #include "dsp/SquareBank.h"
 
-// Two squares about a fifth apart through a mid resonator.
+// Two squares about a fifth apart through a mid resonator (the kit's band-pass, so its upper skirt is the same at
+// every rate).
 class CowbellVoice final : public DecayingDrumVoice
 {
 public:
@@ -11,8 +13,7 @@ public:
     {
         DecayingDrumVoice::reset();
         squares.restart();
-        bandState = 0.0f;
-        lowState = 0.0f;
+        resonator.reset();
     }
 
     // Phases and resonator ring on into a retrigger.
@@ -20,12 +21,7 @@ public:
     {
         start (velocity, (decay * 0.3f) * static_cast<float> (sampleRate), toneLevel);
         squares.setRate (sampleRate);
-        if (resonatorCentre != coefficientCentre || sampleRate != coefficientRate)
-        {
-            resonatorC = resonatorCoefficient (resonatorCentre, resonatorQ, static_cast<float> (sampleRate));
-            coefficientCentre = resonatorCentre;
-            coefficientRate = sampleRate;
-        }
+        resonator.setUp (resonatorCentre, resonatorQ, sampleRate);
     }
 
     void setTune (float semitones) override { squares.tune (tuningCache (semitones, drumTuningRatio)); }
@@ -45,7 +41,7 @@ public:
             return 0.0f;
 
         const auto x = squares.next();
-        const auto out = resonatorStep (x, resonatorC, resonatorQ, bandState, lowState) * amplitude;
+        const auto out = resonator.process (x) * amplitude;
         amplitude *= amplitudeMultiplier;
         stopIfSilent();
         return out;
@@ -56,12 +52,8 @@ private:
     static constexpr float resonatorQ = 0.4f;
 
     SquareBank<2> squares { { 540.0f, 800.0f } };
-    float bandState = 0.0f;
-    float lowState = 0.0f;
     float resonatorCentre = nominalCentre; // the tone moves it up or down an octave
-    float resonatorC = 0.0f; // follows the rate; worked out at a hit when it or the centre moved, not per sample
-    float coefficientCentre = 0.0f;
-    double coefficientRate = 0.0;
+    BandPassResonator resonator; // follows the rate; set up per hit, not per sample
     float toneLevel = 1.0f;
     DrumSettingCache toneCache, toneLevelCache;
 };

@@ -154,22 +154,3 @@ float drawDrumNoise (Generator& generator, float minimum, float maximum)
 {
     return drumNoiseFromWord (static_cast<std::uint32_t> (generator()), minimum, maximum);
 }
-
-// Coefficient of the cowbell's two-state resonator (the other drums use BandPassResonator). It only stays stable
-// while q c^2 + 2c < 4; capping c at 95% of that edge keeps the state bounded for a centre tuned near the rate, while
-// at 32 kHz and above (any tuning up to +24 semitones) the cap is never reached, so the sound is unchanged. The floor
-// at 0 catches a centre beyond the sample rate, where the sine turns negative.
-inline float resonatorCoefficient (float centreFrequency, float q, float sampleRate)
-{
-    const auto c = 2.0f * std::sin ((centreFrequency / sampleRate) * std::numbers::pi_v<float>);
-    const auto stableLimit = (std::sqrt (1.0f + 4.0f * q) - 1.0f) / q;
-    return std::clamp (c, 0.0f, 0.95f * stableLimit);
-}
-
-// One step of the resonator; returns the band-pass output, which has no response at zero frequency.
-inline float resonatorStep (float input, float coefficient, float q, float& bandState, float& lowState)
-{
-    bandState = ((input - bandState) - lowState * q) * coefficient + bandState;
-    lowState = bandState * coefficient + lowState;
-    return bandState;
-}

@@ -15,7 +15,8 @@
 inline constexpr std::array<float, 6> hatSquareFrequencies { 204.0f, 298.0f, 366.0f, 521.0f, 602.0f, 800.0f };
 
 // Squares that keep their spacing when retuned, mixed to their mean. Each edge is band-limited at its exact place
-// (see BandLimitedSteps), so nothing folds back over half the rate; the mix lags the phases by
+// (see BandLimitedSteps, the open shape: the top octave as at any higher rate, nothing folded back under 20 kHz at
+// 44.1 kHz); the mix lags the phases by
 // BandLimitedSteps::latency samples, which only shifts a wave that runs on freely anyway.
 template <std::size_t N>
 class SquareBank
@@ -198,5 +199,5 @@ private:
     std::array<double, N> nextEdge {}; // 0.5 while a square is high, 1 while it is low: where its next edge lies
     int high = 0;                      // how many squares are high; the mix changes only at an edge
     float mix = 1.0f;                  // the naive mix, (high - low) / N, worked out at an edge
-    BandLimitedSteps steps;
+    BandLimitedSteps steps { BandLimitedSteps::Shape::Open };
 };

@@ -22,21 +22,16 @@ struct ResonatorCase
     const char* voice;
     float centre;
     float q;
-    bool followsTuning;
-};
-
-// The cowbell keeps the plain two-state resonator, tuned with its squares.
-const ResonatorCase resonators[] = {
-    { "cowbell", 700.0f, 0.4f, true },
 };
 
 // Every band-pass resonator a drum voice runs, with the damping it uses.
 const ResonatorCase bandPasses[] = {
-    { "snare", 1000.0f, std::bit_cast<float> (0x3F0CCCCCu), false },
-    { "clap", 1200.0f, std::bit_cast<float> (0x3F0CCCCCu), true },
-    { "hat", 10000.0f, std::bit_cast<float> (0x3DCCCCC8u), false },
-    { "cymbal bright", 8000.0f, 0.3f, false },
-    { "cymbal mid", 3000.0f, 0.5f, false },
+    { "snare", 1000.0f, std::bit_cast<float> (0x3F0CCCCCu) },
+    { "clap", 1200.0f, std::bit_cast<float> (0x3F0CCCCCu) },
+    { "hat", 10000.0f, std::bit_cast<float> (0x3DCCCCC8u) },
+    { "cymbal bright", 8000.0f, 0.3f },
+    { "cymbal mid", 3000.0f, 0.5f },
+    { "cowbell", 700.0f, 0.4f },
 };
 
 // Steady-state gain of a resonator for a sine, in dB.
@@ -59,50 +54,7 @@ double sineGainDecibels (float centre, float q, double rate, double hz)
     return 10.0 * std::log10 (out / in);
 }
 
-float unboundedCoefficient (float centre, float sampleRate)
-{
-    return 2.0f * std::sin ((centre / sampleRate) * std::numbers::pi_v<float>);
-}
-
-bool isStable (float c, float q)
-{
-    return c > 0.0f && c < 2.0f && q * c * c + 2.0f * c < 4.0f;
-}
 } // namespace
-
-TEST (DrumSynthesis, ResonatorCoefficientIsTheUnboundedOneAt32kHzAndAbove)
-{
-    for (const auto& r : resonators)
-        for (double rate : { 32000.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 })
-            for (float tuning = -24.0f; tuning <= 24.0f; tuning += 0.5f)
-            {
-                const auto centre = r.followsTuning ? r.centre * drumTuningRatio (tuning) : r.centre;
-                const auto sr = static_cast<float> (rate);
-                const auto expected = unboundedCoefficient (centre, sr);
-                const auto seen = resonatorCoefficient (centre, r.q, sr);
-                ASSERT_EQ (std::bit_cast<std::uint32_t> (seen), std::bit_cast<std::uint32_t> (expected))
-                    << r.voice << " at " << rate << " Hz, tuning " << tuning << ": expected " << expected << ", seen " << seen;
-            }
-}
-
-TEST (DrumSynthesis, ResonatorCoefficientStaysStableBelow32kHz)
-{
-    for (const auto& r : resonators)
-        for (double rate : { 8000.0, 11025.0, 16000.0, 22050.0, 24000.0, 27000.0 })
-            for (float tuning : { -24.0f, 0.0f, 24.0f })
-            {
-                const auto centre = r.followsTuning ? r.centre * drumTuningRatio (tuning) : r.centre;
-                const auto c = resonatorCoefficient (centre, r.q, static_cast<float> (rate));
-                EXPECT_TRUE (isStable (c, r.q) || c == 0.0f)
-                    << r.voice << " at " << rate << " Hz, tuning " << tuning << ": c = " << c;
-            }
-
-    EXPECT_FALSE (isStable (unboundedCoefficient (700.0f * 4.0f, 8000.0f), 0.4f)) << "two octaves up at 8 kHz";
-
-    // A centre past the sample rate would give a negative coefficient; it is held at 0 (a frozen, bounded state).
-    EXPECT_LT (unboundedCoefficient (30000.0f, 22050.0f), 0.0f);
-    EXPECT_EQ (resonatorCoefficient (30000.0f, 0.5f, 22050.0f), 0.0f);
-}
 
 // H(s) = w s / (s^2 + w s + q w^2) peaks at 0 dB at sqrt(q) x centre, and falls by the same amounts on either side of
 // it at every rate from 44.1 to 192 kHz, and from 22.05 kHz for the snare's and the clap's low peaks: below the peak

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 
 TEST (MetallicDrums, TuningMovesEverySquare)
@@ -126,7 +127,7 @@ TEST (MetallicDrums, FirstSampleIsOneResonatorStepFromRest)
         { "ClosedHat", firstStep (10000.0f, hatQ) * drumDecayMultiplier (sr * (0.5f * 0.05f)) },
         { "OpenHat", firstStep (10000.0f, hatQ) * drumDecayMultiplier (sr * (0.5f * 0.5f)) },
         { "Cymbal", firstStep (8000.0f, 0.3f) * 0.6f + firstStep (3000.0f, 0.5f) * 0.4f },
-        { "Cowbell", resonatorCoefficient (700.0f, 0.4f, sr) },
+        { "Cowbell", firstStep (700.0f, 0.4f) },
     };
 
     for (const auto& k : cases)
@@ -139,8 +140,10 @@ TEST (MetallicDrums, FirstSampleIsOneResonatorStepFromRest)
     }
 }
 
-// The six squares' mix, steady: what lies off their odd harmonics above 5 kHz is what folded back over half the
-// rate. Naive squares put -7 dB of such energy against the true harmonics there; band-limited, it is gone.
+// The six squares' mix, steady: what lies off their odd harmonics from 5 to 20 kHz is what folded back over half the
+// rate into what is heard. Naive squares put -7 dB of such energy against the true harmonics there; band-limited, it
+// is gone. (The edges keep the top octave open up to 20 kHz, so what folds back now lands between 20 kHz and half the
+// rate.)
 TEST (MetallicDrums, SquareMixHasNoFoldedHarmonics)
 {
     constexpr double rate = 44100.0;
@@ -156,7 +159,7 @@ TEST (MetallicDrums, SquareMixHasNoFoldedHarmonics)
         const auto spectrum = magnitudeSpectrum (mix);
         const auto binHz = rate / (double) mix.size();
         double on = 0.0, off = 0.0;
-        for (size_t k = (size_t) (5000.0 / binHz); k < spectrum.size(); ++k)
+        for (size_t k = (size_t) (5000.0 / binHz); k <= (size_t) (20000.0 / binHz); ++k)
         {
             const auto f = (double) k * binHz;
             bool harmonic = false;
@@ -173,6 +176,33 @@ TEST (MetallicDrums, SquareMixHasNoFoldedHarmonics)
     }
 }
 
+// The squares' top octave is the same at 44.1 kHz as at 96: band-limiting the edges more tightly at 44.1 kHz took
+// 2 to 4 dB off the 16 and 18 kHz third octaves of every hat and cymbal.
+TEST (MetallicDrums, SquareMixKeepsItsTopOctaveAtEveryRate)
+{
+    const auto bandDb = [] (double rate, double low, double high)
+    {
+        SquareBank<6> squares (hatSquareFrequencies);
+        squares.setRate (rate);
+        std::vector<float> mix (rate > 50000.0 ? 131072 : 65536); // about 1.4 s either way
+        for (auto& s : mix)
+            s = squares.next();
+        const auto spectrum = magnitudeSpectrum (mix);
+        const auto binHz = rate / (double) mix.size();
+        double energy = 0.0;
+        for (auto k = (size_t) std::ceil (low / binHz); k <= (size_t) (high / binHz); ++k)
+            energy += (double) spectrum[k] * spectrum[k];
+        // A band's power is the sum of its bins over the square of the length, so that the two lengths compare.
+        return 10.0 * std::log10 (energy / ((double) mix.size() * (double) mix.size()));
+    };
+
+    for (const double centre : { 6300.0, 10000.0, 16000.0, 18000.0 })
+    {
+        const auto low = centre * std::pow (2.0, -1.0 / 6.0), high = std::min (20000.0, centre * std::pow (2.0, 1.0 / 6.0));
+        EXPECT_NEAR (bandDb (96000.0, low, high), bandDb (44100.0, low, high), 0.5) << "third octave at " << centre << " Hz";
+    }
+}
+
 namespace
 {
 // The squares one by one, every sample, as the bank's output is defined.
@@ -180,7 +210,7 @@ template <std::size_t N>
 struct PlainSquares
 {
     std::array<double, N> phase {}, increment {};
-    BandLimitedSteps steps;
+    BandLimitedSteps steps { BandLimitedSteps::Shape::Open };
 
     PlainSquares (const std::array<float, N>& hz, float ratio, double rate)
     {

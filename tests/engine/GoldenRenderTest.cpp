@@ -279,10 +279,10 @@ struct GoldenCase
 };
 
 const GoldenCase goldenCases[] = {
-    { "demo, 8 bars, 44100 Hz, 512-sample blocks", [] { return demo (44100.0, 512); }, 0x4d8e67f59dcb499dull },
-    { "demo, 8 bars, 48000 Hz, 64-sample blocks", [] { return demo (48000.0, 64); }, 0xee227324589ac2beull },
-    { "MIDI notes and drums, knobs moving, uneven blocks", midiDriven, 0x8a5eaf4aadaa569eull },
-    { "swing 66, every strip and send moved", swingWithEveryStripMoved, 0xf01af56650819171ull },
+    { "demo, 8 bars, 44100 Hz, 512-sample blocks", [] { return demo (44100.0, 512); }, 0x59b2329389910342ull },
+    { "demo, 8 bars, 48000 Hz, 64-sample blocks", [] { return demo (48000.0, 64); }, 0xcff8e2178d67b44bull },
+    { "MIDI notes and drums, knobs moving, uneven blocks", midiDriven, 0x37a3d5a26672b3deull },
+    { "swing 66, every strip and send moved", swingWithEveryStripMoved, 0x5c0909d92b6aa6f5ull },
 };
 } // namespace
 

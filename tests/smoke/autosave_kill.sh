@@ -96,7 +96,6 @@ stop_app() {
 
 wx() { awk -v o="$editor_x" -v s="$scale" -v x="$1" 'BEGIN { printf "%d", o + x * s + 0.5 }'; }
 wy() { awk -v o="$editor_y" -v s="$scale" -v y="$1" 'BEGIN { printf "%d", o + y * s + 0.5 }'; }
-click() { xdotool mousemove --window "$window" "$(wx "$1")" "$(wy "$2")" click "${3:-1}"; }
 cell() { echo $((100 + 77 * ($2 % 4) + 320 * ($2 / 4))) $((626 + 20 * $1)); } # row, step
 tempo_box=(393 22)
 
@@ -116,6 +115,19 @@ expect_pixel() { # x y class what
     local last
     check() { last="$(pixel_class "$1" "$2")"; [ "$last" = "$3" ]; }
     wait_for 10 check "$1" "$2" "$3" || fail "$4: pixel ($1, $2) of the editor stays $last, expected $3"
+}
+# toggle_cell ROW STEP CLASS WHAT: clicks a step cell until it shows CLASS. Without a window manager the first click
+# after a start or after a dialog closes is now and then lost, so one more click is made if the cell has not changed
+# within a few seconds.
+toggle_cell() {
+    local x y last want="$3"
+    read -r x y <<<"$(cell "$1" "$2")"
+    check() { last="$(pixel_class "$x" "$y")"; [ "$last" = "$want" ]; }
+    xdotool mousemove --window "$window" "$(wx "$x")" "$(wy "$y")"
+    sleep 0.2
+    xdotool click 1
+    wait_for 4 check || { xdotool click 1; wait_for 10 check; } \
+        || fail "$4: pixel ($x, $y) of the editor stays $last, expected $want"
 }
 
 # saved FILE: the kick row's steps and the tempo a settings file or a safety copy holds ("1000... 120.0").
@@ -138,8 +150,7 @@ start_app
 expect_pixel $(cell 0 2) dark "kick step 3 before any edit"
 
 # --- 1. edits, the safety copy, SIGKILL, Restore
-click $(cell 0 2)
-expect_pixel $(cell 0 2) green "kick step 3 after a click"
+toggle_cell 0 2 green "kick step 3 after a click"
 xdotool mousemove --window "$window" "$(wx "${tempo_box[0]}")" "$(wy "${tempo_box[1]}")"
 for _ in 1 2 3; do xdotool click 4; done # three wheel notches up: 123 BPM
 wait_for 10 copy_holds "1010100010001000 123.0" \
@@ -162,8 +173,7 @@ wait_for 5 copy_holds "1010100010001000 123.0" || fail "the restored work has no
 echo "the next start asked, and Return restored the edits"
 
 # --- 2. an edit, SIGTERM at once: a clean quit that saves
-click $(cell 0 4)
-expect_pixel $(cell 0 4) dark "kick step 5 after a click"
+toggle_cell 0 4 dark "kick step 5 after a click"
 stop_app TERM
 [ "$status" -eq 0 ] || fail "SIGTERM ended the application with status $status, not a clean quit"
 [ "$(saved "$settings")" = "1010000010001000 123.0" ] \
@@ -178,8 +188,7 @@ no_question || fail "a question after a clean quit"
 echo "the start after a clean quit asked nothing"
 
 # --- 3. an edit, its safety copy, SIGKILL, --discard-autosave
-click $(cell 0 6)
-expect_pixel $(cell 0 6) green "kick step 7 after a click"
+toggle_cell 0 6 green "kick step 7 after a click"
 wait_for 10 copy_holds "1010001010001000 123.0" || fail "no safety copy of the last edit within 10 s"
 stop_app KILL
 start_app --discard-autosave

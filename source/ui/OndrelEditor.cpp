@@ -302,12 +302,6 @@ OndrelEditor::OndrelEditor (OndrelProcessor& p)
                                       [answer] (int button) { answer (button == 1); });
     };
 
-    patternsViewDragger.view = &patternBrowser;
-    patternsViewDragger.constrainer.setMinimumOnscreenAmounts (PatternBrowser::height, PatternBrowser::width,
-                                                               PatternBrowser::height, PatternBrowser::width);
-    patternsViewDragger.onMoved = [this] { patternsViewPosition = patternBrowser.getPosition(); };
-    patternBrowser.addMouseListener (&patternsViewDragger, true);
-
     askToDiscard = [this] (const juce::String& name, std::function<void (bool)> answer)
     {
         juce::AlertWindow::showAsync (juce::MessageBoxOptions()
@@ -386,7 +380,6 @@ OndrelEditor::~OndrelEditor()
 {
     stopTimer();
     midiLearnMenu.reset();
-    patternBrowser.removeMouseListener (&patternsViewDragger);
     saveButton.removeMouseListener (&saveRightClicks);
     setLookAndFeel (nullptr);
 }
@@ -602,7 +595,9 @@ void OndrelEditor::layOutCanvas()
     drumStepsButton.setBounds (drumCaption.removeFromRight (52).reduced (0, 2));
 
     patternControl.setBounds (hostSyncLabel.getBounds());
-    patternBrowser.setBounds (patternsViewPosition.x, patternsViewPosition.y, PatternBrowser::width, PatternBrowser::height);
+    // Docked over the mixer and the bass synth, which arranging does not need; nothing else moves.
+    patternBrowser.setBounds (mixerPanel.getX(), mixerPanel.getY(), PatternBrowser::width, PatternBrowser::height);
+    jassert (patternBrowser.getBounds() == mixerPanel.getBounds().getUnion (synthPanel.getBounds()));
     midiLearnPanel.setBounds (canvas.getWidth() - MidiLearnPanel::width - 16, 44, MidiLearnPanel::width,
                               MidiLearnPanel::height);
 }
@@ -944,7 +939,8 @@ void OndrelEditor::showSelectedPattern (bool force)
     const auto& player = processor.getEngine().getSongPlayer();
     const bool modePending = player.getPlayingPattern() >= 0 && player.getMode() != player.getPlayingMode();
     const bool patternPending = songModel.isSwitchPending() && ! modePending;
-    patternControl.show (SongModel::patternName (selected), patternPending, songModel.getMode() == PlayMode::Song,
+    patternControl.show (SongModel::patternName (selected), juce::String::fromUTF8 (songModel.getPatternName (selected).c_str()),
+                         patternPending, songModel.getMode() == PlayMode::Song,
                          modePending, patternBrowser.isVisible());
 }
 
@@ -970,25 +966,6 @@ void OndrelEditor::showEuclid()
 
     // On the canvas, so it scales with the window.
     juce::CallOutBox::launchAsynchronously (std::move (panel), euclidButton.getBounds(), &canvas);
-}
-
-// Only a press on the view's own title strip (its caption or the bare panel there) moves it; its controls keep their
-// clicks.
-void OndrelEditor::TitleDragger::mouseDown (const juce::MouseEvent& e)
-{
-    const auto onTitle = e.eventComponent == view || dynamic_cast<juce::Label*> (e.eventComponent) != nullptr;
-    dragging = view != nullptr && onTitle && e.getEventRelativeTo (view).getMouseDownY() < 26;
-    if (dragging)
-        dragger.startDraggingComponent (view, e.getEventRelativeTo (view));
-}
-
-void OndrelEditor::TitleDragger::mouseDrag (const juce::MouseEvent& e)
-{
-    if (! dragging)
-        return;
-    dragger.dragComponent (view, e.getEventRelativeTo (view), &constrainer);
-    if (onMoved)
-        onMoved();
 }
 
 void OndrelEditor::showDrumSteps()

@@ -224,22 +224,6 @@ private:
     PatternValueBox drumLengthBox { "LENGTH", 1, 16, "Steps of this drum pattern before it repeats" };
     PatternBrowser patternBrowser { songModel };
 
-    // The patterns view moves where its title strip is dragged (off the mixer, say), and stays there while the window
-    // lives.
-    struct TitleDragger : juce::MouseListener
-    {
-        juce::Component* view = nullptr;
-        juce::ComponentDragger dragger;
-        juce::ComponentBoundsConstrainer constrainer;
-        bool dragging = false;
-        std::function<void()> onMoved;
-        void mouseDown (const juce::MouseEvent& e) override;
-        void mouseDrag (const juce::MouseEvent& e) override;
-        void mouseUp (const juce::MouseEvent&) override { dragging = false; }
-    };
-    TitleDragger patternsViewDragger;
-    juce::Point<int> patternsViewPosition { 460, 44 };
-
     // The selected drum row's voice controls, in the drum caption between its hint and the pattern's name.
     DrumVoiceStrip drumVoiceStrip;
     int shownPattern = -1;

@@ -73,6 +73,14 @@ void PatternGrid::paint (juce::Graphics& g)
         {
             g.drawText (SongModel::patternName (n), area.withTrimmedBottom (4.0f), juce::Justification::centred);
         }
+        else if (area.getWidth() >= 60.0f)
+        {
+            // Room for the name beside the number, as the song strip and the MIDI markers name it.
+            auto text = area.withTrimmedBottom (4.0f).reduced (4.0f, 0.0f);
+            g.drawText (SongModel::patternName (n), text.removeFromLeft (22.0f), juce::Justification::centredLeft);
+            g.setFont (makeFont (10.5f));
+            g.drawFittedText (slot.name, text.toNearestInt(), juce::Justification::centredLeft, 1, 0.9f);
+        }
         else
         {
             auto text = area.withTrimmedBottom (4.0f);

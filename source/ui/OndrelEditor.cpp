@@ -412,7 +412,7 @@ void OndrelEditor::paintCanvas (juce::Graphics& g)
                     juce::Justification::centredLeft, true);
 
         g.setColour (Palette::text.withAlpha (0.45f));
-        g.setFont (makeFont (10.0f));
+        g.setFont (makeFont (smallestTextHeight));
         g.drawText (section.hint, area.getX() + titleWidth, area.getY(), std::max (0, area.getWidth() - titleWidth - 70),
                     area.getHeight(), juce::Justification::centredLeft, true);
     }

@@ -35,8 +35,8 @@ PatternBrowser::PatternBrowser (SongModel& modelToEdit) : model (modelToEdit)
     grid.onSelect = [this] (int number) { select (number); };
     addAndMakeVisible (grid);
 
-    styleLabel (playLabel, "PLAY", 10.0f, false, Palette::text.withAlpha (0.7f));
-    styleLabel (partLabel, "PART", 10.0f, false, Palette::text.withAlpha (0.7f));
+    styleLabel (playLabel, "PLAY", smallestTextHeight, false, Palette::text.withAlpha (0.7f));
+    styleLabel (partLabel, "PART", smallestTextHeight, false, Palette::text.withAlpha (0.7f));
     addAndMakeVisible (playLabel);
     addAndMakeVisible (partLabel);
 
@@ -70,7 +70,7 @@ PatternBrowser::PatternBrowser (SongModel& modelToEdit) : model (modelToEdit)
     for (auto* b : { &copyButton, &pasteButton, &clearButton, &duplicateButton })
         addAndMakeVisible (*b);
 
-    styleLabel (hintLabel, "Ctrl+C / Ctrl+V copy and paste the selected pattern", 10.0f, false,
+    styleLabel (hintLabel, "Ctrl+C / Ctrl+V copy and paste the selected pattern", smallestTextHeight, false,
                 Palette::text.withAlpha (0.45f));
     addAndMakeVisible (hintLabel);
     styleLabel (statusLabel, {}, 11.0f, false, Palette::text);
@@ -94,7 +94,7 @@ PatternBrowser::PatternBrowser (SongModel& modelToEdit) : model (modelToEdit)
     for (auto* b : { &setBarButton, &insertBarButton, &deleteBarButton, &duplicateBarButton, &appendBarButton })
         addAndMakeVisible (*b);
 
-    styleLabel (nameLabel, "NAME", 10.0f, false, Palette::text.withAlpha (0.7f));
+    styleLabel (nameLabel, "NAME", smallestTextHeight, false, Palette::text.withAlpha (0.7f));
     addAndMakeVisible (nameLabel);
     nameEditor.setTooltip ("The selected pattern's name, shown in the patterns, the song and the MIDI export's markers "
                            "(Return to keep it)");
@@ -116,7 +116,7 @@ PatternBrowser::PatternBrowser (SongModel& modelToEdit) : model (modelToEdit)
     };
     addAndMakeVisible (nameEditor);
 
-    styleLabel (barsLabel, "BARS", 10.0f, false, Palette::text.withAlpha (0.7f));
+    styleLabel (barsLabel, "BARS", smallestTextHeight, false, Palette::text.withAlpha (0.7f));
     addAndMakeVisible (barsLabel);
     copyBarsButton.setTooltip ("Copy the selected bars of the song (Shift+click or drag in the song selects several)");
     copyBarsButton.onClick = [this] { copyBars(); };

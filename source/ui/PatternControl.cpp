@@ -71,7 +71,7 @@ void PatternControl::PatternButton::paintButton (juce::Graphics& g, bool highlig
     auto area = getLocalBounds().reduced (3, 2);
     g.setFont (makeFont (12.0f, true));
     g.drawText (getButtonText(), area.removeFromTop (area.getHeight() / 2 + 1), juce::Justification::centredBottom, false);
-    g.setFont (makeFont (9.5f));
+    g.setFont (makeFont (smallestTextHeight));
     g.drawFittedText (userName, area, juce::Justification::centredTop, 1, 0.8f);
 }
 
@@ -92,7 +92,7 @@ void PatternControl::paint (juce::Graphics& g)
         return;
 
     g.setColour (Palette::text.withAlpha (0.7f));
-    g.setFont (makeFont (10.0f));
+    g.setFont (makeFont (smallestTextHeight));
     g.drawText ("PATTERN", 0, 0, captionWidth - 4, getHeight(), juce::Justification::centredRight, false);
 }
 

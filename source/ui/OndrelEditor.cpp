@@ -764,12 +764,16 @@ void OndrelEditor::timerCallback()
     playButton.setToggleState (c.isPlaying(), juce::dontSendNotification);
 
     // When a dialog, menu or pop-up closes, or the window comes back to the front, some window systems leave the
-    // part it covered unpainted until the mouse moves: paint the whole window once then.
-    const auto overlays = juce::ModalComponentManager::getInstance()->getNumModalComponents();
+    // part it covered unpainted until the mouse moves: paint the whole window once then. A menu item that opens a
+    // dialog swaps one overlay for another within a tick, so the topmost one is compared too (only as an address).
+    auto& modal = *juce::ModalComponentManager::getInstance();
+    const auto overlays = modal.getNumModalComponents();
+    const void* topOverlay = overlays > 0 ? modal.getModalComponent (0) : nullptr;
     const bool inFront = getPeer() != nullptr && getPeer()->isFocused();
-    if (overlays < shownOverlays || (inFront && ! wasInFront))
+    if (overlays < shownOverlays || topOverlay != shownTopOverlay || (inFront && ! wasInFront))
         repaint();
     shownOverlays = overlays;
+    shownTopOverlay = topOverlay;
     wasInFront = inFront;
 
     // Taken when the window first shows, so the space bar works without a click first. When the system focuses the

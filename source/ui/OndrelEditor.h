@@ -212,6 +212,7 @@ private:
     int lastPatternVersion = 0;
     bool focusGrabbed = false;
     int shownOverlays = 0;   // dialogs, menus and pop-ups open at the last tick
+    const void* shownTopOverlay = nullptr; // the topmost of them, compared only, never followed
     bool wasInFront = false;
 
     // Patterns and the song: the PATTERN control in the transport bar (in the room of the host-sync readout, which

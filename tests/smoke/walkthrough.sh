@@ -48,13 +48,20 @@ bass_generate=(890 426)
 first_note_name=(103 445)
 export_button=(1357 294)
 
-# 1. The window as it opens (the README's first picture is docs/screenshot.png).
+# 1. The window as it opens.
 echo "step 1: the window is up"
 
 # 2. PLAY, then STOP. Without an audio device PLAY says why in a box, which Esc closes.
 click "${play_button[@]}"
 sleep 1
-[ "$audio" = "pending" ] || xdotool key Escape
+if [ "$audio" = "pending" ]; then
+    # The README's first picture: the whole window while the demo plays.
+    xdotool mousemove --window "$window" 1 1
+    sleep 0.5
+    import -window "$window" -strip -colors 256 "PNG8:$pictures/screenshot.png" || fail "could not take the window's picture"
+else
+    xdotool key Escape
+fi
 click "${stop_button[@]}"
 kill -0 "$app_pid" 2>/dev/null || fail "the application is gone after PLAY and STOP"
 echo "step 2: PLAY and STOP"

@@ -133,8 +133,19 @@ xdotool key Down Return
 sleep 1.5
 window_picture walkthrough-10-export
 xdotool key Return
-sleep 1.5
-xdotool key Return
+# The file box (the tall one of that title) offers the preset's name: its Save button takes it.
+find_chooser() {
+    local id
+    for id in $(xdotool search --name '^Export audio$' 2>/dev/null); do
+        eval "$(xdotool getwindowgeometry --shell "$id")"
+        [ "$HEIGHT" -gt 400 ] && { chooser="$id"; return 0; }
+    done
+    return 1
+}
+wait_for 10 find_chooser || fail "step 10: \"Choose file...\" opened no file box"
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$chooser")"
+xdotool mousemove --window "$chooser" $((WIDTH / 2 + 245)) $((HEIGHT - 25)) click 1
 find_wav() { wav="$(find "$work/home" -name 'First track.wav' -size +100k 2>/dev/null | head -n 1)"; [ -n "$wav" ]; }
 wait_for 60 find_wav || fail "step 10: EXPORT > Audio... wrote no WAV named after the preset under \$HOME"
 echo "step 10: exported ${wav#"$work/home/"} ($(stat -c %s "$wav") bytes)"

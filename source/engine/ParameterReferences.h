@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ParameterIds.h"
+#include "engine/ValueText.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -8,6 +9,7 @@
 #include <atomic>
 #include <cstddef>
 #include <utility>
+#include <vector>
 
 // Strip names in mixer order; strip n (1..8) is index n - 1.
 inline constexpr std::array<const char*, 8> stripNames { "SYNTH", "KICK",  "SNARE",  "HATS",
@@ -29,12 +31,24 @@ inline constexpr std::array<double, 6> delayTimeQuarterNotes { 0.25, 0.5, 0.75, 
 // Every parameter of the instrument, typed. The references are taken while the layout is built, so nothing has to
 // look a parameter up by its id; the layout then goes to the processor's parameter tree, which owns the parameters.
 // The members are declared in the order the parameters are created, which is the order hosts number them in.
+// Each float parameter is given its unit as it is created: its label and its text both ways (ValueText), which hosts
+// and the window's value boxes (through their attachments) share.
 struct ParameterReferences
 {
     using Layout = juce::AudioProcessorValueTreeState::ParameterLayout;
 
     // Adds every parameter to the layout.
     explicit ParameterReferences (Layout& layout);
+
+    // The unit a parameter of this layout shows its value in, for the typing hints of the value boxes; Unit::none
+    // for choices and switches, whose texts are their own, and for a parameter of another layout.
+    ValueText::Unit unitOf (const juce::AudioProcessorParameter& parameter) const;
+
+private:
+    // Filled while the parameters below are created, so it comes first.
+    std::vector<std::pair<const juce::AudioProcessorParameter*, ValueText::Unit>> units;
+
+public:
 
     juce::AudioParameterChoice& oscWaveform;
     juce::AudioParameterFloat& oscTune;
@@ -89,17 +103,22 @@ struct ParameterReferences
                                         const juce::RangedAudioParameter& parameter);
 
 private:
-    static Strip addStrip (Layout& layout, size_t index);
-    static DrumVoice addDrumVoice (Layout& layout, size_t index);
+    // A float parameter in its unit; parameters added after the first release carry a later version hint, as hosts
+    // that sort by it expect.
+    juce::AudioParameterFloat& addFloat (Layout& layout, const char* id, const juce::String& name, ValueText::Unit unit,
+                                         juce::NormalisableRange<float> range, float defaultValue, int versionHint = 1);
+
+    Strip addStrip (Layout& layout, size_t index);
+    DrumVoice addDrumVoice (Layout& layout, size_t index);
 
     template <size_t... index>
-    static std::array<Strip, sizeof...(index)> addStrips (Layout& layout, std::index_sequence<index...>)
+    std::array<Strip, sizeof...(index)> addStrips (Layout& layout, std::index_sequence<index...>)
     {
         return { addStrip (layout, index)... }; // a braced list runs left to right: strip 1 first
     }
 
     template <size_t... index>
-    static std::array<DrumVoice, sizeof...(index)> addDrumVoices (Layout& layout, std::index_sequence<index...>)
+    std::array<DrumVoice, sizeof...(index)> addDrumVoices (Layout& layout, std::index_sequence<index...>)
     {
         return { addDrumVoice (layout, index)... };
     }

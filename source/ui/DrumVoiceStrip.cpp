@@ -4,7 +4,6 @@
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/ParameterControl.h"
-#include "ui/ValueText.h"
 
 namespace
 {
@@ -84,10 +83,9 @@ void DrumVoiceStrip::showVoice (DrumInstrument newVoice)
             continue;
 
         attachment = ParameterControl::attach (*targets[i], slider);
-        const auto unit = ValueText::unitOf (targets[i]->getParameterID());
-        ValueText::applyTo (slider, unit);
+        const auto example = ValueText::exampleInput (parameters.unitOf (*targets[i]));
         const auto what = i == 3 ? toneMeaning (voice) : juce::String (captions[i]);
-        slider.setTooltip (FineSlider::tooltipFor (DrumPanel::rowName (voice) + " " + what, ValueText::exampleInput (unit)));
+        slider.setTooltip (FineSlider::tooltipFor (DrumPanel::rowName (voice) + " " + what, example));
     }
 }
 

@@ -3,7 +3,6 @@
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/ParameterControl.h"
-#include "ui/ValueText.h"
 
 #include <algorithm>
 #include <tuple>
@@ -12,11 +11,9 @@
 namespace
 {
 
-// Units in the box (or the bubble) and a tooltip that tells how to drag and what may be typed.
-void showUnits (FineSlider& slider, const juce::String& parameterId, const juce::String& name, bool typeable)
+// A tooltip that tells how to drag and what may be typed.
+void explainTyping (FineSlider& slider, ValueText::Unit unit, const juce::String& name, bool typeable)
 {
-    const auto unit = ValueText::unitOf (parameterId);
-    ValueText::applyTo (slider, unit);
     slider.setTooltip (FineSlider::tooltipFor (name, typeable ? ValueText::exampleInput (unit) : juce::String()));
 }
 
@@ -92,10 +89,10 @@ MixerPanel::MixerPanel (const ParameterReferences& parameters)
         s.soloAttachment = ParameterControl::attach (strip.solo, s.soloButton);
 
         const juce::String name = stripNames[(size_t) k];
-        showUnits (s.volumeSlider, strip.volume.paramID, name + " VOLUME", true);
-        showUnits (s.panKnob, strip.pan.paramID, name + " PAN", false);
-        showUnits (s.revKnob, strip.reverbSend.paramID, name + " REVERB SEND", false);
-        showUnits (s.dlyKnob, strip.delaySend.paramID, name + " DELAY SEND", false);
+        explainTyping (s.volumeSlider, parameters.unitOf (strip.volume), name + " VOLUME", true);
+        explainTyping (s.panKnob, parameters.unitOf (strip.pan), name + " PAN", false);
+        explainTyping (s.revKnob, parameters.unitOf (strip.reverbSend), name + " REVERB SEND", false);
+        explainTyping (s.dlyKnob, parameters.unitOf (strip.delaySend), name + " DELAY SEND", false);
         showValueInCaption (s.panKnob, s.panLabel, "PAN");
         showValueInCaption (s.revKnob, s.revLabel, "REV");
         showValueInCaption (s.dlyKnob, s.dlyLabel, "DLY");
@@ -142,9 +139,9 @@ MixerPanel::MixerPanel (const ParameterReferences& parameters)
     delayTimeAttachment = ParameterControl::attach (parameters.delayTime, delayTimeKnob);
     delayFeedbackAttachment = ParameterControl::attach (parameters.delayFeedback, delayFeedbackKnob);
 
-    showUnits (reverbSizeKnob, parameters.reverbSize.paramID, "REVERB SIZE", true);
-    showUnits (reverbDampKnob, parameters.reverbDamp.paramID, "REVERB DAMPING", true);
-    showUnits (delayFeedbackKnob, parameters.delayFeedback.paramID, "DELAY FEEDBACK", true);
+    explainTyping (reverbSizeKnob, parameters.unitOf (parameters.reverbSize), "REVERB SIZE", true);
+    explainTyping (reverbDampKnob, parameters.unitOf (parameters.reverbDamp), "REVERB DAMPING", true);
+    explainTyping (delayFeedbackKnob, parameters.unitOf (parameters.delayFeedback), "DELAY FEEDBACK", true);
     delayTimeKnob.setTooltip (FineSlider::tooltipFor ("DELAY TIME (note length)"));
 }
 

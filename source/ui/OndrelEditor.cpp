@@ -9,7 +9,6 @@
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/ParameterControl.h"
-#include "ui/ValueText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -137,17 +136,13 @@ OndrelEditor::OndrelEditor (OndrelProcessor& p)
     swingAttachment = ParameterControl::attach (parameters.swing, swingSlider);
     masterAttachment = ParameterControl::attach (parameters.masterVolume, masterSlider);
 
-    const std::tuple<FineSlider&, juce::String, const char*> barSliders[] {
-        { bpmSlider, parameters.bpm.paramID, "TEMPO" },
-        { swingSlider, parameters.swing.paramID, "SWING" },
-        { masterSlider, parameters.masterVolume.paramID, "MASTER" }
+    const std::tuple<FineSlider&, const juce::RangedAudioParameter&, const char*> barSliders[] {
+        { bpmSlider, parameters.bpm, "TEMPO" },
+        { swingSlider, parameters.swing, "SWING" },
+        { masterSlider, parameters.masterVolume, "MASTER" }
     };
-    for (auto& [slider, id, name] : barSliders)
-    {
-        const auto unit = ValueText::unitOf (id);
-        ValueText::applyTo (slider, unit);
-        slider.setTooltip (FineSlider::tooltipFor (name, ValueText::exampleInput (unit)));
-    }
+    for (auto& [slider, parameter, name] : barSliders)
+        slider.setTooltip (FineSlider::tooltipFor (name, ValueText::exampleInput (parameters.unitOf (parameter))));
     // A wheel notch is one BPM, a tenth with Shift or Ctrl.
     bpmSlider.setWheelSteps (1.0, 0.1);
     bpmSlider.setTooltip (bpmSlider.getTooltip() + "; wheel: 1 BPM, with Shift 0.1");

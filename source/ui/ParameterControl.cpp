@@ -14,7 +14,11 @@ std::unique_ptr<juce::SliderParameterAttachment> ParameterControl::attach (juce:
                                                                            juce::Slider& slider)
 {
     mark (slider, parameter);
-    return std::make_unique<juce::SliderParameterAttachment> (parameter, slider);
+    auto attachment = std::make_unique<juce::SliderParameterAttachment> (parameter, slider);
+    // The attachment gives the box the parameter's own texts, with its units; a value that did not move would
+    // otherwise keep the text the box had before.
+    slider.updateText();
+    return attachment;
 }
 
 std::unique_ptr<juce::ButtonParameterAttachment> ParameterControl::attach (juce::RangedAudioParameter& parameter,

@@ -7,7 +7,7 @@
 
 // Ties a knob, fader or switch of the window to its parameter and marks the component as that parameter's control,
 // so a right-click on it can offer MIDI learn (see MidiLearnMenu). Controls marked so leave the right mouse button
-// to that menu.
+// to that menu. A knob's or fader's box then shows and reads the parameter's own text, as a host does.
 class ParameterControl
 {
 public:

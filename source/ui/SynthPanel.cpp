@@ -3,9 +3,8 @@
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/ParameterControl.h"
-#include "ui/ValueText.h"
 
-SynthPanel::SynthPanel (const ParameterReferences& p)
+SynthPanel::SynthPanel (const ParameterReferences& p) : parameters (p)
 {
     addGroup ("OSCILLATOR", Palette::synthAccent,
               { { "WAVE", p.oscWaveform }, { "TUNE", p.oscTune }, { "PULSE W.", p.oscPulseWidth } });
@@ -43,9 +42,8 @@ void SynthPanel::addGroup (const juce::String& name, juce::Colour colour, std::i
 
         knob->attachment = ParameterControl::attach (parameter, knob->slider);
 
-        const auto unit = ValueText::unitOf (parameter.paramID);
-        ValueText::applyTo (knob->slider, unit);
-        knob->slider.setTooltip (FineSlider::tooltipFor (text, ValueText::exampleInput (unit)));
+        const auto example = ValueText::exampleInput (parameters.unitOf (parameter));
+        knob->slider.setTooltip (FineSlider::tooltipFor (text, example));
 
         knobs.push_back (std::move (knob));
     }

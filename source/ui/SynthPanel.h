@@ -42,6 +42,7 @@ private:
     void addGroup (const juce::String& name, juce::Colour colour, std::initializer_list<KnobSpec> knobSpecs);
     int getKnobWidth() const noexcept;
 
+    const ParameterReferences& parameters; // for each knob's unit in its tooltip
     std::vector<std::unique_ptr<Knob>> knobs;
     std::vector<Group> groups;
 

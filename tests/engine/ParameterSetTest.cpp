@@ -24,25 +24,25 @@ std::vector<ParameterRow> expectedParameters()
 {
     std::vector<ParameterRow> rows {
         { "osc_waveform", "Waveform", Kind::Choice, 0, 3, 1, 1, 0, "" },
-        { "osc_tune", "Tune", Kind::Float, -24, 24, 1, 1, 0, "" },
-        { "osc_pulsewidth", "Pulse Width", Kind::Float, 0.1f, 0.9f, 0.01f, 1, 0.5f, "" },
-        { "filter_cutoff", "Cutoff", Kind::Float, 20, 20000, 0.1f, 0.3f, 500, "" },
-        { "filter_resonance", "Resonance", Kind::Float, 0, 1, 0.01f, 1, 0.6f, "" },
-        { "filter_envmod", "Env Mod", Kind::Float, 0, 1, 0.01f, 1, 0.6f, "" },
-        { "filter_drive", "Drive", Kind::Float, 1, 10, 0.01f, 1, 1, "" },
-        { "env_attack", "Attack", Kind::Float, 0.001f, 2, 0.001f, 0.3f, 0.003f, "" },
-        { "env_decay", "Decay", Kind::Float, 0.01f, 4, 0.001f, 0.3f, 0.3f, "" },
-        { "env_sustain", "Sustain", Kind::Float, 0, 1, 0.01f, 1, 0, "" },
-        { "env_release", "Release", Kind::Float, 0.01f, 4, 0.001f, 0.3f, 0.08f, "" },
-        { "accent_level", "Accent", Kind::Float, 0, 1, 0.01f, 1, 0.5f, "" },
-        { "slide_time", "Slide Time", Kind::Float, 0.01f, 0.2f, 0.001f, 1, 0.06f, "" },
-        { "synth_dist", "Distortion", Kind::Float, 0, 1, 0.01f, 1, 0, "" },
-        { "bpm", "BPM", Kind::Float, 60, 200, 0.1f, 1, 120, "" },
+        { "osc_tune", "Tune", Kind::Float, -24, 24, 1, 1, 0, "st" },
+        { "osc_pulsewidth", "Pulse Width", Kind::Float, 0.1f, 0.9f, 0.01f, 1, 0.5f, "%" },
+        { "filter_cutoff", "Cutoff", Kind::Float, 20, 20000, 0.1f, 0.3f, 500, "Hz" },
+        { "filter_resonance", "Resonance", Kind::Float, 0, 1, 0.01f, 1, 0.6f, "%" },
+        { "filter_envmod", "Env Mod", Kind::Float, 0, 1, 0.01f, 1, 0.6f, "%" },
+        { "filter_drive", "Drive", Kind::Float, 1, 10, 0.01f, 1, 1, "dB" },
+        { "env_attack", "Attack", Kind::Float, 0.001f, 2, 0.001f, 0.3f, 0.003f, "s" },
+        { "env_decay", "Decay", Kind::Float, 0.01f, 4, 0.001f, 0.3f, 0.3f, "s" },
+        { "env_sustain", "Sustain", Kind::Float, 0, 1, 0.01f, 1, 0, "%" },
+        { "env_release", "Release", Kind::Float, 0.01f, 4, 0.001f, 0.3f, 0.08f, "s" },
+        { "accent_level", "Accent", Kind::Float, 0, 1, 0.01f, 1, 0.5f, "%" },
+        { "slide_time", "Slide Time", Kind::Float, 0.01f, 0.2f, 0.001f, 1, 0.06f, "s" },
+        { "synth_dist", "Distortion", Kind::Float, 0, 1, 0.01f, 1, 0, "%" },
+        { "bpm", "BPM", Kind::Float, 60, 200, 0.1f, 1, 120, "BPM" },
         { "swing", "Swing", Kind::Float, 50, 75, 0.1f, 1, 50, "%" },
-        { "reverb_size", "Reverb Size", Kind::Float, 0, 1, 0.01f, 1, 0.6f, "" },
-        { "reverb_damp", "Reverb Damping", Kind::Float, 0, 1, 0.01f, 1, 0.5f, "" },
+        { "reverb_size", "Reverb Size", Kind::Float, 0, 1, 0.01f, 1, 0.6f, "%" },
+        { "reverb_damp", "Reverb Damping", Kind::Float, 0, 1, 0.01f, 1, 0.5f, "%" },
         { "delay_time", "Delay Time", Kind::Choice, 0, 5, 1, 1, 2, "" },
-        { "delay_feedback", "Delay Feedback", Kind::Float, 0, 0.9f, 0.01f, 1, 0.4f, "" },
+        { "delay_feedback", "Delay Feedback", Kind::Float, 0, 0.9f, 0.01f, 1, 0.4f, "%" },
     };
 
     const char* names[] = { "SYNTH", "KICK", "SNARE", "HATS", "CLAP", "TOMS", "CYMBAL", "PERC" };
@@ -59,8 +59,8 @@ std::vector<ParameterRow> expectedParameters()
         rows.push_back ({ id + "pan", name + " Pan", Kind::Float, -1, 1, 0.01f, 1, pans[i], "" });
         rows.push_back ({ id + "mute", name + " Mute", Kind::Bool, 0, 1, 1, 1, 0, "" });
         rows.push_back ({ id + "solo", name + " Solo", Kind::Bool, 0, 1, 1, 1, 0, "" });
-        rows.push_back ({ id + "rev", name + " Reverb Send", Kind::Float, 0, 1, 0.01f, 1, revs[i], "" });
-        rows.push_back ({ id + "dly", name + " Delay Send", Kind::Float, 0, 1, 0.01f, 1, dlys[i], "" });
+        rows.push_back ({ id + "rev", name + " Reverb Send", Kind::Float, 0, 1, 0.01f, 1, revs[i], "%" });
+        rows.push_back ({ id + "dly", name + " Delay Send", Kind::Float, 0, 1, 0.01f, 1, dlys[i], "%" });
     }
 
     rows.push_back ({ "master_volume", "Master Volume", Kind::Float, -60, 6, 0.1f, 1, 0, "dB" });
@@ -80,10 +80,10 @@ std::vector<ParameterRow> expectedParameters()
         const auto id = std::string ("drum_") + voiceId + "_";
         const std::string name = voiceName;
         rows.push_back ({ id + "tune", name + " Tune", Kind::Float, -12, 12, 0.1f, 1, 0, "st", 2 });
-        rows.push_back ({ id + "decay", name + " Decay", Kind::Float, 0, 1, 0.01f, 1, 0.5f, "", 2 });
+        rows.push_back ({ id + "decay", name + " Decay", Kind::Float, 0, 1, 0.01f, 1, 0.5f, "%", 2 });
         rows.push_back ({ id + "level", name + " Level", Kind::Float, -60, 6, 0.1f, 2.5f, 0, "dB", 2 });
         if (name != "Maracas" && name != "Claves")
-            rows.push_back ({ id + "tone", name + " Tone", Kind::Float, 0, 1, 0.01f, 1, 0.5f, "", 2 });
+            rows.push_back ({ id + "tone", name + " Tone", Kind::Float, 0, 1, 0.01f, 1, 0.5f, "%", 2 });
     }
     return rows;
 }

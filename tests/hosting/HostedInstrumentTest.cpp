@@ -31,6 +31,7 @@ struct ExpectedParameter
     float min, max, defaultValue;
     juce::StringArray choices {};
     juce::String label {};
+    juce::String defaultText {}; // what a host shows at the default, with the unit
 };
 
 // What a host must find, in the order it must find it: the instrument's whole parameter set.
@@ -38,29 +39,30 @@ std::vector<ExpectedParameter> expectedParameters()
 {
     std::vector<ExpectedParameter> rows {
         { "osc_waveform", "Waveform", Kind::Choice, 0, 3, 0, { "Saw", "Sine", "Pulse", "Square" } },
-        { "osc_tune", "Tune", Kind::Float, -24, 24, 0 },
-        { "osc_pulsewidth", "Pulse Width", Kind::Float, 0.1f, 0.9f, 0.5f },
-        { "filter_cutoff", "Cutoff", Kind::Float, 20, 20000, 500 },
-        { "filter_resonance", "Resonance", Kind::Float, 0, 1, 0.6f },
-        { "filter_envmod", "Env Mod", Kind::Float, 0, 1, 0.6f },
-        { "filter_drive", "Drive", Kind::Float, 1, 10, 1 },
-        { "env_attack", "Attack", Kind::Float, 0.001f, 2, 0.003f },
-        { "env_decay", "Decay", Kind::Float, 0.01f, 4, 0.3f },
-        { "env_sustain", "Sustain", Kind::Float, 0, 1, 0 },
-        { "env_release", "Release", Kind::Float, 0.01f, 4, 0.08f },
-        { "accent_level", "Accent", Kind::Float, 0, 1, 0.5f },
-        { "slide_time", "Slide Time", Kind::Float, 0.01f, 0.2f, 0.06f },
-        { "synth_dist", "Distortion", Kind::Float, 0, 1, 0 },
-        { "bpm", "BPM", Kind::Float, 60, 200, 120 },
-        { "swing", "Swing", Kind::Float, 50, 75, 50, {}, "%" },
-        { "reverb_size", "Reverb Size", Kind::Float, 0, 1, 0.6f },
-        { "reverb_damp", "Reverb Damping", Kind::Float, 0, 1, 0.5f },
+        { "osc_tune", "Tune", Kind::Float, -24, 24, 0, {}, "st", "0 st" },
+        { "osc_pulsewidth", "Pulse Width", Kind::Float, 0.1f, 0.9f, 0.5f, {}, "%", "50 %" },
+        { "filter_cutoff", "Cutoff", Kind::Float, 20, 20000, 500, {}, "Hz", "500 Hz" },
+        { "filter_resonance", "Resonance", Kind::Float, 0, 1, 0.6f, {}, "%", "60 %" },
+        { "filter_envmod", "Env Mod", Kind::Float, 0, 1, 0.6f, {}, "%", "60 %" },
+        { "filter_drive", "Drive", Kind::Float, 1, 10, 1, {}, "dB", "0.0 dB" },
+        { "env_attack", "Attack", Kind::Float, 0.001f, 2, 0.003f, {}, "s", "3 ms" },
+        { "env_decay", "Decay", Kind::Float, 0.01f, 4, 0.3f, {}, "s", "300 ms" },
+        { "env_sustain", "Sustain", Kind::Float, 0, 1, 0, {}, "%", "0 %" },
+        { "env_release", "Release", Kind::Float, 0.01f, 4, 0.08f, {}, "s", "80 ms" },
+        { "accent_level", "Accent", Kind::Float, 0, 1, 0.5f, {}, "%", "50 %" },
+        { "slide_time", "Slide Time", Kind::Float, 0.01f, 0.2f, 0.06f, {}, "s", "60 ms" },
+        { "synth_dist", "Distortion", Kind::Float, 0, 1, 0, {}, "%", "0 %" },
+        { "bpm", "BPM", Kind::Float, 60, 200, 120, {}, "BPM", "120.0" },
+        { "swing", "Swing", Kind::Float, 50, 75, 50, {}, "%", "50.0 %" },
+        { "reverb_size", "Reverb Size", Kind::Float, 0, 1, 0.6f, {}, "%", "60 %" },
+        { "reverb_damp", "Reverb Damping", Kind::Float, 0, 1, 0.5f, {}, "%", "50 %" },
         { "delay_time", "Delay Time", Kind::Choice, 0, 5, 2, { "1/16", "1/8", "3/16", "1/4", "3/8", "1/2" } },
-        { "delay_feedback", "Delay Feedback", Kind::Float, 0, 0.9f, 0.4f },
+        { "delay_feedback", "Delay Feedback", Kind::Float, 0, 0.9f, 0.4f, {}, "%", "40 %" },
     };
 
     const char* strips[] = { "SYNTH", "KICK", "SNARE", "HATS", "CLAP", "TOMS", "CYMBAL", "PERC" };
     const float pans[] = { 0, 0, 0, 0.2f, 0, -0.2f, 0, -0.3f };
+    const char* panTexts[] = { "C", "C", "C", "R 20 %", "C", "L 20 %", "C", "L 30 %" };
     const float reverbSends[] = { 0, 0, 0.12f, 0, 0.2f, 0, 0, 0 };
     const float delaySends[] = { 0.15f, 0, 0, 0, 0, 0, 0, 0 };
 
@@ -68,15 +70,17 @@ std::vector<ExpectedParameter> expectedParameters()
     {
         const auto id = "ch" + juce::String (i + 1) + "_";
         const auto name = "Ch" + juce::String (i + 1) + " " + strips[i];
-        rows.push_back ({ id + "vol", name + " Volume", Kind::Float, -60, 6, 0, {}, "dB" });
-        rows.push_back ({ id + "pan", name + " Pan", Kind::Float, -1, 1, pans[i] });
+        rows.push_back ({ id + "vol", name + " Volume", Kind::Float, -60, 6, 0, {}, "dB", "0.0 dB" });
+        rows.push_back ({ id + "pan", name + " Pan", Kind::Float, -1, 1, pans[i], {}, "", panTexts[i] });
         rows.push_back ({ id + "mute", name + " Mute", Kind::Bool, 0, 1, 0 });
         rows.push_back ({ id + "solo", name + " Solo", Kind::Bool, 0, 1, 0 });
-        rows.push_back ({ id + "rev", name + " Reverb Send", Kind::Float, 0, 1, reverbSends[i] });
-        rows.push_back ({ id + "dly", name + " Delay Send", Kind::Float, 0, 1, delaySends[i] });
+        rows.push_back ({ id + "rev", name + " Reverb Send", Kind::Float, 0, 1, reverbSends[i], {}, "%",
+                          juce::String (juce::roundToInt (reverbSends[i] * 100)) + " %" });
+        rows.push_back ({ id + "dly", name + " Delay Send", Kind::Float, 0, 1, delaySends[i], {}, "%",
+                          juce::String (juce::roundToInt (delaySends[i] * 100)) + " %" });
     }
 
-    rows.push_back ({ "master_volume", "Master Volume", Kind::Float, -60, 6, 0, {}, "dB" });
+    rows.push_back ({ "master_volume", "Master Volume", Kind::Float, -60, 6, 0, {}, "dB", "0.0 dB" });
 
     // Each drum voice's tune, decay, level and (all but maracas and claves) tone.
     const char* voiceIds[] = { "kick",   "snare",   "closedhat", "openhat",  "clap",     "lowtom",
@@ -89,11 +93,11 @@ std::vector<ExpectedParameter> expectedParameters()
     {
         const auto id = juce::String ("drum_") + voiceIds[i] + "_";
         const juce::String name (voiceNames[i]);
-        rows.push_back ({ id + "tune", name + " Tune", Kind::Float, -12, 12, 0, {}, "st" });
-        rows.push_back ({ id + "decay", name + " Decay", Kind::Float, 0, 1, 0.5f });
-        rows.push_back ({ id + "level", name + " Level", Kind::Float, -60, 6, 0, {}, "dB" });
+        rows.push_back ({ id + "tune", name + " Tune", Kind::Float, -12, 12, 0, {}, "st", "0 st" });
+        rows.push_back ({ id + "decay", name + " Decay", Kind::Float, 0, 1, 0.5f, {}, "%", "50 %" });
+        rows.push_back ({ id + "level", name + " Level", Kind::Float, -60, 6, 0, {}, "dB", "0.0 dB" });
         if (i < 14)
-            rows.push_back ({ id + "tone", name + " Tone", Kind::Float, 0, 1, 0.5f });
+            rows.push_back ({ id + "tone", name + " Tone", Kind::Float, 0, 1, 0.5f, {}, "%", "50 %" });
     }
     return rows;
 }
@@ -495,14 +499,21 @@ TEST_P (HostedInstrument, ShowsEveryParameterInOrderAtItsDefault)
         {
             case Kind::Float:
             {
-                // The text shows the value in the parameter's own units, whatever normalisation the format uses.
-                const auto text = p->getText (p->getDefaultValue(), 64);
-                EXPECT_NEAR (text.getFloatValue(), row.defaultValue, 1.0e-4f * (row.max - row.min)) << text;
-                EXPECT_NEAR (p->getText (0.0f, 64).getFloatValue(), row.min, 1.0e-4f * (row.max - row.min));
-                EXPECT_NEAR (p->getText (1.0f, 64).getFloatValue(), row.max, 1.0e-4f * (row.max - row.min));
                 if (isVst3)
                 {
+                    // The instrument's own text, with its unit, both ways: what the host shows, it can type back.
+                    EXPECT_EQ (p->getText (p->getDefaultValue(), 64), row.defaultText);
                     EXPECT_EQ (p->getLabel(), row.label);
+                    for (const auto end : { 0.0f, 1.0f })
+                        EXPECT_FLOAT_EQ (p->getValueForText (p->getText (end, 64)), end) << p->getText (end, 64);
+                }
+                else
+                {
+                    // JUCE's LV2 export hands no text on: the host shows the value in the parameter's own terms.
+                    const auto text = p->getText (p->getDefaultValue(), 64);
+                    EXPECT_NEAR (text.getFloatValue(), row.defaultValue, 1.0e-4f * (row.max - row.min)) << text;
+                    EXPECT_NEAR (p->getText (0.0f, 64).getFloatValue(), row.min, 1.0e-4f * (row.max - row.min));
+                    EXPECT_NEAR (p->getText (1.0f, 64).getFloatValue(), row.max, 1.0e-4f * (row.max - row.min));
                 }
                 break;
             }
@@ -923,6 +934,10 @@ TEST_P (HostedInstrument, EditorOpensAndClosesRepeatedlyWhileAudioRuns)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
         EXPECT_TRUE (editor->isShowing());
 
+        // JUCE's LV2 host queues callbacks that hold its embedding window by a raw pointer; let them run
+        // on a hidden window before it goes, so the test host does not crash on its own leftovers.
+        editor->setVisible (false);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
         editor.reset();
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
         EXPECT_EQ (instance->getActiveEditor(), nullptr);

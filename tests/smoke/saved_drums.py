@@ -2,8 +2,8 @@
 """Prints a drum pattern (the first, or the one numbered by the second argument) and the song that the standalone
 application kept in its settings file.
 
-One line per row: "ROW ACTIVE LEVELS", e.g. "0 1000100010001000 1.000,0.750,...", then "chain 0 1" and
-"mode song". The state sits in the
+One line per row: "ROW ACTIVE LEVELS", e.g. "0 1000100010001000 1.000,0.750,...", then "chain 0 1",
+"mode song" and "bpm 120.0". The file may also be one of the application's safety copies, which share the format. The state sits in the
 "filterState" value as a size-prefixed block in JUCE's own base64 dialect, holding an XML document behind an 8-byte
 binary header.
 """
@@ -45,6 +45,8 @@ def main(path, index="0"):
     patterns = next(state.iter("Patterns"), None)
     print("chain", patterns.get("chain", "") if patterns is not None else "")
     print("mode", patterns.get("mode", "") if patterns is not None else "")
+    bpm = next((p.get("value") for p in state.iter("PARAM") if p.get("id") == "bpm"), "")
+    print("bpm", "%.1f" % float(bpm) if bpm else "")
 
 
 if __name__ == "__main__":

@@ -141,3 +141,37 @@ TEST_F (SynthPanelFixture, GroupBoxesSpanTheirKnobColumnsLessTwoPixelsEachSide)
                 EXPECT_FALSE (near (image.getPixelAt (x, y), box.nameColour)) << x << ", " << y;
     }
 }
+
+// The boxes show what a host shows for the same parameter, from the moment the panel opens, and read typed text the
+// same way: the knob that once went to 20 Hz on "1k" sets 1 kHz, and nonsense leaves it alone.
+TEST_F (SynthPanelFixture, ValueBoxesShowAndReadTheParametersOwnText)
+{
+    ASSERT_EQ (sliders.size(), std::size (knobCases));
+    auto boxText = [] (juce::Slider& slider)
+    {
+        const auto boxes = childrenOfType<juce::Label> (slider);
+        return boxes.empty() ? juce::String ("(no box)") : boxes.front()->getText();
+    };
+
+    auto& cutoff = *sliders[3];
+    EXPECT_EQ (juce::String ("500 Hz"), boxText (cutoff)) << "as the panel opens";
+    EXPECT_EQ (juce::String ("3 ms"), boxText (*sliders[7])) << "as the panel opens";
+
+    for (size_t i = 0; i < std::size (knobCases); ++i)
+    {
+        auto& parameter = knobCases[i].parameter (processor.parameterRefs);
+        parameter.setValueNotifyingHost (0.3f);
+        EXPECT_EQ (parameter.getCurrentValueAsText(), boxText (*sliders[i])) << knobCases[i].text;
+    }
+
+    const auto& parameter = processor.parameterRefs.filterCutoff;
+    cutoff.setValue (cutoff.getValueFromText ("1k"), juce::sendNotificationSync);
+    EXPECT_NEAR (1000.0f, parameter.get(), 0.1f);
+    EXPECT_EQ (juce::String ("1.00 kHz"), boxText (cutoff));
+
+    cutoff.setValue (cutoff.getValueFromText ("bright please"), juce::sendNotificationSync);
+    EXPECT_NEAR (1000.0f, parameter.get(), 0.1f);
+
+    EXPECT_TRUE (cutoff.getTooltip().contains ("e.g. 1.2 kHz")) << cutoff.getTooltip();
+    EXPECT_FALSE (sliders[0]->getTooltip().contains ("e.g.")) << "WAVE takes no typed value";
+}

@@ -5,13 +5,21 @@
 
 #include <iostream>
 
+#if JUCE_LINUX || JUCE_BSD
+ #include <csignal>
+ #include <fcntl.h>
+ #include <unistd.h>
+#endif
+
 namespace
 {
-const char* const usage = "Usage: ondrel [PRESET.ondrel]\n"
+const char* const usage = "Usage: ondrel [--restore-autosave | --discard-autosave] [PRESET.ondrel]\n"
                           "Starts the Ondrel groovebox. Given a preset file, opens it as LOAD in the window does.\n"
                           "\n"
-                          "  -h, --help     show this help\n"
-                          "  --version      show the version\n";
+                          "  --restore-autosave  restore the work an unclean exit left, without asking\n"
+                          "  --discard-autosave  discard it, without asking\n"
+                          "  -h, --help          show this help\n"
+                          "  --version           show the version\n";
 
 // What a command line asks for: a preset to open (none: just start), or text to print before exiting at once.
 struct CommandLine
@@ -20,6 +28,7 @@ struct CommandLine
     bool exitAtOnce = false;
     int exitCode = 0;
     juce::String output; // stdout when the exit code is 0, else stderr
+    StandaloneAutosave::Answer autosave = StandaloneAutosave::Answer::ask;
 };
 
 CommandLine parseCommandLine (const juce::StringArray& arguments, const juce::File& workingDirectory)
@@ -33,6 +42,12 @@ CommandLine parseCommandLine (const juce::StringArray& arguments, const juce::Fi
             return stop (0, usage);
         if (argument == "--version")
             return stop (0, juce::String ("Ondrel ") + OndrelVersion::text + "\n");
+        if (argument == "--restore-autosave" || argument == "--discard-autosave")
+        {
+            result.autosave = argument == "--restore-autosave" ? StandaloneAutosave::Answer::restore
+                                                               : StandaloneAutosave::Answer::discard;
+            continue;
+        }
         if (argument.startsWith ("-"))
             return stop (2, "ondrel: unknown option \"" + argument + "\" (ondrel --help lists the options)\n");
         if (result.preset != juce::File())
@@ -44,6 +59,42 @@ CommandLine parseCommandLine (const juce::StringArray& arguments, const juce::Fi
 
     return result;
 }
+
+#if JUCE_LINUX || JUCE_BSD
+// SIGTERM (a logout, a service manager), SIGINT (Ctrl+C) and SIGHUP (the terminal closed) quit as the close button
+// does, saving the state. The handler may only write to a pipe; the message loop reads it and asks to quit.
+int signalPipe[2] { -1, -1 };
+
+void quitOnTerminationSignals()
+{
+    if (signalPipe[0] >= 0 || ::pipe (signalPipe) != 0)
+        return;
+    for (const auto fd : signalPipe)
+        ::fcntl (fd, F_SETFD, FD_CLOEXEC);
+    ::fcntl (signalPipe[1], F_SETFL, O_NONBLOCK);
+
+    juce::LinuxEventLoop::registerFdCallback (signalPipe[0], [] (int fd)
+    {
+        char received[16];
+        [[maybe_unused]] const auto count = ::read (fd, received, sizeof (received));
+        if (auto* app = juce::JUCEApplicationBase::getInstance())
+            app->systemRequestedQuit();
+    });
+
+    struct sigaction action {};
+    action.sa_handler = [] (int)
+    {
+        const char byte = 1;
+        [[maybe_unused]] const auto written = ::write (signalPipe[1], &byte, 1);
+    };
+    sigemptyset (&action.sa_mask);
+    action.sa_flags = SA_RESTART; // a file being written when the signal comes goes on being written
+    for (const auto number : { SIGTERM, SIGINT, SIGHUP })
+        ::sigaction (number, &action, nullptr);
+}
+#else
+void quitOnTerminationSignals() {}
+#endif
 } // namespace
 
 OndrelStandaloneApp::OndrelStandaloneApp()
@@ -85,10 +136,18 @@ void OndrelStandaloneApp::initialise (const juce::String&)
         return;
     }
 
+    quitOnTerminationSignals();
+
     // The window brings back the last state from the settings first, so the preset comes on top of it.
     mainWindow = createWindow();
     mainWindow->setVisible (true);
     connectAudioSettings();
+
+    if (auto* settings = appProperties.getUserSettings())
+    {
+        autosave = std::make_unique<StandaloneAutosave> (*mainWindow, *settings);
+        autosave->begin (commandLine.autosave);
+    }
 
     if (commandLine.preset != juce::File())
         if (auto* editor = dynamic_cast<OndrelEditor*> (mainWindow->getAudioProcessor()->getActiveEditor()))
@@ -116,8 +175,17 @@ void OndrelStandaloneApp::connectAudioSettings()
 
 void OndrelStandaloneApp::shutdown()
 {
+    const auto autosaveFile = autosave != nullptr ? autosave->getFile() : juce::File();
+    autosave = nullptr;
+
+    // Whatever way the quit came, the settings get the state; the safety copy goes only once they hold it.
+    if (mainWindow != nullptr)
+        mainWindow->pluginHolder->savePluginState();
     mainWindow = nullptr;
-    appProperties.saveIfNeeded();
+
+    auto* settings = appProperties.getUserSettings();
+    if (settings != nullptr && settings->saveIfNeeded())
+        autosaveFile.deleteFile();
 }
 
 void OndrelStandaloneApp::systemRequestedQuit()

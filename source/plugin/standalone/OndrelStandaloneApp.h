@@ -1,11 +1,13 @@
 #pragma once
 
 #include "plugin/standalone/OndrelStandaloneWindow.h"
+#include "plugin/standalone/StandaloneAutosave.h"
 
 #include <memory>
 
 // The standalone application: the framework's own, plus a command line (a preset to open, which is how the desktop
-// opens a double-clicked .ondrel file, --help and --version) and the About box of its window. It keeps its settings
+// opens a double-clicked .ondrel file, --help and --version), the About box of its window, an autosave that an
+// unclean exit cannot take away (StandaloneAutosave), and a clean quit on SIGTERM. It keeps its settings
 // where the framework's application kept them, so an update finds the user's devices and last state.
 class OndrelStandaloneApp final : public juce::JUCEApplication
 {
@@ -29,4 +31,5 @@ private:
 
     juce::ApplicationProperties appProperties;
     std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
+    std::unique_ptr<StandaloneAutosave> autosave; // the window's work kept safe while it runs
 };

@@ -6,9 +6,9 @@ must be within a sample of zero.
 Usage: onsets.py [--levels] EXPORT.wav REFERENCE.wav BPM START_SAMPLE [FIRST_BEAT]
        onsets.py --silent EXPORT.wav [SKIP_SAMPLES] (exit status 0 when the export is silent after SKIP_SAMPLES)
 START_SAMPLE is the timeline sample of the export's first sample. With --levels each beat must also be as loud as the
-reference's, within a decibel (or both quieter than -60 dBFS): a beat the export plays and the reference does not,
-or the other way round, fails even where its onset matches. Prints one line per beat that fails and a summary;
-exit status 1 on failure.
+reference's, within a decibel, or both quieter than -60 dBFS (a beat silent in both has no onset to compare): a beat
+the export plays and the reference does not, or the other way round, fails even where its onset matches. Prints one
+line per beat that fails and a summary; exit status 1 on failure.
 """
 import importlib.util
 import math
@@ -79,7 +79,7 @@ def main():
     reference = [0.0] * pad + reference
 
     samples_per_beat = rate * 60.0 / bpm
-    failures, lags = 0, []
+    failures, lags, silent = 0, [], 0
     beat = first_beat
     while True:
         timeline = math.ceil(beat * samples_per_beat - 1e-6)
@@ -89,21 +89,27 @@ def main():
             continue
         if at_export + WINDOW + MAX_LAG > len(export) or timeline + pad + WINDOW > len(reference):
             break
+        if levels:
+            length = int(samples_per_beat)
+            got, wanted = level(export, at_export, length), level(reference, timeline + pad, length)
+            if max(got, wanted) < -60.0:
+                # Silent in both: nothing to line up.
+                silent += 1
+                beat += 1
+                continue
+            if abs(got - wanted) > 1.0:
+                failures += 1
+                print(f"beat {beat + 1} (sample {timeline}): {got:.1f} dBFS where the reference has {wanted:.1f}")
         lag, score = best_lag(export, reference, at_export, timeline + pad)
         lags.append(lag)
         if lag is None or abs(lag) > 1:
             failures += 1
             print(f"beat {beat + 1} (sample {timeline}): off by {lag} samples (match {score:.3f})")
-        if levels:
-            length = int(samples_per_beat)
-            got, wanted = level(export, at_export, length), level(reference, timeline + pad, length)
-            if abs(got - wanted) > 1.0 and max(got, wanted) > -60.0:
-                failures += 1
-                print(f"beat {beat + 1} (sample {timeline}): {got:.1f} dBFS where the reference has {wanted:.1f}")
         beat += 1
 
     found = [lag for lag in lags if lag is not None]
-    print(f"{export_path}: {len(lags)} beats, lags from {min(found, default='-')} to {max(found, default='-')}")
+    quiet = f" ({silent} more silent in both)" if silent else ""
+    print(f"{export_path}: {len(lags)} beats{quiet}, lags from {min(found, default='-')} to {max(found, default='-')}")
     return 1 if failures or not lags else 0
 
 

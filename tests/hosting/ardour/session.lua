@@ -75,6 +75,7 @@ local proc = find_plugin(track)
 assert(proc, "no Ondrel on the track")
 print("latency", proc:signal_latency())
 
+local exports = {}
 local function export(label, from, to)
 	local e = Session:simple_export()
 	assert(e:set_preset(env("ONDREL_PRESET")), "no export preset")
@@ -84,6 +85,9 @@ local function export(label, from, to)
 	assert(e:check_outputs(), "nothing to export")
 	assert(e:run_export(), "export failed")
 	print("exported", label)
+	-- Ardour 7.3's export leaves its heap corrupt (it aborts so with only its own synth on the track too), and
+	-- freeing the export is where that most often shows: kept to the end, it is freed only after every step is done.
+	exports[#exports + 1] = e
 end
 
 local function solo(strip)

@@ -1,6 +1,4 @@
-#include "ui/ValueText.h"
-
-#include "engine/ParameterIds.h"
+#include "engine/ValueText.h"
 
 #include <cmath>
 
@@ -61,48 +59,6 @@ bool isOneOf (const juce::String& suffix, std::initializer_list<const char*> nam
 }
 } // namespace
 
-ValueText::Unit ValueText::unitOf (const juce::String& parameterId)
-{
-    static const std::pair<const char*, Unit> table[] {
-        { ParameterIds::oscTune, Unit::semitones },         { ParameterIds::oscPulseWidth, Unit::fraction },
-        { ParameterIds::filterCutoff, Unit::hertz },        { ParameterIds::filterResonance, Unit::fraction },
-        { ParameterIds::filterEnvMod, Unit::fraction },     { ParameterIds::filterDrive, Unit::gainAsDecibels },
-        { ParameterIds::envAttack, Unit::seconds },         { ParameterIds::envDecay, Unit::seconds },
-        { ParameterIds::envSustain, Unit::fraction },       { ParameterIds::envRelease, Unit::seconds },
-        { ParameterIds::accentLevel, Unit::fraction },      { ParameterIds::slideTime, Unit::seconds },
-        { ParameterIds::synthDist, Unit::fraction },        { ParameterIds::bpm, Unit::bpm },
-        { ParameterIds::swing, Unit::percent },              { ParameterIds::reverbSize, Unit::fraction },
-        { ParameterIds::reverbDamp, Unit::fraction },       { ParameterIds::delayFeedback, Unit::fraction },
-        { ParameterIds::masterVolume, Unit::decibels },
-    };
-
-    for (const auto& [id, unit] : table)
-        if (parameterId == id)
-            return unit;
-
-    for (const auto& voice : ParameterIds::drumVoices)
-    {
-        if (parameterId == voice.tune)
-            return Unit::semitones;
-        if (parameterId == voice.level)
-            return Unit::decibels;
-        if (parameterId == voice.decay || (voice.tone != nullptr && parameterId == voice.tone))
-            return Unit::fraction;
-    }
-
-    for (const auto& strip : ParameterIds::strips)
-    {
-        if (parameterId == strip.volume)
-            return Unit::decibels;
-        if (parameterId == strip.pan)
-            return Unit::pan;
-        if (parameterId == strip.reverbSend || parameterId == strip.delaySend)
-            return Unit::fraction;
-    }
-
-    return Unit::none;
-}
-
 juce::String ValueText::format (Unit unit, double value)
 {
     switch (unit)
@@ -131,7 +87,10 @@ juce::String ValueText::format (Unit unit, double value)
 
         case Unit::semitones:
         {
+            // The drum voices tune in tenths; a whole number keeps the short form the oscillator's tune always has.
             const auto semitones = juce::roundToInt (value);
+            if (std::abs (value - semitones) >= 0.05)
+                return signedOneDecimal (value) + " st";
             return (semitones > 0 ? "+" : "") + juce::String (semitones) + " st";
         }
 
@@ -255,17 +214,22 @@ std::optional<double> ValueText::parse (Unit unit, const juce::String& text, dou
     return std::nullopt;
 }
 
-void ValueText::applyTo (juce::Slider& slider, Unit unit)
+juce::String ValueText::label (Unit unit)
 {
-    if (unit == Unit::none)
-        return;
-
-    slider.textFromValueFunction = [unit] (double value) { return format (unit, value); };
-    slider.valueFromTextFunction = [unit, &slider] (const juce::String& text)
+    switch (unit)
     {
-        return parse (unit, text, slider.getValue()).value_or (slider.getValue());
-    };
-    slider.updateText();
+        case Unit::hertz:          return "Hz";
+        case Unit::seconds:        return "s";
+        case Unit::decibels:
+        case Unit::gainAsDecibels: return "dB";
+        case Unit::fraction:
+        case Unit::percent:        return "%";
+        case Unit::semitones:      return "st";
+        case Unit::bpm:            return "BPM";
+        case Unit::pan:
+        case Unit::none:           break;
+    }
+    return {};
 }
 
 juce::String ValueText::exampleInput (Unit unit)

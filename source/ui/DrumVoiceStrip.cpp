@@ -44,9 +44,12 @@ DrumVoiceStrip::DrumVoiceStrip (const ParameterReferences& parametersToUse) : pa
     {
         auto& caption = captionLabels[(size_t) i];
         caption.setText (captions[i], juce::dontSendNotification);
-        caption.setFont (makeFont (10.0f, false));
+        caption.setFont (makeFont (smallestTextHeight, false));
         caption.setJustificationType (juce::Justification::centredRight);
         caption.setColour (juce::Label::textColourId, Palette::text.withAlpha (0.7f));
+        // Without the usual border "DECAY" fits its narrow place a little squeezed instead of shrunk.
+        caption.setBorderSize ({ 1, 0, 1, 3 });
+        caption.setMinimumHorizontalScale (0.8f);
         addAndMakeVisible (caption);
 
         auto& slider = sliders[(size_t) i];

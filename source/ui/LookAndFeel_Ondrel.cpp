@@ -1,5 +1,6 @@
 #include "ui/LookAndFeel_Ondrel.h"
 
+#include "ui/Fonts.h"
 #include "ui/Palette.h"
 
 #include <algorithm>
@@ -68,4 +69,10 @@ void LookAndFeel_Ondrel::drawRotarySlider (juce::Graphics& g, int x, int y, int 
     pointer.addRectangle (-1.25f, 4.0f - radius, 2.5f, 0.6f * radius);
     g.setColour (Palette::text);
     g.fillPath (pointer, juce::AffineTransform::rotation (angle).translated (cx, cy));
+}
+
+juce::Font LookAndFeel_Ondrel::getTextButtonFont (juce::TextButton& button, int buttonHeight)
+{
+    const auto font = LookAndFeel_V4::getTextButtonFont (button, buttonHeight);
+    return font.getHeight() < smallestTextHeight ? font.withHeight (smallestTextHeight) : font;
 }

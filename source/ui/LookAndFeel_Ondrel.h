@@ -10,4 +10,8 @@ public:
 
     void drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
                            float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider) override;
+
+    // V4 sizes button text to the button's height, which leaves the captions' short buttons unreadable when the
+    // window is scaled down; never below the window's smallest text.
+    juce::Font getTextButtonFont (juce::TextButton& button, int buttonHeight) override;
 };

@@ -4,6 +4,7 @@
 #include "ui/Palette.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -61,17 +62,25 @@ void MasterMeter::resized()
 
 void MasterMeter::paint (juce::Graphics& g)
 {
-    g.setFont (makeFont (9.0f, true));
+    g.setFont (makeFont (smallestTextHeight, true));
     g.setColour (Palette::synthAccent);
-    g.drawText ("MASTER", 0, 0, labelWidth - 4, 2 * rowHeight, juce::Justification::centredLeft);
+    g.drawFittedText ("MASTER", 0, 0, labelWidth - 4, 2 * rowHeight, juce::Justification::centredLeft, 1, 0.8f);
 
     g.setColour (Palette::text.withAlpha (0.6f));
-    g.setFont (makeFont (8.5f));
+    g.setFont (makeFont (smallestTextHeight));
+    // Every mark gets its tick; a figure that would run into the one before it is left out (-6 beside -12 on a
+    // narrow meter).
+    int figuresEnd = std::numeric_limits<int>::min();
     for (const auto decibels : { -48, -24, -12, -6, -3, 0 })
     {
         const auto x = scaleArea.getX() + (int) std::lround (LevelMeterBar::proportionOf ((float) decibels) * (float) scaleArea.getWidth());
         g.fillRect (x, scaleArea.getY(), 1, 3);
-        g.drawText (juce::String (decibels), x - 12, scaleArea.getY() + 2, 24, 10, juce::Justification::centred);
+        const auto text = juce::String (decibels);
+        const auto half = (int) std::ceil (g.getCurrentFont().getStringWidthFloat (text) * 0.5f);
+        if (x - half < figuresEnd + 3)
+            continue;
+        g.drawText (text, x - 12, scaleArea.getY() + 2, 24, 10, juce::Justification::centred);
+        figuresEnd = x + half;
     }
 
     for (int s = 0; s < LevelMeters::numStages; ++s)
@@ -81,7 +90,7 @@ void MasterMeter::paint (juce::Graphics& g)
 
         const auto row = reductionArea (s);
         g.setColour (Palette::text.withAlpha (0.8f));
-        g.setFont (makeFont (9.0f, true));
+        g.setFont (makeFont (smallestTextHeight, true));
         g.drawText (stageNames[s], row.withWidth (labelWidth - 4), juce::Justification::centredLeft);
 
         // Reduction grows from the right-hand end, as the gain it takes away.
@@ -94,7 +103,7 @@ void MasterMeter::paint (juce::Graphics& g)
         g.fillRect (bar.withTrimmedLeft (bar.getWidth() - width));
 
         g.setColour (Palette::text);
-        g.setFont (makeFont (9.0f));
+        g.setFont (makeFont (smallestTextHeight));
         g.drawText (reduction > 0.0f ? "-" + juce::String (reduction, 1) + " dB" : juce::String ("0.0 dB"),
                     row.withTrimmedLeft (row.getWidth() - figureWidth + 4), juce::Justification::centredLeft);
     }

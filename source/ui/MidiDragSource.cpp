@@ -20,7 +20,7 @@ void MidiDragSource::paint (juce::Graphics& g)
         g.fillRect (juce::Rectangle<float> (6.0f + 3.0f * (float) i, area.getCentreY() - 5.0f, 1.5f, 10.0f));
 
     g.setColour (Palette::text);
-    g.setFont (makeFont (10.0f, true));
+    g.setFont (makeFont (smallestTextHeight, true));
     g.drawText ("MIDI", getLocalBounds().withTrimmedLeft (16), juce::Justification::centred);
 }
 

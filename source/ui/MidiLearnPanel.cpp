@@ -16,7 +16,7 @@ MidiLearnPanel::MidiLearnPanel (MidiLearn& midiLearn) : learn (midiLearn)
     styleLabel (titleLabel, "MIDI LEARN", 12.0f, true, Palette::synthAccent);
     addAndMakeVisible (titleLabel);
     styleLabel (hintLabel, "Right-click a control, choose MIDI learn, move a controller (any channel).",
-                10.0f, false, Palette::text.withAlpha (0.7f));
+                smallestTextHeight, false, Palette::text.withAlpha (0.7f));
     hintLabel.setMinimumHorizontalScale (1.0f);
     addAndMakeVisible (hintLabel);
     styleLabel (emptyLabel, "No controller is mapped yet.", 11.0f, false, Palette::text.withAlpha (0.7f));

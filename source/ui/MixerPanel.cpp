@@ -64,7 +64,7 @@ MixerPanel::MixerPanel (const ParameterReferences& parameters)
 
             label.setText (text, juce::dontSendNotification);
             // The smallest text of the window: no smaller, so it still reads with the window scaled down to 85 %.
-            label.setFont (makeFont (10.0f));
+            label.setFont (makeFont (smallestTextHeight));
             label.setBorderSize ({ 0, 1, 0, 1 });
             label.setJustificationType (juce::Justification::centred);
             addAndMakeVisible (label);
@@ -129,7 +129,7 @@ MixerPanel::MixerPanel (const ParameterReferences& parameters)
         addAndMakeVisible (knob);
 
         label.setText (text, juce::dontSendNotification);
-        label.setFont (makeFont (10.0f));
+        label.setFont (makeFont (smallestTextHeight));
         label.setJustificationType (juce::Justification::centred);
         addAndMakeVisible (label);
     }
@@ -226,7 +226,7 @@ void MixerPanel::paint (juce::Graphics& g)
     const int boxHeight = std::max (0, aux.getHeight());
     g.fillRoundedRectangle ((float) (aux.getX() + 2), (float) aux.getY(), (float) boxWidth, (float) boxHeight, 4.0f);
 
-    g.setFont (makeFont (10.0f, true));
+    g.setFont (makeFont (smallestTextHeight, true));
     g.setColour (Palette::synthAccent);
     const int inner = std::max (0, boxWidth - 12);
     const int half = inner / 2;

@@ -297,12 +297,6 @@ OndrelEditor::OndrelEditor (OndrelProcessor& p)
                                       [answer] (int button) { answer (button == 1); });
     };
 
-    patternsViewDragger.view = &patternBrowser;
-    patternsViewDragger.constrainer.setMinimumOnscreenAmounts (PatternBrowser::height, PatternBrowser::width,
-                                                               PatternBrowser::height, PatternBrowser::width);
-    patternsViewDragger.onMoved = [this] { patternsViewPosition = patternBrowser.getPosition(); };
-    patternBrowser.addMouseListener (&patternsViewDragger, true);
-
     askToDiscard = [this] (const juce::String& name, std::function<void (bool)> answer)
     {
         juce::AlertWindow::showAsync (juce::MessageBoxOptions()
@@ -381,7 +375,6 @@ OndrelEditor::~OndrelEditor()
 {
     stopTimer();
     midiLearnMenu.reset();
-    patternBrowser.removeMouseListener (&patternsViewDragger);
     saveButton.removeMouseListener (&saveRightClicks);
     setLookAndFeel (nullptr);
 }
@@ -414,7 +407,7 @@ void OndrelEditor::paintCanvas (juce::Graphics& g)
                     juce::Justification::centredLeft, true);
 
         g.setColour (Palette::text.withAlpha (0.45f));
-        g.setFont (makeFont (10.0f));
+        g.setFont (makeFont (smallestTextHeight));
         g.drawText (section.hint, area.getX() + titleWidth, area.getY(), std::max (0, area.getWidth() - titleWidth - 70),
                     area.getHeight(), juce::Justification::centredLeft, true);
     }
@@ -597,7 +590,9 @@ void OndrelEditor::layOutCanvas()
     drumStepsButton.setBounds (drumCaption.removeFromRight (52).reduced (0, 2));
 
     patternControl.setBounds (hostSyncLabel.getBounds());
-    patternBrowser.setBounds (patternsViewPosition.x, patternsViewPosition.y, PatternBrowser::width, PatternBrowser::height);
+    // Docked over the mixer and the bass synth, which arranging does not need; nothing else moves.
+    patternBrowser.setBounds (mixerPanel.getX(), mixerPanel.getY(), PatternBrowser::width, PatternBrowser::height);
+    jassert (patternBrowser.getBounds() == mixerPanel.getBounds().getUnion (synthPanel.getBounds()));
     midiLearnPanel.setBounds (canvas.getWidth() - MidiLearnPanel::width - 16, 44, MidiLearnPanel::width,
                               MidiLearnPanel::height);
 }
@@ -764,12 +759,16 @@ void OndrelEditor::timerCallback()
     playButton.setToggleState (c.isPlaying(), juce::dontSendNotification);
 
     // When a dialog, menu or pop-up closes, or the window comes back to the front, some window systems leave the
-    // part it covered unpainted until the mouse moves: paint the whole window once then.
-    const auto overlays = juce::ModalComponentManager::getInstance()->getNumModalComponents();
+    // part it covered unpainted until the mouse moves: paint the whole window once then. A menu item that opens a
+    // dialog swaps one overlay for another within a tick, so the topmost one is compared too (only as an address).
+    auto& modal = *juce::ModalComponentManager::getInstance();
+    const auto overlays = modal.getNumModalComponents();
+    const void* topOverlay = overlays > 0 ? modal.getModalComponent (0) : nullptr;
     const bool inFront = getPeer() != nullptr && getPeer()->isFocused();
-    if (overlays < shownOverlays || (inFront && ! wasInFront))
+    if (overlays < shownOverlays || topOverlay != shownTopOverlay || (inFront && ! wasInFront))
         repaint();
     shownOverlays = overlays;
+    shownTopOverlay = topOverlay;
     wasInFront = inFront;
 
     // Taken when the window first shows, so the space bar works without a click first. When the system focuses the
@@ -939,7 +938,8 @@ void OndrelEditor::showSelectedPattern (bool force)
     const auto& player = processor.getEngine().getSongPlayer();
     const bool modePending = player.getPlayingPattern() >= 0 && player.getMode() != player.getPlayingMode();
     const bool patternPending = songModel.isSwitchPending() && ! modePending;
-    patternControl.show (SongModel::patternName (selected), patternPending, songModel.getMode() == PlayMode::Song,
+    patternControl.show (SongModel::patternName (selected), juce::String::fromUTF8 (songModel.getPatternName (selected).c_str()),
+                         patternPending, songModel.getMode() == PlayMode::Song,
                          modePending, patternBrowser.isVisible());
 }
 
@@ -965,25 +965,6 @@ void OndrelEditor::showEuclid()
 
     // On the canvas, so it scales with the window.
     juce::CallOutBox::launchAsynchronously (std::move (panel), euclidButton.getBounds(), &canvas);
-}
-
-// Only a press on the view's own title strip (its caption or the bare panel there) moves it; its controls keep their
-// clicks.
-void OndrelEditor::TitleDragger::mouseDown (const juce::MouseEvent& e)
-{
-    const auto onTitle = e.eventComponent == view || dynamic_cast<juce::Label*> (e.eventComponent) != nullptr;
-    dragging = view != nullptr && onTitle && e.getEventRelativeTo (view).getMouseDownY() < 26;
-    if (dragging)
-        dragger.startDraggingComponent (view, e.getEventRelativeTo (view));
-}
-
-void OndrelEditor::TitleDragger::mouseDrag (const juce::MouseEvent& e)
-{
-    if (! dragging)
-        return;
-    dragger.dragComponent (view, e.getEventRelativeTo (view), &constrainer);
-    if (onMoved)
-        onMoved();
 }
 
 void OndrelEditor::showDrumSteps()

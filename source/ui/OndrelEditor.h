@@ -212,6 +212,7 @@ private:
     int lastPatternVersion = 0;
     bool focusGrabbed = false;
     int shownOverlays = 0;   // dialogs, menus and pop-ups open at the last tick
+    const void* shownTopOverlay = nullptr; // the topmost of them, compared only, never followed
     bool wasInFront = false;
 
     // Patterns and the song: the PATTERN control in the transport bar (in the room of the host-sync readout, which
@@ -223,22 +224,6 @@ private:
     PatternValueBox transposeBox { "TRANSPOSE", -24, 24, "Semitones added to every note of this bass pattern", true };
     PatternValueBox drumLengthBox { "LENGTH", 1, 16, "Steps of this drum pattern before it repeats" };
     PatternBrowser patternBrowser { songModel };
-
-    // The patterns view moves where its title strip is dragged (off the mixer, say), and stays there while the window
-    // lives.
-    struct TitleDragger : juce::MouseListener
-    {
-        juce::Component* view = nullptr;
-        juce::ComponentDragger dragger;
-        juce::ComponentBoundsConstrainer constrainer;
-        bool dragging = false;
-        std::function<void()> onMoved;
-        void mouseDown (const juce::MouseEvent& e) override;
-        void mouseDrag (const juce::MouseEvent& e) override;
-        void mouseUp (const juce::MouseEvent&) override { dragging = false; }
-    };
-    TitleDragger patternsViewDragger;
-    juce::Point<int> patternsViewPosition { 460, 44 };
 
     // The selected drum row's voice controls, in the drum caption between its hint and the pattern's name.
     DrumVoiceStrip drumVoiceStrip;

@@ -35,8 +35,8 @@ PatternBrowser::PatternBrowser (SongModel& modelToEdit) : model (modelToEdit)
     grid.onSelect = [this] (int number) { select (number); };
     addAndMakeVisible (grid);
 
-    styleLabel (playLabel, "PLAY", 10.0f, false, Palette::text.withAlpha (0.7f));
-    styleLabel (partLabel, "PART", 10.0f, false, Palette::text.withAlpha (0.7f));
+    styleLabel (playLabel, "PLAY", smallestTextHeight, false, Palette::text.withAlpha (0.7f));
+    styleLabel (partLabel, "PART", smallestTextHeight, false, Palette::text.withAlpha (0.7f));
     addAndMakeVisible (playLabel);
     addAndMakeVisible (partLabel);
 
@@ -70,7 +70,7 @@ PatternBrowser::PatternBrowser (SongModel& modelToEdit) : model (modelToEdit)
     for (auto* b : { &copyButton, &pasteButton, &clearButton, &duplicateButton })
         addAndMakeVisible (*b);
 
-    styleLabel (hintLabel, "Ctrl+C / Ctrl+V copy and paste the selected pattern", 10.0f, false,
+    styleLabel (hintLabel, "Ctrl+C / Ctrl+V copy and paste the selected pattern", smallestTextHeight, false,
                 Palette::text.withAlpha (0.45f));
     addAndMakeVisible (hintLabel);
     styleLabel (statusLabel, {}, 11.0f, false, Palette::text);
@@ -94,7 +94,7 @@ PatternBrowser::PatternBrowser (SongModel& modelToEdit) : model (modelToEdit)
     for (auto* b : { &setBarButton, &insertBarButton, &deleteBarButton, &duplicateBarButton, &appendBarButton })
         addAndMakeVisible (*b);
 
-    styleLabel (nameLabel, "NAME", 10.0f, false, Palette::text.withAlpha (0.7f));
+    styleLabel (nameLabel, "NAME", smallestTextHeight, false, Palette::text.withAlpha (0.7f));
     addAndMakeVisible (nameLabel);
     nameEditor.setTooltip ("The selected pattern's name, shown in the patterns, the song and the MIDI export's markers "
                            "(Return to keep it)");
@@ -116,7 +116,7 @@ PatternBrowser::PatternBrowser (SongModel& modelToEdit) : model (modelToEdit)
     };
     addAndMakeVisible (nameEditor);
 
-    styleLabel (barsLabel, "BARS", 10.0f, false, Palette::text.withAlpha (0.7f));
+    styleLabel (barsLabel, "BARS", smallestTextHeight, false, Palette::text.withAlpha (0.7f));
     addAndMakeVisible (barsLabel);
     copyBarsButton.setTooltip ("Copy the selected bars of the song (Shift+click or drag in the song selects several)");
     copyBarsButton.onClick = [this] { copyBars(); };
@@ -442,13 +442,15 @@ void PatternBrowser::paint (juce::Graphics& g)
 
 void PatternBrowser::resized()
 {
+    // The slots are wide enough for a pattern's name beside its number; the pattern tools right of them, the song
+    // with all its tools along the bottom.
+    constexpr int x = 850, buttonX = 894, w = 80, h = 24;
     titleLabel.setBounds (12, 6, 200, 20);
-    nameLabel.setBounds (412, 6, 40, 20);
-    nameEditor.setBounds (456, 6, 248, 20);
+    nameLabel.setBounds (x, 6, 40, 20);
+    nameEditor.setBounds (buttonX, 6, 3 * w + 24, 20);
     closeButton.setBounds (width - 30, 6, 22, 20);
-    grid.setBounds (12, 30, PatternGrid::labelWidth + 8 * 46, PatternGrid::headerHeight + 8 * 26);
+    grid.setBounds (12, 30, PatternGrid::labelWidth + 8 * 100, PatternGrid::headerHeight + 8 * 26);
 
-    constexpr int x = 412, buttonX = 456, w = 80, h = 24;
     playLabel.setBounds (x, 30, 40, h);
     patternModeButton.setBounds (buttonX, 30, w, h);
     songModeButton.setBounds (buttonX + w + 4, 30, w, h);
@@ -465,16 +467,7 @@ void PatternBrowser::resized()
     duplicateButton.setBounds (buttonX, 128, 3 * w + 8, h);
 
     hintLabel.setBounds (x, 160, width - x - 12, 18);
-    barsLabel.setBounds (x, 188, 40, 22);
-    int barX = buttonX;
-    for (auto [button, bw] : { std::pair { &copyBarsButton, 56 }, std::pair { &pasteBarsButton, 56 },
-                               std::pair { &moveEarlierButton, 28 }, std::pair { &moveLaterButton, 28 },
-                               std::pair { &loopButton, 60 } })
-    {
-        button->setBounds (barX, 188, bw, 22);
-        barX += bw + 4;
-    }
-    statusLabel.setBounds (x, 222, width - x - 12, 24);
+    statusLabel.setBounds (x, 188, width - x - 12, 24);
 
     songLabel.setBounds (12, 264, 50, 20);
     songLengthLabel.setBounds (62, 264, 240, 20);
@@ -482,6 +475,17 @@ void PatternBrowser::resized()
     for (auto [button, bw] : { std::pair { &setBarButton, 60 }, std::pair { &insertBarButton, 64 },
                                std::pair { &deleteBarButton, 64 }, std::pair { &duplicateBarButton, 84 },
                                std::pair { &appendBarButton, 68 } })
+    {
+        button->setBounds (bx, 264, bw, 20);
+        bx += bw + 4;
+    }
+
+    bx += 20;
+    barsLabel.setBounds (bx, 264, 40, 20);
+    bx += 44;
+    for (auto [button, bw] : { std::pair { &copyBarsButton, 56 }, std::pair { &pasteBarsButton, 56 },
+                               std::pair { &moveEarlierButton, 28 }, std::pair { &moveLaterButton, 28 },
+                               std::pair { &loopButton, 60 } })
     {
         button->setBounds (bx, 264, bw, 20);
         bx += bw + 4;

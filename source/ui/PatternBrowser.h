@@ -9,16 +9,18 @@
 
 #include <functional>
 
-// The patterns view that drops down from the PATTERN control: the 64 patterns to pick from, the play mode, whole-
-// pattern copy, paste, clear and duplicate, the selected pattern's name, and the song editor (its bars, the one
-// playing, a selection of bars to set, delete, duplicate, copy, paste, move or loop, insert and append, its length in
-// bars and time; PLAY starts at its cursor bar). It leaves the step grids below it free, so a picked pattern can be
-// edited at once. Every change goes through the SongModel.
+// The patterns view that the PATTERN control opens: the 64 patterns to pick from, the play mode, whole-pattern copy,
+// paste, clear and duplicate, the selected pattern's name, and the song editor (its bars, the one playing, a
+// selection of bars to set, delete, duplicate, copy, paste, move or loop, insert and append, its length in bars and
+// time; PLAY starts at its cursor bar). It takes the place of the mixer and the bass synth while it is open, so the
+// transport, UNDO and the step grids stay free and a picked pattern can be edited at once. Every change goes through
+// the SongModel.
 class PatternBrowser : public juce::Component
 {
 public:
-    static constexpr int width = 760;
-    static constexpr int height = 356;
+    // The mixer's and the bass synth's room together.
+    static constexpr int width = 1388;
+    static constexpr int height = 352;
 
     explicit PatternBrowser (SongModel& model);
 

@@ -34,7 +34,7 @@ int PatternGrid::numberAt (juce::Point<int> position) const noexcept
 
 void PatternGrid::paint (juce::Graphics& g)
 {
-    g.setFont (makeFont (10.0f));
+    g.setFont (makeFont (smallestTextHeight));
     g.setColour (Palette::text.withAlpha (0.5f));
     for (int i = 0; i < 8; ++i)
     {
@@ -73,13 +73,21 @@ void PatternGrid::paint (juce::Graphics& g)
         {
             g.drawText (SongModel::patternName (n), area.withTrimmedBottom (4.0f), juce::Justification::centred);
         }
+        else if (area.getWidth() >= 60.0f)
+        {
+            // Room for the name beside the number, as the song strip and the MIDI markers name it.
+            auto text = area.withTrimmedBottom (4.0f).reduced (4.0f, 0.0f);
+            g.drawText (SongModel::patternName (n), text.removeFromLeft (22.0f), juce::Justification::centredLeft);
+            g.setFont (makeFont (smallestTextHeight));
+            g.drawFittedText (slot.name, text.toNearestInt(), juce::Justification::centredLeft, 1, 0.9f);
+        }
         else
         {
             auto text = area.withTrimmedBottom (4.0f);
-            g.setFont (makeFont (9.5f, n == selected));
+            g.setFont (makeFont (smallestTextHeight, n == selected));
             g.drawText (SongModel::patternName (n), text.removeFromTop (text.getHeight() * 0.5f).translated (0.0f, 1.0f),
                         juce::Justification::centred);
-            g.setFont (makeFont (8.5f));
+            g.setFont (makeFont (smallestTextHeight));
             g.drawFittedText (slot.name, text.toNearestInt().reduced (1, 0), juce::Justification::centred, 1, 1.0f);
         }
 

@@ -20,7 +20,7 @@ public:
         bool synth = false;
         bool drums = false;
         bool inSong = false;
-        juce::String name; // the user's name for it, shown small under its number
+        juce::String name; // the user's name for it, shown beside its number (under it in a narrow slot)
         bool operator== (const Slot& other) const noexcept
         {
             return synth == other.synth && drums == other.drums && inSong == other.inSong && name == other.name;

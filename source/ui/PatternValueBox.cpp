@@ -7,10 +7,12 @@ PatternValueBox::PatternValueBox (const juce::String& caption, int minimum, int 
                                   bool showSign)
 {
     label.setText (caption, juce::dontSendNotification);
-    label.setFont (makeFont (10.0f));
+    label.setFont (makeFont (smallestTextHeight));
     label.setJustificationType (juce::Justification::centredRight);
     label.setColour (juce::Label::textColourId, Palette::text.withAlpha (0.7f));
-    label.setMinimumHorizontalScale (1.0f);
+    // "TRANSPOSE" at the smallest text height fits only a little narrower and without the label's usual border.
+    label.setBorderSize ({ 1, 0, 1, 2 });
+    label.setMinimumHorizontalScale (0.85f);
     addAndMakeVisible (label);
 
     slider.setSliderStyle (juce::Slider::IncDecButtons);

@@ -38,7 +38,7 @@ SequencerPanel::SequencerPanel (SequencerClock& clockToFollow, PatternBank& bank
     for (int i = 0; i < numSteps; ++i)
     {
         auto& label = stepLabels[(size_t) i];
-        label.setFont (makeFont (10.0f, true));
+        label.setFont (makeFont (smallestTextHeight, true));
         label.setJustificationType (juce::Justification::centred);
         label.setColour (juce::Label::textColourId, Palette::synthAccent);
         label.setEditable (false, true, false);

@@ -52,7 +52,7 @@ void SongStrip::paint (juce::Graphics& g)
         g.fillRoundedRectangle (area, 3.0f);
 
         g.setColour (Palette::text.withAlpha (0.5f));
-        g.setFont (makeFont (10.0f));
+        g.setFont (makeFont (smallestTextHeight));
         g.drawText (juce::String (i + 1), area.withHeight (13.0f), juce::Justification::centred);
 
         const auto name = i < (int) names.size() ? names[(size_t) i] : juce::String();
@@ -64,7 +64,7 @@ void SongStrip::paint (juce::Graphics& g)
         if (name.isNotEmpty())
         {
             g.setColour (Palette::text.withAlpha (0.8f));
-            g.setFont (makeFont (8.5f));
+            g.setFont (makeFont (smallestTextHeight));
             g.drawFittedText (name, below.toNearestInt().reduced (1, 0), juce::Justification::centredTop, 1, 1.0f);
         }
 

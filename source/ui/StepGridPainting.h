@@ -17,7 +17,7 @@ inline int groupStride (int cell) noexcept { return 4 * cell + 12; }
 // The row names left of either grid.
 inline void styleRowCaption (juce::Label& label)
 {
-    label.setFont (makeFont (10.0f, false));
+    label.setFont (makeFont (smallestTextHeight, false));
     label.setJustificationType (juce::Justification::centredRight);
     label.setColour (juce::Label::textColourId, Palette::text);
 }

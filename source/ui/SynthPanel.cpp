@@ -37,7 +37,7 @@ void SynthPanel::addGroup (const juce::String& name, juce::Colour colour, std::i
 
         knob->label.setText (text, juce::dontSendNotification);
         knob->label.setJustificationType (juce::Justification::centred);
-        knob->label.setFont (makeFont (10.0f, false));
+        knob->label.setFont (makeFont (smallestTextHeight, false));
         addAndMakeVisible (knob->label);
 
         knob->attachment = ParameterControl::attach (parameter, knob->slider);
@@ -69,7 +69,7 @@ void SynthPanel::paint (juce::Graphics& g)
         g.fillRoundedRectangle (x, 0.0f, w, h, 4.0f);
 
         g.setColour (group.colour);
-        g.setFont (makeFont (10.0f, true));
+        g.setFont (makeFont (smallestTextHeight, true));
         g.drawText (group.name,
                     juce::Rectangle<float> (x + 6.0f, 2.0f, juce::jmax (0.0f, w - 12.0f),
                                             juce::jmin (12.0f, juce::jmax (0.0f, h - 4.0f))),

@@ -4,7 +4,9 @@
 # cells, a second pattern chained into a song, a clean quit that keeps the edited patterns and the song, and - when a
 # dummy JACK server can run - the demo groove and both bars of the song in the sound it plays.
 #
-# Usage: standalone_smoke.sh PATH/TO/Ondrel [OUTPUT_DIR [--play-only] [--preset FILE.ondrel --bpm BPM]]
+# Usage: standalone_smoke.sh PATH/TO/Ondrel [OUTPUT_DIR [--play-only | --walkthrough] [--preset FILE.ondrel --bpm BPM]]
+# With --walkthrough it follows the README's "A first track in ten steps" instead, checks what each step should show
+# and leaves the README's pictures in OUTPUT_DIR/pictures (scripts/readme-pictures.sh copies them into docs/images).
 # With --play-only it stops once the recording has shown the groove playing, and quits the application cleanly (the
 # dummy JACK server is needed then). --preset starts the application with a preset file on its command line, as the
 # desktop does for a double-clicked preset: it must leave the demo patterns as they are, and the groove is expected at
@@ -13,7 +15,7 @@
 # recording are left in OUTPUT_DIR (the current folder by default) as standalone-smoke.png and .wav.
 set -uo pipefail
 
-usage="usage: standalone_smoke.sh PATH/TO/Ondrel [OUTPUT_DIR [--play-only] [--preset FILE.ondrel --bpm BPM]]"
+usage="usage: standalone_smoke.sh PATH/TO/Ondrel [OUTPUT_DIR [--play-only | --walkthrough] [--preset FILE.ondrel --bpm BPM]]"
 app="${1:?$usage}"
 out_dir="${2:-$PWD}"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -24,11 +26,13 @@ screen_w=1366
 screen_h=768
 bpm=120
 play_only=""
+walkthrough=""
 app_args=()
 shift $(($# < 2 ? $# : 2))
 while [ $# -gt 0 ]; do
     case "$1" in
         --play-only) play_only=1 ;;
+        --walkthrough) walkthrough=1 ;;
         --preset) app_args=("${2:?$usage}"); shift ;;
         --bpm) bpm="${2:?$usage}"; shift ;;
         *) echo "$usage" >&2; exit 2 ;;
@@ -226,6 +230,12 @@ fi
 # back from the bare window is lost: focus it and click on the editor's own background first.
 xdotool windowfocus "$window"
 click "${title_text[@]}"
+
+if [ -n "$walkthrough" ]; then
+    # shellcheck source=walkthrough.sh
+    source "$here/walkthrough.sh"
+    exit 0
+fi
 xdotool key space
 expect_play green "after the space bar"
 
@@ -276,8 +286,8 @@ echo "drum grid cells take clicks, right-clicks and shift-clicks"
 # on step 3 belongs to A1), its first step gets a kick, APPEND makes the song A1 A2, SONG plays it.
 pattern_button=(764 22)
 song_switch=(815 22)
-slot_a2=(557 101)
-append_bar=(1162 318)
+slot_a2=(184 121)
+append_bar=(708 338)
 click "${pattern_button[@]}"
 click "${slot_a2[@]}"
 expect_pixel $(cell 0 2) dark "kick step 3 once pattern A2 is shown"

@@ -1,6 +1,7 @@
 #include "support/ComponentTesting.h"
 #include "support/ProcessorFixture.h"
 #include "ui/EditorScale.h"
+#include "ui/Fonts.h"
 #include "ui/OndrelEditor.h"
 #include "ui/Palette.h"
 
@@ -129,4 +130,30 @@ TEST_F (ScaledEditorTest, AFreshEditorIsAtOneHundredPercentAndResizable)
     EXPECT_EQ (juce::Rectangle<int> (0, 0, 1400, 853), editor->getBounds());
     EXPECT_TRUE (editor->isResizable());
     EXPECT_EQ (0.0, fixture.processor->editorSettings.scale) << "nothing chosen, nothing remembered";
+}
+
+// Every caption, value box and button of the window keeps at least the smallest text height, so at 85 % on a
+// 1366 x 768 screen its letters stay about 7 pixels tall. Button text follows the button's height in the stock look,
+// which made the captions' 16-pixel buttons the smallest text of all.
+TEST_F (ScaledEditorTest, NoLabelOrButtonTextIsSmallerThanTheSmallestTextHeight)
+{
+    int checked = 0;
+    std::function<void (juce::Component&)> visit = [&] (juce::Component& component)
+    {
+        if (auto* label = dynamic_cast<juce::Label*> (&component); label != nullptr && label->getText().isNotEmpty())
+        {
+            EXPECT_GE (label->getFont().getHeight(), smallestTextHeight) << label->getText();
+            ++checked;
+        }
+        if (auto* button = dynamic_cast<juce::TextButton*> (&component); button != nullptr && button->getHeight() > 0)
+        {
+            const auto font = button->getLookAndFeel().getTextButtonFont (*button, button->getHeight());
+            EXPECT_GE (font.getHeight(), smallestTextHeight) << button->getButtonText();
+            ++checked;
+        }
+        for (auto* child : component.getChildren())
+            visit (*child);
+    };
+    visit (*editor);
+    EXPECT_GT (checked, 100);
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 // Friend of the editor: the PATTERN control, the patterns view with the song editor, and how the step grids and
 // captions follow the selected pattern.
@@ -75,6 +76,9 @@ protected:
     juce::TextButton& clearSynthButton = e.clearSynthButton;
     juce::TextButton& clearDrumButton = e.clearDrumButton;
     juce::Rectangle<int> bassCaption = e.sections[2].area;
+    juce::Rectangle<int> mixerAndSynth = e.mixerPanel.getBounds().getUnion (e.synthPanel.getBounds());
+    std::vector<juce::Component*> keptFree { &e.playButton, &e.stopButton, &e.undoButton, &e.redoButton, &e.saveButton,
+                                             &sequencerPanel, &drumPanel, &synthLengthBox, &control };
 };
 
 TEST_F (PatternEditingTest, TheNewControlsSitInTheRoomTheLayoutLeftFree)
@@ -92,9 +96,13 @@ TEST_F (PatternEditingTest, TheNewControlsSitInTheRoomTheLayoutLeftFree)
     EXPECT_EQ (drumLengthBox.getBounds(), R (1204, 596, 120, 16));
     EXPECT_EQ (drumPatternLabel.getBounds(), R (1164, 594, 40, 20));
 
-    // The patterns view drops down over the mixer and the synth, above the step grids.
+    // The patterns view takes exactly the mixer's and the bass synth's room: the transport bar, UNDO and REDO, the
+    // step grids and their captions stay free.
     EXPECT_FALSE (browser.isVisible());
-    EXPECT_EQ (browser.getBounds(), R (460, 44, 760, 356));
+    EXPECT_EQ (browser.getBounds(), mixerAndSynth);
+    EXPECT_EQ (browser.getBounds(), R (6, 64, 1388, 352));
+    for (auto* free : keptFree)
+        EXPECT_FALSE (browser.getBounds().intersects (free->getBounds())) << free->getBounds().toString();
     EXPECT_LE (browser.getBottom(), bassCaption.getY());
 
     // Under host sync the readout needs the room: only the name stays, at the right end, clear of the text.
@@ -416,12 +424,18 @@ TEST_F (PatternEditingTest, APatternsNameShowsInTheGridAndTheSongAndIsUndoable)
     EXPECT_EQ (processor().getEngine().getPatternNames().get (2), "Breakdown");
     EXPECT_EQ (browser.grid.getSlot (2).name, "Breakdown");
     EXPECT_EQ (browser.nameEditor.getText(), "Breakdown");
+    // Where the pattern is picked, in the transport bar too.
+    EXPECT_EQ (control.patternButton.getButtonText(), "A3");
+    EXPECT_EQ (control.patternButton.userName, "Breakdown");
+    EXPECT_TRUE (control.patternButton.getTooltip().startsWith ("Pattern A3 Breakdown "));
 
     ASSERT_TRUE (e.getHistory().undo());
     EXPECT_EQ (processor().getEngine().getPatternNames().get (2), "");
     browser.update (120.0);
     EXPECT_EQ (browser.grid.getSlot (2).name, "");
     EXPECT_EQ (browser.nameEditor.getText(), "");
+    e.timerCallback();
+    EXPECT_EQ (control.patternButton.userName, "");
     ASSERT_TRUE (e.getHistory().redo());
     EXPECT_EQ (processor().getEngine().getPatternNames().get (2), "Breakdown");
 

@@ -1,6 +1,7 @@
 #include "support/ComponentTesting.h"
 #include "support/JuceStringPrinting.h"
 #include "support/ProcessorFixture.h"
+#include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/SynthPanel.h"
 
@@ -56,7 +57,7 @@ TEST_F (SynthPanelFixture, EachKnobIsNamedColouredAndAttachedToItsParameterBothW
         auto& parameter = knob.parameter (processor.parameterRefs);
 
         EXPECT_EQ (labels[i]->getText(), knob.text);
-        EXPECT_FLOAT_EQ (labels[i]->getFont().getHeight(), 10.0f);
+        EXPECT_FLOAT_EQ (labels[i]->getFont().getHeight(), smallestTextHeight);
         EXPECT_EQ (slider.findColour (juce::Slider::rotarySliderFillColourId), knob.colour);
         EXPECT_EQ (slider.getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
         EXPECT_EQ (slider.getTextBoxPosition(), juce::Slider::TextBoxBelow);

@@ -119,6 +119,7 @@ void Dense (benchmark::State& state)
         step.slide = true;
         step.accent = i % 4 == 0;
     }
+    rig.processor->getEngine().publishPatterns();
 
     for (const auto& strip : rig.processor->parameterRefs.strips)
     {
@@ -226,6 +227,7 @@ void BarLineTakeover (benchmark::State& state)
     OndrelProcessor other;
     Rig::set (other.parameterRefs.filterCutoff, 1800.0f);
     other.getEngine().getPatternBank().setChain ({ 0, 0, 0, 0 });
+    other.getEngine().publishPatterns();
     const auto document = other.createStateTree();
     auto& engine = rig.processor->getEngine();
     std::vector<double> ratios, takeovers;

@@ -135,7 +135,6 @@ AudioEngine::AudioEngine (juce::AudioProcessorValueTreeState& parameterTree, con
         stagedHandles.push_back (staged);
     }
 
-    drumStepPlayer.bank = &patternBank;
     drumStepPlayer.kit = &drumKit;
     drumStepPlayer.ratchets = &drumRatchets;
     drumStepPlayer.clock = &clock;
@@ -148,6 +147,8 @@ AudioEngine::AudioEngine (juce::AudioProcessorValueTreeState& parameterTree, con
     synthDistortion.setMix (0.0f);
 
     loadDemoPatterns (patternBank);
+    publishPatterns();
+    takePublishedPatterns();
 }
 
 AudioEngine::~AudioEngine()
@@ -325,6 +326,10 @@ void AudioEngine::render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mi
     if (stagedInUse.load (std::memory_order_relaxed) && getStagedLoad() == StagedLoad::idle)
         readStagedValues (false);
 
+    // While the transport stands an edit is taken at once; while it plays, at the next step.
+    if (! clock.isPlaying())
+        takePublishedPatterns();
+
     // A controller turned sets its parameter before the block reads the parameters, as a knob would.
     if (midiLearn.handleControllers (midi))
         controlMoves.count.fetch_add (1, std::memory_order_release);
@@ -451,7 +456,10 @@ bool AudioEngine::renderSubBlock (juce::AudioBuffer<float>& output, int start, i
         {
             const auto& event = clock.events[(size_t) eventIndex];
             if (event.kind == StepEventKind::StepStart)
+            {
+                takePublishedPatterns();
                 takeStagedLoadAt (event.step);
+            }
             const auto pattern = songPlayer.patternForStep (event.step, hostSynced);
             const auto runStart = songPlayer.getRunStart();
             synthStepPlayer.onStepEvent (event, pattern, runStart);
@@ -647,6 +655,18 @@ void AudioEngine::releaseStagedLoad() noexcept
     stagedLoad.compare_exchange_strong (expected, StagedLoad::idle, std::memory_order_acq_rel);
 }
 
+void AudioEngine::takePublishedPatterns() noexcept
+{
+    const auto staged = stagedLoad.load (std::memory_order_acquire);
+    if (staged == StagedLoad::committing || staged == StagedLoad::committed || ! snapshots.take())
+        return;
+
+    const auto& playing = snapshots.playing();
+    synthStepPlayer.setPatterns (playing);
+    drumStepPlayer.bank = &playing;
+    songPlayer.setPatterns (playing);
+}
+
 void AudioEngine::takeStagedLoadAt (int64_t step) noexcept
 {
     // A step before the last one is a host jumping back (a loop): that too starts a bar afresh.
@@ -663,7 +683,7 @@ void AudioEngine::takeStagedLoadAt (int64_t step) noexcept
 
     if (stagedWithPatterns)
     {
-        patternBank.copyFrom (stagedPatterns);
+        snapshots.playingForWrite().copyFrom (stagedPatterns);
         songPlayer.setMode (stagedMode);
         songPlayer.selectPattern (stagedSelected);
         songPlayer.startAfresh();

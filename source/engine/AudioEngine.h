@@ -12,6 +12,7 @@
 #include "engine/SequencerMidiOut.h"
 #include "engine/SynthStepPlayer.h"
 #include "sequencer/PatternBank.h"
+#include "sequencer/PatternSnapshots.h"
 #include "sequencer/SequencerClock.h"
 #include "sequencer/PatternNames.h"
 #include "sequencer/SongPlayer.h"
@@ -68,10 +69,17 @@ public:
     // not yet played.
     void triggerSynthPreview (int note, bool accent) noexcept;
 
-    // The one transport and the one pattern store; the editor panels request starts and stops, read the published
-    // play state and edit pattern 0 through these.
+    // The one transport, and the patterns the message thread edits (the session's model). The audio thread never
+    // reads this bank: it plays the copy last handed over by publishPatterns.
     SequencerClock& getClock() noexcept { return clock; }
     PatternBank& getPatternBank() noexcept { return patternBank; }
+
+    // Message thread: the bank as it is now, whole, for the audio thread to play from its next step on (at once while
+    // the transport stands). Every edit ends with this; the session does it for the window's edits.
+    void publishPatterns() noexcept { snapshots.publish (patternBank); }
+
+    // Audio thread (or a test between blocks): the patterns playing.
+    const PatternBank& getPlayingPatterns() const noexcept { return snapshots.playing(); }
 
     // Which pattern plays: the selected one or the song, chosen at bar lines.
     SongPlayer& getSongPlayer() noexcept { return songPlayer; }
@@ -154,6 +162,10 @@ private:
     // Program changes of the host block with a sample position before `end`, from the next one not yet applied.
     void applyProgramChanges (int end) noexcept;
 
+    // The patterns published last become the ones playing, unless a whole state put in place at a bar line still
+    // waits for the message thread to make them its own.
+    void takePublishedPatterns() noexcept;
+
     // At every step start: puts an armed load in place when the step begins a bar.
     void takeStagedLoadAt (int64_t step) noexcept;
     // Points the handles the blocks read at the staged values, or back at the parameters'.
@@ -171,7 +183,8 @@ private:
     SynthStepPlayer synthStepPlayer;
     DrumStepPlayer drumStepPlayer;
     DrumRatchets drumRatchets;
-    PatternBank patternBank;
+    PatternBank patternBank; // the message thread's
+    PatternSnapshots snapshots;
     Distortion synthDistortion; // the synth track's insert
     SongPlayer songPlayer { patternBank };
     Mixer mixer;

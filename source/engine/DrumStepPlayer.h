@@ -12,7 +12,7 @@
 class DrumStepPlayer
 {
 public:
-    PatternBank* bank = nullptr;
+    const PatternBank* bank = nullptr;
     DrumKit* kit = nullptr;
     DrumRatchets* ratchets = nullptr;    // without them (or a clock) every step plays once
     const SequencerClock* clock = nullptr; // places the rolls' hits

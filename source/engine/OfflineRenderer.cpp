@@ -106,6 +106,7 @@ bool OfflineRenderer::setUp()
         line.transpose = 0;
         beat.length = DrumPattern::numSteps;
         GrooveGenerator::generate (line, beat, *options.generateSeed);
+        engine.publishPatterns();
         songPlayer.setMode (PlayMode::Pattern);
     }
 

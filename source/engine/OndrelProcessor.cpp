@@ -123,6 +123,8 @@ void OndrelProcessor::getStateInformation (juce::MemoryBlock& destData)
         state.appendChild (out, nullptr);
     if (const auto learnt = engine.getMidiLearn().toTree(); learnt.isValid())
         state.appendChild (learnt, nullptr);
+    if (const auto edited = session.toTree(); edited.isValid())
+        state.appendChild (edited, nullptr);
 
     if (const auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
@@ -137,6 +139,7 @@ void OndrelProcessor::setStateInformation (const void* data, int sizeInBytes)
         editorSettings.readFrom (state);
         outputSettings.readFrom (state);
         engine.getMidiLearn().readFrom (state);
+        session.readFrom (state);
     }
 }
 
@@ -179,6 +182,7 @@ bool OndrelProcessor::loadStateTree (const juce::ValueTree& tree)
         return false;
     }
 
+    session.publishPatterns();
     ++stateRevision;
     return true;
 }
@@ -196,6 +200,7 @@ void OndrelProcessor::resetToInit()
     engine.getSongPlayer().selectPattern (0);
     engine.getSongPlayer().clearLoop();
     engine.getPatternNames().clear();
+    session.publishPatterns();
     ++stateRevision;
 }
 

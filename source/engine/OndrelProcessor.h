@@ -6,6 +6,7 @@
 #include "engine/OutputSettings.h"
 #include "engine/ParameterReferences.h"
 #include "engine/PendingLoad.h"
+#include "session/Session.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -91,6 +92,10 @@ public:
     // A preset picked while the sequencer plays, waiting for the next bar line. Every other load of a whole state
     // (and INIT) settles it first.
     PendingLoad pendingLoad { *this };
+
+    // What the user edits and its undo history, generators and export settings: the window only shows it and sends
+    // it edits, so closing the window loses none of it. Message thread.
+    Session session { *this };
 
 private:
     OndrelProcessor (Outputs outputs, ParameterReferences::Layout layout);

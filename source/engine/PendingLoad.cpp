@@ -213,8 +213,13 @@ void PendingLoad::complete()
         if (saved.isValid())
             processor.parameters.replaceState (sanitisedParameterTree (saved, processor.parameters));
         if (const auto patterns = document.getChildWithName (StateDocument::patternsType); patterns.isValid())
-            SongState::readArrangement (patterns, processor.getEngine().getSongPlayer(),
-                                        processor.getEngine().getPatternNames());
+        {
+            // The engine plays its copy of the staged patterns; the session's patterns become the same.
+            auto& engine = processor.getEngine();
+            engine.getPatternBank().copyFrom (engine.getStagedPatterns());
+            SongState::readArrangement (patterns, engine.getSongPlayer(), engine.getPatternNames());
+            processor.session.publishPatterns();
+        }
         processor.editorSettings.presetName = name;
         processor.editorSettings.presetStyle = style;
         ++processor.stateRevision;

@@ -19,6 +19,9 @@ public:
     // global step at which it started playing.
     void onStepEvent (const StepEvent& event, int patternNumber, int64_t runStart = 0) noexcept;
 
+    // The bank the steps are read from from now on; it must outlive the player or the next call.
+    void setPatterns (const PatternBank& patterns) noexcept { bank = &patterns; }
+
     // At the start of a (sub-)block in which the clock stopped or restarted.
     void onTransportStop() noexcept;
 

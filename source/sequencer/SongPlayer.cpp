@@ -81,13 +81,13 @@ void SongPlayer::onTransportStop() noexcept
 
 void SongPlayer::refreshSong() noexcept
 {
-    if (bank.getChainSequence() == songSequence)
+    if (bank->getChainSequence() == songSequence)
         return;
 
     // A copy caught in the middle of a rewrite is dropped: this bar plays from the song as it was.
     int32_t length = songLength;
     uint32_t sequence = songSequence;
-    if (bank.copyChain (incoming, length, sequence))
+    if (bank->copyChain (incoming, length, sequence))
     {
         std::swap (song, incoming);
         songLength = length;

@@ -20,7 +20,7 @@
 class SongPlayer
 {
 public:
-    explicit SongPlayer (const PatternBank& patterns) noexcept : bank (patterns) {}
+    explicit SongPlayer (const PatternBank& patterns) noexcept : bank (&patterns) {}
 
     // Message thread (selectPattern also from the audio thread, for MIDI program changes) ---------------------------
 
@@ -75,6 +75,13 @@ public:
     // counted from there.
     int64_t getRunStart() const noexcept { return runStart; }
 
+    // Another bank to read the song from, from the next bar on (a newer one published by the message thread).
+    void setPatterns (const PatternBank& patterns) noexcept
+    {
+        bank = &patterns;
+        songSequence = ~0u; // sequences of two banks say nothing about each other: copy the song again
+    }
+
     // The transport stopped or restarted: the next event chooses afresh.
     void onTransportStop() noexcept;
 
@@ -89,7 +96,7 @@ public:
 private:
     void refreshSong() noexcept;
 
-    const PatternBank& bank;
+    const PatternBank* bank;
 
     // Written by the editor (and by MIDI on the audio thread), read by the audio thread at bar lines.
     std::atomic<int32_t> selectedPattern { 0 };

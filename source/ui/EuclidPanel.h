@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/PatternGenerators.h"
+#include "session/PatternGenerators.h"
 #include "ui/PatternValueBox.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -25,7 +25,7 @@ void showWarning (const juce::String& message)
 }
 } // namespace
 
-ExportMenu::ExportMenu (OndrelProcessor& p) : processor (p) {}
+ExportMenu::ExportMenu (OndrelProcessor& p) : processor (p), choices (p.session.exportSettings) {}
 
 ExportMenu::~ExportMenu()
 {
@@ -72,14 +72,14 @@ void ExportMenu::askSettings (ExportJob::Kind kind)
             rateNames.add ("The device's (" + (deviceRate % 1000 == 0 ? juce::String (deviceRate / 1000) : juce::String (deviceRate / 1000.0, 1))
                            + " kHz)");
         settingsWindow->addComboBox ("rate", rateNames, "Sample rate");
-        settingsWindow->getComboBoxComponent ("rate")->setSelectedItemIndex (std::min (rateChoice, rateNames.size() - 1));
+        settingsWindow->getComboBoxComponent ("rate")->setSelectedItemIndex (std::min (choices.rateChoice, rateNames.size() - 1));
 
         settingsWindow->addComboBox ("format", { "16-bit", "24-bit", "32-bit float" }, "Bit depth");
-        settingsWindow->getComboBoxComponent ("format")->setSelectedItemIndex (formatChoice);
+        settingsWindow->getComboBoxComponent ("format")->setSelectedItemIndex (choices.formatChoice);
     }
 
     if (! song)
-        settingsWindow->addTextEditor ("loops", juce::String (loops), "Loops (1 to " + juce::String (ExportJob::maxLoops) + ")");
+        settingsWindow->addTextEditor ("loops", juce::String (choices.loops), "Loops (1 to " + juce::String (ExportJob::maxLoops) + ")");
 
     settingsWindow->addButton ("Choose " + juce::String (kind == ExportJob::Kind::stems ? "folder..." : "file..."), 1,
                                juce::KeyPress (juce::KeyPress::returnKey));
@@ -108,17 +108,17 @@ void ExportMenu::settingsChosen (ExportJob::Kind kind, bool song, int result)
 
         if (auto* rate = window->getComboBoxComponent ("rate"))
         {
-            rateChoice = rate->getSelectedItemIndex();
-            request.sampleRate = rateChoice < 3 ? rates[rateChoice] : (int) std::lround (processor.getSampleRate());
+            choices.rateChoice = juce::jlimit (0, ExportSettings::numRateChoices - 1, rate->getSelectedItemIndex());
+            request.sampleRate = choices.rateChoice < 3 ? rates[choices.rateChoice] : (int) std::lround (processor.getSampleRate());
         }
         if (auto* format = window->getComboBoxComponent ("format"))
         {
-            formatChoice = juce::jlimit (0, 2, format->getSelectedItemIndex());
-            request.format = formats[formatChoice];
+            choices.formatChoice = juce::jlimit (0, 2, format->getSelectedItemIndex());
+            request.format = formats[choices.formatChoice];
         }
         if (! song)
-            loops = juce::jlimit (1, ExportJob::maxLoops, window->getTextEditorContents ("loops").getIntValue());
-        request.loops = loops;
+            choices.loops = juce::jlimit (1, ExportJob::maxLoops, window->getTextEditorContents ("loops").getIntValue());
+        request.loops = choices.loops;
 
         settingsWindow.reset();
         chooseTarget (request);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ExportJob.h"
+#include "session/ExportSettings.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -25,7 +26,7 @@ public:
     bool isExporting() const noexcept { return job != nullptr; }
 
     // How many times the last export looped the pattern (4 before the first).
-    int getLoops() const noexcept { return loops; }
+    int getLoops() const noexcept { return choices.loops; }
     void cancelExport();
 
     // The rates offered besides the device's own.
@@ -48,10 +49,8 @@ private:
     std::unique_ptr<juce::AlertWindow> progressWindow;
     double shownProgress = 0.0; // the progress bar's value, updated from the timer
 
-    // The last choices, offered again next time.
-    int rateChoice = 0;
-    int formatChoice = 1;
-    int loops = 4;
+    // The last choices, offered again next time: the session's, so they outlive the window and are saved.
+    ExportSettings& choices;
 
     // Dialogs call back later, perhaps after the window has closed.
     JUCE_DECLARE_WEAK_REFERENCEABLE (ExportMenu)

@@ -3,9 +3,10 @@
 #include "engine/ExportJob.h"
 #include "engine/OndrelProcessor.h"
 #include "engine/PresetFile.h"
-#include "ui/EditSnapshot.h"
+#include "session/EditSnapshot.h"
 #include "ui/EditorScale.h"
 #include "ui/EuclidPanel.h"
+#include "ui/GeneratorMenus.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/ParameterControl.h"
@@ -51,16 +52,16 @@ OndrelEditor::OndrelEditor (OndrelProcessor& p)
     : juce::AudioProcessorEditor (p),
       processor (p),
       tooltipWindow (this, 600),
-      history ([this] { return EditSnapshot::patterns (processor); },
-               [this] (const juce::ValueTree& snapshot) { restoreSnapshot (snapshot); }),
+      session (p.session),
+      history (p.session.getHistory()),
       mixerPanel (p.parameterRefs),
       synthPanel (p.parameterRefs),
       sequencerPanel (p.getEngine().getClock(), p.getEngine().getPatternBank()),
       drumPanel (p.getEngine().getClock(), p.getEngine().getPatternBank(),
                  [this] (DrumInstrument instrument) { processor.getEngine().triggerDrumPreview (instrument); }),
-      songModel (p.getEngine().getPatternBank(), p.getEngine().getSongPlayer()),
+      songModel (p.session.getSongModel()),
       drumVoiceStrip (p.parameterRefs),
-      generators (p.getEngine().getPatternBank(), songModel)
+      generators (p.session.getGenerators())
 {
     setLookAndFeel (&lookAndFeel);
 
@@ -118,7 +119,7 @@ OndrelEditor::OndrelEditor (OndrelProcessor& p)
 
     presets.onLoaded = [this]
     {
-        lastPatternVersion = processor.stateRevision.load();
+        session.stateLoadedHere();
         refreshPanels();
     };
     presets.onListOpening = [this] { setPatternsViewVisible (false); };
@@ -237,13 +238,11 @@ OndrelEditor::OndrelEditor (OndrelProcessor& p)
     for (auto* box : { &synthLengthBox, &transposeBox, &drumLengthBox })
         addAndMakeVisible (*box);
 
-    songModel.attachNames (p.getEngine().getPatternNames());
     patternBrowser.setHistory (&history);
     patternBrowser.onSelectionChanged = [this] { showSelectedPattern(); };
     patternBrowser.onPatternsChanged = [this] { showSelectedPattern (true); };
     patternBrowser.onClose = [this] { setPatternsViewVisible (false); };
     addChildComponent (patternBrowser);
-    generators.setHistory (&history);
     generators.onPatternsChanged = [this] { refreshPanels(); };
     bassGeneratorBar.onGenerate = [this] { generators.generateBassLine(); };
     bassGeneratorBar.onMutate = [this]
@@ -251,14 +250,14 @@ OndrelEditor::OndrelEditor (OndrelProcessor& p)
         if (! generators.mutateBassLine())
             bassGeneratorBar.showMutateNote ("This bass pattern has no notes to vary: GENERATE makes a line first.");
     };
-    bassGeneratorBar.settingsMenu = [this] { return generators.bassSettingsMenu(); };
+    bassGeneratorBar.settingsMenu = [this] { return GeneratorMenus::bassSettings (generators); };
     drumGeneratorBar.onGenerate = [this] { generators.generateBeat(); };
     drumGeneratorBar.onMutate = [this]
     {
         if (! generators.mutateBeat())
             drumGeneratorBar.showMutateNote ("This drum pattern has no hits to vary: GENERATE makes a beat first.");
     };
-    drumGeneratorBar.settingsMenu = [this] { return generators.drumSettingsMenu(); };
+    drumGeneratorBar.settingsMenu = [this] { return GeneratorMenus::drumSettings (generators); };
     euclidButton.setTooltip ("Spread a drum row's hits evenly over this pattern, with a rotation");
     euclidButton.onClick = [this] { showEuclid(); };
     drumStepsButton.setTooltip ("Level, tune and decay of each step of the selected drum row");
@@ -274,11 +273,16 @@ OndrelEditor::OndrelEditor (OndrelProcessor& p)
 
     sequencerPanel.setHistory (&history);
     drumPanel.setHistory (&history);
-    drumPanel.onRowSelected = [this] (int row) { drumVoiceStrip.showVoice (drumPanel.voiceOfRowShown (row)); };
-    drumPanel.selectRow (0);
+    drumPanel.onRowSelected = [this] (int row)
+    {
+        session.setSelectedDrumRow (row);
+        drumVoiceStrip.showVoice (drumPanel.voiceOfRowShown (row));
+    };
+    drumPanel.selectRow (session.getSelectedDrumRow());
     addAndMakeVisible (drumVoiceStrip);
     sequencerPanel.onNotePreview = [this] (int note, bool accent) { previewNote (note, accent); };
     history.onChange = [this] { updateHistoryButtons(); };
+    session.onRestored = [this] { restoreSnapshot(); };
     updateHistoryButtons();
 
     // Inside a host, knob moves belong to the host's own undo.
@@ -321,7 +325,8 @@ OndrelEditor::OndrelEditor (OndrelProcessor& p)
     sections[3] = { "DRUM MACHINE", "click: step on/off  -  right-click / shift-click: accent", Palette::drumAccent,
                     {} };
 
-    lastPatternVersion = processor.stateRevision.load();
+    // A state a host restored while no window was open ends the history here too.
+    session.catchUpWithState();
     showSelectedPattern (true);
 
     // A host keeps the space bar for its own transport; only the standalone application takes it.
@@ -374,6 +379,10 @@ OndrelEditor::OndrelEditor (OndrelProcessor& p)
 OndrelEditor::~OndrelEditor()
 {
     stopTimer();
+    // The session outlives the window.
+    history.onChange = nullptr;
+    session.onRestored = nullptr;
+    generators.onPatternsChanged = nullptr;
     midiLearnMenu.reset();
     saveButton.removeMouseListener (&saveRightClicks);
     setLookAndFeel (nullptr);
@@ -793,11 +802,8 @@ void OndrelEditor::timerCallback()
 
     // A state restored by the host (or the standalone application's Options menu) shows up here; INIT and preset
     // loads refresh the panels themselves. Undo cannot go back past such a load, which it never saw.
-    const int revision = processor.stateRevision.load();
-    if (revision != lastPatternVersion)
+    if (session.catchUpWithState())
     {
-        lastPatternVersion = revision;
-        history.clear();
         presets.stateReplaced();
         refreshPanels();
     }
@@ -821,21 +827,12 @@ void OndrelEditor::refreshPanels()
 }
 
 // A load waiting for its bar line is settled first: it is finished (and becomes the step undone) or dropped.
-void OndrelEditor::undo()
-{
-    processor.pendingLoad.settle();
-    history.undo();
-}
+void OndrelEditor::undo() { session.undo(); }
 
-void OndrelEditor::redo()
-{
-    processor.pendingLoad.settle();
-    history.redo();
-}
+void OndrelEditor::redo() { session.redo(); }
 
-void OndrelEditor::restoreSnapshot (const juce::ValueTree& snapshot)
+void OndrelEditor::restoreSnapshot()
 {
-    EditSnapshot::restore (processor, snapshot);
     presets.stateReplaced();
     refreshPanels();
 }
@@ -910,7 +907,7 @@ void OndrelEditor::initialiseNow()
         processor.resetToInit();
         setPresetName ("Init");
     });
-    lastPatternVersion = processor.stateRevision.load();
+    session.stateLoadedHere();
     refreshPanels();
 }
 

@@ -5,7 +5,8 @@
 #include "ui/DrumPanel.h"
 #include "ui/DrumStepEditor.h"
 #include "ui/DrumVoiceStrip.h"
-#include "ui/EditHistory.h"
+#include "session/EditHistory.h"
+#include "session/Session.h"
 #include "ui/ExportMenu.h"
 #include "ui/FineSlider.h"
 #include "ui/GeneratorBar.h"
@@ -18,7 +19,7 @@
 #include "ui/ParameterHistory.h"
 #include "ui/PatternBrowser.h"
 #include "ui/PatternControl.h"
-#include "ui/PatternGenerators.h"
+#include "session/PatternGenerators.h"
 #include "ui/PatternValueBox.h"
 #include "ui/PresetNavigator.h"
 #include "ui/SequencerPanel.h"
@@ -52,7 +53,7 @@ public:
     // instrument's state.
     void setScale (double scale);
 
-    // The undo history of everything edited in the window. Whatever else edits patterns or the song from here on
+    // The session's undo history of everything edited. Whatever else edits patterns or the song from here on
     // (pattern selection, copy and paste, generators) goes through it: history.perform ("Name", [&] { ...edit... })
     // for a one-off edit, or beginGesture / endGesture around a drag. Call refreshPanels() after an edit made
     // behind the panels' backs.
@@ -114,7 +115,8 @@ private:
     // extension was put on), then saves; the dialog's own overwrite check would only ever see the typed name.
     void saveChosenFile (const juce::File& chosen);
     void setPresetName (const juce::String& name);
-    void restoreSnapshot (const juce::ValueTree& snapshot);
+    // Shows what undo or redo put back.
+    void restoreSnapshot();
     void updateHistoryButtons();
     void previewNote (int note, bool accent);
 
@@ -137,7 +139,8 @@ private:
     LookAndFeel_Ondrel lookAndFeel;
     juce::TooltipWindow tooltipWindow;
     DesignCanvas canvas;
-    EditHistory history;
+    Session& session;
+    EditHistory& history; // the session's
     std::unique_ptr<ParameterHistory> parameterHistory; // the standalone application only: hosts keep their own
 
     juce::TextButton playButton { "PLAY" };
@@ -209,7 +212,6 @@ private:
     std::function<void (const juce::String& presetName, std::function<void (bool discard)>)> askToDiscard;
 
     std::array<Section, 4> sections;
-    int lastPatternVersion = 0;
     bool focusGrabbed = false;
     int shownOverlays = 0;   // dialogs, menus and pop-ups open at the last tick
     const void* shownTopOverlay = nullptr; // the topmost of them, compared only, never followed
@@ -217,7 +219,7 @@ private:
 
     // Patterns and the song: the PATTERN control in the transport bar (in the room of the host-sync readout, which
     // keeps its place), the pattern's name, length and transpose in the captions, and the patterns view.
-    SongModel songModel;
+    SongModel& songModel; // the session's
     PatternControl patternControl;
     juce::Label synthPatternLabel, drumPatternLabel;
     PatternValueBox synthLengthBox { "LENGTH", 1, 16, "Steps of this bass pattern before it repeats" };
@@ -230,7 +232,7 @@ private:
     int shownPattern = -1;
 
     // The generators, left of the pattern's name in the bass and drum captions, and EUCLID in the drum caption.
-    PatternGenerators generators;
+    PatternGenerators& generators; // the session's
     GeneratorBar bassGeneratorBar { "bass line", "Bass line generator: scale, key, range, notes, accents and slides",
                                     Palette::synthAccent };
     GeneratorBar drumGeneratorBar { "beat", "Beat generator: style and extra hits", Palette::drumAccent };

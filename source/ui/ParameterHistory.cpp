@@ -1,7 +1,7 @@
 #include "ui/ParameterHistory.h"
 
 #include "engine/OndrelProcessor.h"
-#include "ui/EditSnapshot.h"
+#include "session/EditSnapshot.h"
 
 ParameterHistory::ParameterHistory (OndrelProcessor& p, EditHistory& h) : processor (p), history (h)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/EditHistory.h"
+#include "session/EditHistory.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

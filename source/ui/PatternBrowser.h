@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/EditHistory.h"
+#include "session/EditHistory.h"
 #include "ui/PatternGrid.h"
 #include "ui/SongStrip.h"
 #include "sequencer/SongModel.h"

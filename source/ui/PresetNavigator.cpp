@@ -2,7 +2,7 @@
 
 #include "engine/OndrelProcessor.h"
 #include "engine/PresetFile.h"
-#include "ui/EditSnapshot.h"
+#include "session/EditSnapshot.h"
 #include "ui/Palette.h"
 
 namespace

@@ -2,7 +2,7 @@
 
 #include "engine/PresetContent.h"
 #include "engine/PresetLibrary.h"
-#include "ui/EditHistory.h"
+#include "session/EditHistory.h"
 #include "ui/PresetBrowser.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/EditHistory.h"
+#include "session/EditHistory.h"
 #include "ui/FineSlider.h"
 #include "ui/StepButton.h"
 #include "sequencer/PatternBank.h"

@@ -147,6 +147,7 @@ TEST (DrumReach, TheSequencerPlaysEveryVoiceThroughTheRowsAndTheirOtherVoices)
             bank.drumPatterns[0].steps[(size_t) row][0].active = true;
             bank.drumPatterns[0].setPlaysOtherVoice (row, other);
         }
+        rig.processor->getEngine().publishPatterns();
         rig.processor->getEngine().getClock().requestStart();
         rig.play (64);
         heard[other ? 1 : 0] = rig.sounding();
@@ -212,6 +213,7 @@ TEST (DrumReach, RatchetsPlayEvenlySpacedHitsOnTheSampleAtEveryBlockSizeAndWithS
         }
         PreparedProcessor::setParameter (rig.params.swing, 60.0f);
         PreparedProcessor::setParameter (rig.params.drumVoices[(size_t) DI::Claves].decay, 0.0f);
+        engine.publishPatterns();
         engine.getClock().requestStart();
 
         const int latency = rig.processor->getLatencySamples();

@@ -58,7 +58,7 @@ TEST (EngineConcurrency, EditorEditsParametersInitAndStateLoadsWhileTheAudioThre
     int published = 0;
     for (int round = 0; round < 400 || blocks.load() < 300; ++round)
     {
-        // The sequencer and drum panels write pattern 0 field by field.
+        // The sequencer and drum panels write pattern 0, and hand it to the audio thread whole.
         auto& step = bank.synthPatterns[0].steps[(size_t) (round % 16)];
         step.note = 24 + round % 60;
         step.gate = round % 3 != 0;
@@ -66,6 +66,7 @@ TEST (EngineConcurrency, EditorEditsParametersInitAndStateLoadsWhileTheAudioThre
         step.slide = round % 7 == 0;
         bank.drumPatterns[0].steps[(size_t) (round % 11)][(size_t) (round % 16)].active = round % 2 == 0;
         bank.drumPatterns[0].steps[(size_t) (round % 11)][(size_t) (round % 16)].level = round % 4 == 0 ? 1.0f : 0.75f;
+        engine.publishPatterns();
 
         // Knobs and host automation.
         auto* parameter = parameters[round % parameters.size()];

@@ -217,6 +217,7 @@ GoldenRender swingWithEveryStripMoved()
             cell.tuning = hit.tuning;
             cell.decay = hit.decay;
         }
+        p.processor->getEngine().publishPatterns();
     };
 
     const auto bar = [] (double bars) { return barsAt (132.0, bars); };

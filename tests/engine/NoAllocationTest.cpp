@@ -68,6 +68,7 @@ TEST (AudioPath, ProcessBlockNeverAllocatesOnceItIsPrepared)
         PreparedProcessor p (44100.0, blockSize);
         for (const auto& strip : p.params.strips)
             p.setParameter (strip.delaySend, 0.5f);
+        p.processor->getEngine().publishPatterns();
         p.processor->getEngine().getClock().requestStart();
 
         juce::AudioBuffer<float> buffer (2, 2048);
@@ -89,8 +90,11 @@ TEST (AudioPath, ProcessBlockNeverAllocatesOnceItIsPrepared)
             midi.addEvent (juce::MidiMessage::programChange (3, block % 70), 120);
             p.processor->getEngine().triggerDrumPreview (static_cast<DrumInstrument> (block % 16));
 
-            // The song changes between blocks and the mode now and then: the audio thread takes its own copy.
+            // The song changes between blocks and the mode now and then.
+            // Step edits too, handed over whole: the audio thread takes the new bank at its next step.
             p.processor->getEngine().getPatternBank().setChain ({ block % 64, (block + 1) % 64, 5 });
+            p.processor->getEngine().getPatternBank().synthPatterns[0].steps[(size_t) (block % 16)].gate = block % 2 == 0;
+            p.processor->getEngine().publishPatterns();
             p.processor->getEngine().getSongPlayer().setMode (block % 50 < 25 ? PlayMode::Song : PlayMode::Pattern);
 
             const int n = block % 3 == 0 ? 2048 : (block % 3 == 1 ? blockSize : 7);
@@ -129,6 +133,7 @@ TEST (AudioPath, APlugInWithStripOutputsMidiOutAndLearntControllersNeverAllocate
         for (auto& step : row)
             step.ratchet = 4;
     processor.prepareToPlay (44100.0, blockSize);
+    processor.getEngine().publishPatterns();
     processor.getEngine().getClock().requestStart();
 
     juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), blockSize);
@@ -162,6 +167,7 @@ TEST (AudioPath, MeteringAllocatesNothing)
     auto& engine = p.processor->getEngine();
     engine.getMeters().watch();
     p.setParameter (p.params.masterVolume, 6.0f); // the limiter works too
+    engine.publishPatterns();
     engine.getClock().requestStart();
 
     juce::AudioBuffer<float> buffer (2, 256);
@@ -188,6 +194,7 @@ TEST (AudioPath, APresetTakingOverAtABarLineAllocatesNothing)
 {
     PreparedProcessor p (44100.0, 512);
     auto& engine = p.processor->getEngine();
+    engine.publishPatterns();
     engine.getClock().requestStart();
 
     juce::AudioBuffer<float> buffer (2, 512);

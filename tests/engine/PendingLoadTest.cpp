@@ -47,7 +47,9 @@ struct PlayingInstrument
 {
     PlayingInstrument()
     {
+        fixture.processor->getEngine().publishPatterns();
         fixture.processor->getEngine().getClock().requestStart();
+        reference.processor->getEngine().publishPatterns();
         reference.processor->getEngine().getClock().requestStart();
     }
 
@@ -102,13 +104,14 @@ TEST (PendingLoad, APresetPickedWhilePlayingTakesOverAtTheNextBarLine)
     EXPECT_EQ (instrument.processor().editorSettings.presetName, juce::String());
 
     EXPECT_FALSE (instrument.playUntil (2 * samplesPerBar + blockSize)) << "the bar line sounds the preset";
-    EXPECT_TRUE (patternsOf (instrument.processor()).isEquivalentTo (patternsOf (preset)));
+    EXPECT_TRUE (patternsToTree (instrument.engine().getPlayingPatterns()).isEquivalentTo (patternsOf (preset)));
     EXPECT_EQ (instrument.engine().getSongPlayer().getPlayingPattern(), 3) << "the song starts from its first bar";
     EXPECT_DOUBLE_EQ (instrument.engine().getClock().getTempo(), 100.0) << "the tempo changed with the bar";
     EXPECT_TRUE (instrument.engine().getClock().isPlaying());
 
     instrument.letTheMessageThreadRun();
     EXPECT_FALSE (instrument.processor().pendingLoad.isWaiting());
+    EXPECT_TRUE (patternsOf (instrument.processor()).isEquivalentTo (patternsOf (preset))) << "the window's patterns follow";
     EXPECT_FLOAT_EQ (instrument.bpmInTree(), 100.0f);
     EXPECT_EQ (instrument.processor().editorSettings.presetName, "Other");
     EXPECT_EQ (instrument.processor().editorSettings.presetStyle, "User");

@@ -82,6 +82,7 @@ TEST (RenderPipeline, DemoKickLandsOnEveryBeatAtTheExactSample)
             kickRow[(size_t) step].active = step == beat * 4;
         }
 
+        rig.processor->getEngine().publishPatterns();
         rig.processor->getEngine().getClock().requestStart();
         const auto out = rig.play (4 * 22050);
         const int expected = beat * 22050 + lookahead;
@@ -97,6 +98,7 @@ TEST (RenderPipeline, LongBlocksArePlayedInPreparedSizePieces)
     // The kick alone: the synth's accent envelope is re-timed at every host block by design.
     Rig whole (44100.0, 512);
     whole.soloStrip (2);
+    whole.processor->getEngine().publishPatterns();
     whole.processor->getEngine().getClock().requestStart();
     juce::AudioBuffer<float> big (2, 1000);
     juce::MidiBuffer none;
@@ -104,6 +106,7 @@ TEST (RenderPipeline, LongBlocksArePlayedInPreparedSizePieces)
 
     Rig pieces (44100.0, 512);
     pieces.soloStrip (2);
+    pieces.processor->getEngine().publishPatterns();
     pieces.processor->getEngine().getClock().requestStart();
     const auto first = pieces.play (512);
     const auto second = pieces.play (488);
@@ -244,6 +247,7 @@ TEST (RenderPipeline, OutputStaysFiniteAndWithinFullScaleUnderExtremeSettings)
             step.active = true;
             step.level = 1.0f;
         }
+    rig.processor->getEngine().publishPatterns();
     rig.processor->getEngine().getClock().requestStart();
 
     juce::MidiBuffer midi;

@@ -57,6 +57,7 @@ std::vector<Event> midiOutOf (OndrelProcessor& processor, juce::int64 numSamples
     std::vector<Event> events;
     juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), blockSize);
     juce::MidiBuffer midi;
+    processor.getEngine().publishPatterns();
     processor.getEngine().getClock().requestStart();
 
     for (juce::int64 position = 0; position <= numSamples; position += blockSize)
@@ -174,6 +175,7 @@ TEST (SequencerMidiOut, SwitchedOffItSendsNothingAndEndsWhatSounds)
 {
     OndrelProcessor processor (OndrelProcessor::Outputs::withStripsAndMidi);
     processor.prepareToPlay (44100.0, 512);
+    processor.getEngine().publishPatterns();
     processor.getEngine().getClock().requestStart();
 
     juce::AudioBuffer<float> buffer (2, 512);
@@ -208,6 +210,7 @@ TEST (SequencerMidiOut, SwitchedOffItSendsNothingAndEndsWhatSounds)
 
     OndrelProcessor standalone;
     standalone.prepareToPlay (44100.0, 512);
+    standalone.getEngine().publishPatterns();
     standalone.getEngine().getClock().requestStart();
     midi.clear();
     midi.addEvent (juce::MidiMessage::noteOn (10, 38, (juce::uint8) 90), 0);

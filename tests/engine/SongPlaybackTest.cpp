@@ -36,6 +36,7 @@ struct Performance
     std::vector<float> render (int total, int blockSize, std::function<void (int64_t, juce::MidiBuffer&)> beforeBlock = {},
                                std::optional<double> hostStart = {})
     {
+        engine().publishPatterns(); // what the test wrote into the bank before
         if (! hostStart)
             engine().getClock().requestStart();
 
@@ -61,6 +62,7 @@ struct Performance
     // The same under a playing host whose position, in quarter notes, the function gives for each block's start.
     std::vector<float> renderUnderHost (int total, int blockSize, std::function<double (int64_t)> position)
     {
+        engine().publishPatterns();
         std::vector<float> out;
         for (int64_t done = 0; done < total; done += blockSize)
         {
@@ -214,7 +216,7 @@ TEST (SongPlayback, ASongEditedWhileItPlaysFinishesTheBarAsItBegan)
     auto& bank = r.engine().getPatternBank();
     bank.setChain ({ 1 });
     r.songPlayer().setMode (PlayMode::Song);
-    const auto out = r.render (2 * barSamples, 512, at (30000, [&] { bank.setChain ({ 0 }); }));
+    const auto out = r.render (2 * barSamples, 512, at (30000, [&] { bank.setChain ({ 0 }); r.engine().publishPatterns(); }));
 
     ASSERT_EQ (out.size(), expected.size());
     for (size_t i = 0; i < out.size(); ++i)
@@ -263,6 +265,7 @@ TEST (SongPlayback, PatternChoicesSongEditsAndPatternCopiesWhileTheAudioThreadPl
     auto& processor = *fixture.processor;
     auto& engine = processor.getEngine();
     SongModel model (engine.getPatternBank(), engine.getSongPlayer());
+    engine.publishPatterns();
     engine.getClock().requestStart();
 
     std::atomic<bool> audioStarted { false }, stopAudio { false };
@@ -307,6 +310,7 @@ TEST (SongPlayback, PatternChoicesSongEditsAndPatternCopiesWhileTheAudioThreadPl
             model.clearPattern (round % 64);
         if (round % 100 == 50)
             processor.resetToInit();
+        engine.publishPatterns();
 
         seen += model.getPlayer().getPlayingPattern() + model.getPlayer().getPlayingSongBar() + (model.isSwitchPending() ? 1 : 0);
         model.followPlayback();

@@ -42,6 +42,7 @@ TEST_F (SynthPreviewTest, AnEditedNoteSoundsForAQuarterSecondWhileTheTransportSt
 
 TEST_F (SynthPreviewTest, NothingIsPreviewedWhileTheSequencerRuns)
 {
+    engine().publishPatterns();
     engine().getClock().requestStart();
     block();
     ASSERT_TRUE (engine().getClock().isPlaying());

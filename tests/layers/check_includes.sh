@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Each folder of source/ includes only from the layers below it, and the core no GUI module of JUCE:
-#   dsp -> dsp;  sequencer -> sequencer;  engine -> dsp, sequencer, engine;  ui -> everything but plugin.
+#   dsp -> dsp;  sequencer -> sequencer;  engine and session -> dsp, sequencer, engine, session;
+#   ui -> everything but plugin.
 # Catches what the link cannot: a reach upwards into a header that has no code of its own.
 set -uo pipefail
 source_dir="${1:?usage: check_includes.sh <source folder>}"
@@ -21,8 +22,9 @@ forbid dsp 'engine/|sequencer/|ui/|plugin/' "includes a layer above it"
 forbid dsp 'juce_audio_processors/' "includes the parameter tree"
 forbid sequencer 'dsp/|engine/|ui/|plugin/' "includes another layer"
 forbid engine 'ui/|plugin/' "includes the editor"
+forbid session 'ui/|plugin/' "includes the editor"
 forbid ui 'plugin/' "includes the plug-in shell"
-for core in dsp sequencer engine; do
+for core in dsp sequencer engine session; do
     forbid "$core" 'juce_gui_basics/|juce_gui_extra/|juce_graphics/|juce_audio_utils/|juce_audio_devices/' "includes a GUI or device module"
 done
 

@@ -76,6 +76,7 @@ private:
         render.audio.setSize (2, length);
         juce::AudioBuffer<float> block (2, blockSize);
         juce::MidiBuffer midi;
+        engine.publishPatterns();
         engine.getClock().requestStart();
 
         for (int position = 0; position < length + latency; position += blockSize)

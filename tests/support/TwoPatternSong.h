@@ -81,6 +81,7 @@ inline void write (OndrelProcessor& processor)
 
     for (const auto& [parameter, value] : { std::pair { &processor.parameterRefs.bpm, 120.0f }, { &processor.parameterRefs.swing, 62.5f } })
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    processor.getEngine().publishPatterns();
 }
 
 // The same song with rolls of 2, 3 and 4 hits (one up to the bar line, one on a swung step) and three rows of the
@@ -103,6 +104,7 @@ inline void writeWithRolls (OndrelProcessor& processor)
     roll (1, 5, 11, 3); // low tom row, playing its conga
     for (int row : { 5, 9, 10 })
         bank.drumPatterns[1].setPlaysOtherVoice (row, true);
+    processor.getEngine().publishPatterns();
 }
 
 // The song as a preset file, the way the window's SAVE writes one.

@@ -1,3 +1,4 @@
+#include "ui/GeneratorMenus.h"
 #include "support/ComponentTesting.h"
 #include "support/ProcessorFixture.h"
 #include "ui/EuclidPanel.h"
@@ -172,10 +173,10 @@ TEST_F (GeneratorControlsTest, GenerateAndMutateAreEachOneUndoStepOnTheSelectedP
 
 TEST_F (GeneratorControlsTest, SettingsChosenInTheMenusShapeTheNextRun)
 {
-    auto bassMenu = generators().bassSettingsMenu();
+    auto bassMenu = GeneratorMenus::bassSettings (generators());
     for (const auto* choice : { "PHRYGIAN", "F#", "2 octaves", "90 %" })
         EXPECT_TRUE (pick (bassMenu, choice)) << choice;
-    auto drumMenu = generators().drumSettingsMenu();
+    auto drumMenu = GeneratorMenus::drumSettings (generators());
     for (const auto* choice : { "BREAKBEAT", "none" })
         EXPECT_TRUE (pick (drumMenu, choice)) << choice;
 
@@ -190,7 +191,7 @@ TEST_F (GeneratorControlsTest, SettingsChosenInTheMenusShapeTheNextRun)
     // The menus show what is chosen, and the seed of the last run once there is one.
     bool ticked = false, seedShown = false;
     generators().generateBeat();
-    const auto shown = generators().drumSettingsMenu();
+    const auto shown = GeneratorMenus::drumSettings (generators());
     for (juce::PopupMenu::MenuItemIterator it (shown, true); it.next();)
     {
         ticked |= it.getItem().text == "BREAKBEAT" && it.getItem().isTicked;

@@ -497,6 +497,7 @@ TEST_F (OndrelEditorTest, AnEditedNoteIsHeardOnlyWhileTheTransportStands)
     // Playing, a note edit is left for the sequencer to play in its time.
     for (auto& s : bank().synthPatterns[0].steps)
         s.gate = false;
+    processor().getEngine().publishPatterns();
     clock().requestStart();
     for (int i = 0; i < 25; ++i) // past the end of the note above
         processBlock();

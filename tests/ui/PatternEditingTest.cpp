@@ -238,6 +238,7 @@ TEST_F (PatternEditingTest, AChoiceWhilePlayingWaitsForTheBarLineAndShowsAsPendi
 TEST_F (PatternEditingTest, TheWindowFollowsTheSongAndProgramChanges)
 {
     bank().setChain ({ 0, 3, 7 });
+    processor().getEngine().publishPatterns();
     player().setMode (PlayMode::Song);
     leftClick (control.patternButton);
     clock().requestStart();
@@ -448,6 +449,7 @@ TEST_F (PatternEditingTest, PlayStartsTheSongAtTheCursorBar)
 {
     leftClick (control.patternButton);
     SongModel (bank(), player()).setSong ({ 5, 6, 7, 8 });
+    processor().getEngine().publishPatterns();
     leftClick (browser.songModeButton);
     browser.selectBars (2, 2);
     EXPECT_TRUE (browser.statusLabel.getText().startsWith ("Stopped: PLAY starts the song at bar 3"));

@@ -142,6 +142,9 @@ void perform (OndrelProcessor& processor, const juce::StringArray& words, juce::
         processor.getEngine().getClock().requestStop();
     else
         fail ("unknown timeline action " + verb);
+
+    // The edits reach the sound at its next step, as the window's do.
+    processor.getEngine().publishPatterns();
 }
 
 int play (const Options& options)

@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-// Undo and redo for the window. A step keeps two snapshots of what an edit could change, taken just before and just
+// Undo and redo of everything the user edits; it belongs to the session, so it outlives any window. A step keeps two snapshots of what an edit could change, taken just before and just
 // after it (see EditSnapshot: the patterns, one parameter, or the whole state); undo puts the first back, redo the
 // second. One gesture is one step, however many changes it makes: a drag over cells, a knob turn, a generator run.
 //
@@ -60,6 +60,10 @@ public:
     // After every change of the history or of the state by undo and redo (buttons, tooltips, panels).
     std::function<void()> onChange;
 
+    // Right after every edit has run, inside a gesture too, and when a gesture ends (the session hands the new
+    // patterns to the audio thread).
+    std::function<void()> afterEdit;
+
     // For components that also work without a history (a panel alone in a test): the edit runs either way.
     static void performIn (EditHistory* history, const juce::String& name, const std::function<void()>& edit,
                          const juce::String& mergeKey = {});
@@ -76,6 +80,7 @@ private:
 
     void push (Step step);
     void changed();
+    void edited();
 
     Capture capturePatterns;
     Restore restoreSnapshot;

@@ -1,4 +1,4 @@
-#include "ui/EditHistory.h"
+#include "session/EditHistory.h"
 
 #include <utility>
 
@@ -13,12 +13,14 @@ void EditHistory::perform (const juce::String& name, const std::function<void()>
     if (isInGesture())
     {
         edit();
+        edited();
         return;
     }
 
     ++busyDepth;
     auto before = capturePatterns();
     edit();
+    edited();
     auto after = capturePatterns();
     --busyDepth;
     record (name, std::move (before), std::move (after), mergeKey);
@@ -29,12 +31,14 @@ void EditHistory::performWith (const Capture& capture, const juce::String& name,
     if (isInGesture())
     {
         edit();
+        edited();
         return;
     }
 
     ++busyDepth;
     auto before = capture();
     edit();
+    edited();
     auto after = capture();
     --busyDepth;
     record (name, std::move (before), std::move (after));
@@ -46,11 +50,13 @@ void EditHistory::performFrom (juce::ValueTree before, const Capture& capture, c
     if (isInGesture())
     {
         edit();
+        edited();
         return;
     }
 
     ++busyDepth;
     edit();
+    edited();
     auto after = capture();
     --busyDepth;
     record (name, std::move (before), std::move (after));
@@ -71,6 +77,8 @@ void EditHistory::endGesture()
     if (gestureDepth == 0 || --gestureDepth > 0)
         return;
 
+    // Cells painted straight into the patterns during a drag are handed on whole when it ends.
+    edited();
     auto before = std::move (gestureBefore);
     auto after = gestureCapture();
     gestureCapture = {};
@@ -144,6 +152,12 @@ void EditHistory::clear()
     position = 0;
     mergeable = false;
     changed();
+}
+
+void EditHistory::edited()
+{
+    if (afterEdit)
+        afterEdit();
 }
 
 void EditHistory::changed()

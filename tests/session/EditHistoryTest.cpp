@@ -1,5 +1,5 @@
 #include "support/JuceStringPrinting.h"
-#include "ui/EditHistory.h"
+#include "session/EditHistory.h"
 
 #include <gtest/gtest.h>
 

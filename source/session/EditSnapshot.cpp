@@ -1,4 +1,4 @@
-#include "ui/EditSnapshot.h"
+#include "session/EditSnapshot.h"
 
 #include "engine/OndrelProcessor.h"
 #include "engine/SongState.h"

@@ -3,15 +3,15 @@
 #include "sequencer/BassLineGenerator.h"
 #include "sequencer/DrumGenerator.h"
 #include "sequencer/SongModel.h"
-#include "ui/EditHistory.h"
+#include "session/EditHistory.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_data_structures/juce_data_structures.h>
 
 #include <array>
 #include <cstdint>
 #include <functional>
 
-// The window's side of the pattern generators: their settings, and each run - a new line or beat, a variation, a
+// The pattern generators as the user runs them: their settings, and each run - a new line or beat, a variation, a
 // euclidean row - made on the selected pattern as one undo step. Every run rolls a new seed and names it in the undo
 // step ("Generate bass line (seed 12345)"), so a line worth keeping can be told apart and shared. Message thread.
 class PatternGenerators
@@ -53,9 +53,12 @@ public:
     int hitsInRow (int row) const noexcept;
     int getDrumLength() const noexcept;
 
-    // The settings as pop-up menus, each item ticked when chosen and changing the setting when picked.
-    juce::PopupMenu bassSettingsMenu();
-    juce::PopupMenu drumSettingsMenu();
+    // The settings as a "Generators" node of the saved state, and back; values out of range are clamped, missing
+    // ones keep their defaults.
+    static inline const juce::Identifier settingsType { "Generators" };
+    juce::ValueTree settingsToTree() const;
+    static juce::ValueTree defaultSettingsTree();
+    void settingsFromTree (const juce::ValueTree& tree);
 
     // "KICK", "SNARE" ... in the drum grid's order.
     static juce::String rowName (int row);

@@ -14,6 +14,8 @@ set -uo pipefail
 app="${1:?usage: autosave_kill.sh PATH/TO/Ondrel}"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 design_w=1400
+screen_w=1600
+screen_h=1000
 
 skip() { echo "SKIPPED: $*"; exit 77; }
 for tool in Xvfb xdotool import python3; do
@@ -43,32 +45,7 @@ fail() {
     exit 1
 }
 
-wait_for() { # SECONDS COMMAND...
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        [ "$SECONDS" -ge "$deadline" ] && return 1
-        sleep 0.1
-    done
-}
-
-start_display() {
-    local n
-    for n in $(seq 90 199); do
-        [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-        : >"$work/displayfd"
-        Xvfb ":$n" -screen 0 1600x1000x24 -nolisten tcp -displayfd 3 3>"$work/displayfd" >"$work/xvfb.log" 2>&1 &
-        xvfb_pid=$!
-        if wait_for 20 bash -c "[ -s '$work/displayfd' ] || ! kill -0 $xvfb_pid 2>/dev/null" \
-            && [ -s "$work/displayfd" ] && kill -0 "$xvfb_pid" 2>/dev/null; then
-            export DISPLAY=":$n"
-            return 0
-        fi
-        kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null
-        xvfb_pid=""
-    done
-    return 1
-}
+source "$here/x11_helpers.sh"
 start_display || fail "could not start Xvfb on any display from :90 to :199"
 
 # start_app [ARGS...]: starts it and finds its window and the editor in it.
@@ -94,28 +71,8 @@ stop_app() {
     app_pid="" window=""
 }
 
-wx() { awk -v o="$editor_x" -v s="$scale" -v x="$1" 'BEGIN { printf "%d", o + x * s + 0.5 }'; }
-wy() { awk -v o="$editor_y" -v s="$scale" -v y="$1" 'BEGIN { printf "%d", o + y * s + 0.5 }'; }
-cell() { echo $((100 + 77 * ($2 % 4) + 320 * ($2 / 4))) $((626 + 20 * $1)); } # row, step
 tempo_box=(393 22)
 
-pixel_class() {
-    local rgb r g b
-    rgb="$(import -window "$window" -crop "1x1+$(wx "$1")+$(wy "$2")" -depth 8 txt:- 2>/dev/null \
-        | sed -n 's/^0,0: *(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p')"
-    read -r r g b <<<"$rgb"
-    [ -n "$b" ] || { echo "unreadable"; return; }
-    if [ "$r" -gt 200 ] && [ "$g" -gt 60 ] && [ "$g" -lt 170 ] && [ "$b" -lt 80 ]; then echo "orange"
-    elif [ "$g" -gt 150 ] && [ "$r" -lt 100 ]; then echo "green"
-    elif [ "$r" -lt 140 ] && [ "$g" -lt 140 ] && [ "$b" -lt 160 ]; then echo "dark"
-    else echo "other($r,$g,$b)"
-    fi
-}
-expect_pixel() { # x y class what
-    local last
-    check() { last="$(pixel_class "$1" "$2")"; [ "$last" = "$3" ]; }
-    wait_for 10 check "$1" "$2" "$3" || fail "$4: pixel ($1, $2) of the editor stays $last, expected $3"
-}
 # toggle_cell ROW STEP CLASS WHAT: clicks a step cell until it shows CLASS. Without a window manager the first click
 # after a start or after a dialog closes is now and then lost, so one more click is made if the cell has not changed
 # within a few seconds.
